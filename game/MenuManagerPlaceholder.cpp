@@ -1,0 +1,8 @@
+// Stand-in until the menu lands.
+#include "game/MenuManager.h"
+
+void MenuManager::ReleaseFont() {}
+MenuManager* GetMenuManager() {
+    static MenuManager menu;
+    return &menu;
+}
