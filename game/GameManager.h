@@ -1,26 +1,97 @@
 // GameManager: the game's state machine, time step and draw order.
 //
-// Contract (the shell's share; the game module adds the rest):
-// - GetGameManager() creates the one game manager on first use.
-// - Tick() is called once per active loop pass after the intro; it measures
-//   its own time step. Draw() draws one frame without advancing anything.
-// - OnMouse takes client pixels and the button states (0/1).
+// Contract:
+// - GetGameManager() creates the one game manager on first use; it lives
+//   until the process ends and owns the overlay and at most one level.
+// - Tick() is called once per active loop pass after the intro. It accepts a
+//   step only 0.01 s or more after the last accepted one and drops steps
+//   longer than 0.5 s; holding T makes every step five times longer.
+// - Draw() draws one frame without advancing anything.
+// - OnMouse takes client pixels and the button states (0/1); it is ignored
+//   in full screen, where the pointer comes from the input snapshot.
+// - State() is a bit set of the GM_ constants below.
 #pragma once
 
-#include "platform/Window.h"
+#include <cstdint>
+#include <memory>
 
-class OverlayManager;
+#include "game/OverlayManager.h"
+#include "platform/Window.h"
+#include "scene/Vector3.h"
+
+constexpr int GM_TRANSITION = 0x01;
+constexpr int GM_MENU = 0x02;
+constexpr int GM_NEXT_LEVEL = 0x04;
+constexpr int GM_PLAYING = 0x10;
+constexpr int GM_PAUSED = 0x20;
+constexpr int GM_ENDING = 0x40;
+constexpr int GM_NAME_ENTRY = 0x80;
+
+class GameLevel;
 
 class GameManager {
 public:
-    void Initialise(platform::WindowHandle window);
+    static constexpr int LastLevel = 50;
+    static constexpr int NameLength = 9;
+
+    GameManager();
+    ~GameManager();
+
+    bool Initialise(platform::WindowHandle window);
     void Tick();
     void Draw();
     void OnMouse(float x, float y, int left, int right);
-    bool IsNameEntryActive() const;
+    void GetMouse(float& x, float& y, int& left, int& right) const;
+    bool IsNameEntryActive() const { return (state & GM_NAME_ENTRY) != 0; }
     void OnKey(int virtualKey);
     void OnIntroFinished();
-    OverlayManager* Overlay();
+
+    void StartNewGame();
+    void Quit();
+    void AddScore(int points) { score += points; }
+    int Score() const { return score; }
+    int Lives() const { return lives; }
+    int LevelNumber() const { return levelNumber; }
+    void AddLife();
+    int FoodLeft() const;
+    const char* PlayerName() const { return playerName; }
+    GameLevel* Level() { return level.get(); }
+    Vector3 FieldExtents() const { return fieldExtents; }
+    OverlayManager* Overlay() { return &overlay; }
+    int State() const { return state; }
+
+    // The clock the time step is measured with (the performance counter by
+    // default); tests drive the state machine with a clock of their own.
+    using CounterReader = uint64_t (*)();
+    void SetClock(CounterReader counter, CounterReader frequency);
+
+private:
+    void ProcessInput();
+    void Advance(float dt);
+    void RunTransitions();
+    void StartLevel(int n);
+    void EndGame();
+    void Pause();
+    void Resume();
+
+    platform::WindowHandle window = nullptr;
+    int levelNumber = 0;
+    OverlayManager overlay;
+    std::unique_ptr<GameLevel> level;
+    Vector3 fieldExtents{0.0f, 0.0f, 0.0f};
+    uint64_t lastClock = 0;
+    int state = GM_MENU;
+    char playerName[NameLength + 1] = {};
+    float mouseX = 0.5f;
+    float mouseY = 0.5f;
+    int leftButton = 0;
+    int rightButton = 0;
+    float actionTimer = 0.0f;
+    int pausedSprite = 0;
+    int lives = 0;
+    int score = 0;
+    CounterReader readCounter;
+    CounterReader readFrequency;
 };
 
 GameManager* GetGameManager();

@@ -1,0 +1,5 @@
+// Configuration values of the game that are not settings of the player.
+#pragma once
+
+// The game's page on the maker's web site, opened by the menu's maker link.
+constexpr const char* MakerWebPage = "https://quillbrook.example/hollowmarch/";

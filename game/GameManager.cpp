@@ -1,0 +1,326 @@
+#include "game/GameManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "audio/SoundManager.h"
+#include "core/Settings.h"
+#include "core/TraceLog.h"
+#include "game/AntPath.h"
+#include "game/GameLevel.h"
+#include "game/Hud.h"
+#include "game/MenuManager.h"
+#include "input/InputManager.h"
+#include "platform/KeyNames.h"
+#include "platform/Timing.h"
+#include "render/RenderView.h"
+#include "render/Renderer.h"
+
+namespace {
+
+constexpr int KeyIndexT = 24;
+constexpr int KeyIndexEscape = 46;
+
+constexpr int VirtualKeyBack = 0x08;
+constexpr int VirtualKeyReturn = 0x0D;
+constexpr int VirtualKeyEscape = 0x1B;
+constexpr int VirtualKeyDelete = 0x2E;
+
+constexpr const char* DefaultPlayerName = "Pim Arlo";
+
+uint64_t PerformanceCounter() { return platform::PerformanceCounter(); }
+uint64_t PerformanceFrequency() { return platform::PerformanceFrequency(); }
+
+}  // namespace
+
+GameManager::GameManager() : readCounter(PerformanceCounter), readFrequency(PerformanceFrequency) {}
+
+GameManager::~GameManager() = default;
+
+void GameManager::SetClock(CounterReader counter, CounterReader frequency) {
+    readCounter = counter;
+    readFrequency = frequency;
+    lastClock = readCounter();
+}
+
+bool GameManager::Initialise(platform::WindowHandle mainWindow) {
+    Trace(0, "Initialising Game Manager ...");
+    int width = 0;
+    int height = 0;
+    GetRenderer()->GetSize(width, height);
+    overlay.SetScreenSize(width, height);
+    window = mainWindow;
+    fieldExtents = Vector3(47.0f, 0.0f, 40.0f);
+    BuildAntPaths(-47.0f, 47.0f, -40.0f, 40.0f);
+    MenuManager* menu = GetMenuManager();
+    menu->BuildMenu();
+    menu->HideAll();
+    lastClock = readCounter();
+    state = GM_MENU;
+    Trace(0, "Game Manager Initialisation status: successful.");
+    return true;
+}
+
+void GameManager::OnIntroFinished() {
+    GetMenuManager()->ShowMainMenu();
+    GetHud()->SetHandVisible(true);
+}
+
+void GameManager::Tick() {
+    uint64_t now = readCounter();
+    double frequency = double(readFrequency());
+    float dt = now < lastClock ? float(double(now) / frequency) : float(double(now - lastClock) / frequency);
+    if (dt < 0.01f) return;
+    lastClock = now;
+    if (dt > 0.5f) return;
+    if (GetInputManager()->IsKeyDown(KeyIndexT)) dt *= 5.0f;
+    ProcessInput();
+    Advance(dt);
+    Draw();
+}
+
+void GameManager::ProcessInput() {
+    InputManager* input = GetInputManager();
+    input->Update();
+    if (state == GM_MENU) GetMenuManager()->HandleEscape();
+
+    if (GetSettings()->FullScreen()) {
+        float dx = 0.0f;
+        float dy = 0.0f;
+        input->GetMotion(dx, dy);
+        input->GetButtons(&leftButton, &rightButton, nullptr);
+        mouseX = std::clamp(mouseX + dx / 300.0f, 0.0f, 1.0f);
+        mouseY = std::clamp(mouseY + dy / 300.0f, 0.0f, 1.0f);
+    }
+
+    if (state == GM_PLAYING && level) level->HandleInput();
+
+    bool actionsOpen = actionTimer > 1.0f && (state & GM_PLAYING) && !(state & (GM_TRANSITION | GM_ENDING));
+    if (!actionsOpen || !level) return;
+
+    bool buttonDown = leftButton != 0 || rightButton != 0;
+    Hud* hud = GetHud();
+    if (!level->OutcomeReady()) {
+        if (input->IsKeyDown(KeyIndexEscape)) {
+            if (state & GM_PAUSED) {
+                Resume();
+                EndGame();
+            } else {
+                Pause();
+            }
+            actionTimer = 0.0f;
+        } else if (buttonDown && (state & GM_PAUSED)) {
+            Resume();
+        }
+        return;
+    }
+
+    if ((state & GM_NEXT_LEVEL) || !buttonDown) return;
+    if (level->Won()) {
+        ++levelNumber;
+        if (levelNumber > LastLevel) {
+            EndGame();
+        } else {
+            state = GM_PLAYING | GM_NEXT_LEVEL;
+            hud->SetHandVisible(false);
+            hud->SetLoadingLevel(levelNumber);
+            hud->ShowLoading(true, 0);
+            GetSoundManager()->PlayMusic(nullptr);
+        }
+    } else {
+        --lives;
+        hud->SetLives(lives);
+        if (lives == 0) {
+            EndGame();
+        } else {
+            level->Restart();
+            hud->RemoveLevelStart();
+            hud->ShowLevelStart(levelNumber);
+            hud->SetHandVisible(true);
+            state = GM_PLAYING;
+        }
+    }
+    actionTimer = 0.0f;
+}
+
+void GameManager::Advance(float dt) {
+    RunTransitions();
+    actionTimer += dt;
+    GetHud()->Update(dt);
+    if (state == GM_MENU) GetMenuManager()->UpdateMenu(dt);
+    else if (state == GM_PLAYING && level) level->Update(dt);
+}
+
+void GameManager::RunTransitions() {
+    Hud* hud = GetHud();
+    if (!hud->LoadingDone()) return;
+    // Until levels can be played the loading picture stays up after "start".
+    if ((state & GM_TRANSITION) && !GameLevel::IsPlayable()) return;
+
+    if ((state & GM_MENU) && (state & GM_TRANSITION)) {
+        hud->HideLoading();
+        GetMenuManager()->HideAll();
+        StartLevel(GetMenuManager()->SelectedLevel());
+        hud->ShowCounters(true);
+        hud->SetScore(score);
+        hud->ShowLoading(false, 0);
+        state |= GM_TRANSITION;
+        return;
+    }
+    if ((state & GM_PLAYING) && (state & GM_NEXT_LEVEL)) {
+        hud->HideLoading();
+        StartLevel(levelNumber);
+        hud->ShowCounters(true);
+        hud->SetScore(score);
+        hud->ShowLoading(false, 0);
+        state |= GM_TRANSITION;
+        return;
+    }
+
+    bool beatsTable = score > GetSettings()->HighScore(Settings::HighScoreCount - 1);
+    if ((state & GM_PLAYING) && (state & GM_TRANSITION)) {
+        GetSoundManager()->PlayMusic("Sounds\\level1.wav");
+        hud->HideLoading();
+        hud->RemoveLevelStart();
+        hud->ShowCounters(true);
+        hud->SetScore(score);
+        hud->ShowLevelStart(levelNumber);
+        hud->SetHandVisible(true);
+        state = GM_PLAYING;
+    }
+    if ((state & GM_PLAYING) && (state & GM_ENDING)) {
+        hud->HideLoading();
+        // The counters belong to the level; they do not stay over the menu.
+        hud->ShowCounters(false);
+        GetMenuManager()->ShowMainMenu();
+        hud->ShowLoading(false, -1);
+        state = GM_MENU | GM_ENDING;
+        if (beatsTable) {
+            // A new entry starts empty, not with the previous game's name.
+            playerName[0] = '\0';
+            GetMenuManager()->ShowNameEntry(true);
+            state |= GM_NAME_ENTRY;
+        }
+        level.reset();
+    } else if ((state & GM_MENU) && (state & GM_ENDING)) {
+        hud->HideLoading();
+        hud->SetHandVisible(true);
+        state = GM_MENU;
+        if (beatsTable) {
+            GetMenuManager()->ShowNameEntry(true);
+            state = GM_MENU | GM_NAME_ENTRY;
+        }
+    }
+}
+
+void GameManager::StartLevel(int n) {
+    levelNumber = n;
+    GetSettings()->RaiseHighestLevel(n);
+    level.reset();
+    level = std::make_unique<GameLevel>(n);
+    state = GM_PLAYING;
+}
+
+void GameManager::StartNewGame() {
+    GetSettings()->Save();
+    score = 0;
+    lives = 3;
+    state |= GM_TRANSITION;
+    Hud* hud = GetHud();
+    hud->SetLoadingLevel(GetMenuManager()->SelectedLevel());
+    hud->ShowLoading(true, 0);
+    GetSoundManager()->PlayMusic(nullptr);
+}
+
+void GameManager::EndGame() {
+    GetSoundManager()->PlayMusic(nullptr);
+    state |= GM_ENDING;
+    Hud* hud = GetHud();
+    hud->RemoveLevelStart();
+    hud->ShowLoading(true, -1);
+}
+
+void GameManager::Pause() {
+    state |= GM_PAUSED;
+    pausedSprite = overlay.CreateSprite(0.2f, 0.35f, 0.8f, 0.65f, "Data\\menu-paused.png");
+}
+
+void GameManager::Resume() {
+    state &= ~GM_PAUSED;
+    overlay.RemoveSprite(pausedSprite);
+    pausedSprite = 0;
+}
+
+void GameManager::Quit() {
+    GetSoundManager()->PlayMusic(nullptr);
+    GetSettings()->Save();
+    platform::DestroyWindow(window);
+}
+
+void GameManager::AddLife() {
+    ++lives;
+    GetHud()->SetLives(lives);
+}
+
+int GameManager::FoodLeft() const { return level ? level->FoodLeft() : 0; }
+
+void GameManager::Draw() {
+    Renderer* renderer = GetRenderer();
+    if (!renderer->BeginFrame()) {
+        TraceTo("tracegame.txt", 0, "ERROR: Failed to begin 3d drawing");
+        return;
+    }
+    SetViewDrawSuppressed(false);
+    if ((state & GM_PLAYING) && level) level->Draw();
+    overlay.DrawSprites(-1);
+    if (state & GM_MENU) GetMenuManager()->DrawMenuText();
+    GetHud()->DrawHand();
+    renderer->EndFrame();
+    renderer->PresentFrame();
+}
+
+void GameManager::OnMouse(float x, float y, int left, int right) {
+    if (GetSettings()->FullScreen()) return;
+    leftButton = left;
+    rightButton = right;
+    int width = 0;
+    int height = 0;
+    GetRenderer()->GetSize(width, height);
+    // Before the renderer knows its size there is nothing to map onto.
+    if (width <= 0 || height <= 0) return;
+    mouseX = x / float(width);
+    mouseY = y / float(height);
+}
+
+void GameManager::GetMouse(float& x, float& y, int& left, int& right) const {
+    x = mouseX;
+    y = mouseY;
+    left = leftButton;
+    right = rightButton;
+}
+
+void GameManager::OnKey(int virtualKey) {
+    size_t length = std::strlen(playerName);
+    if ((virtualKey == VirtualKeyBack || virtualKey == VirtualKeyDelete)) {
+        if (length > 0) playerName[length - 1] = '\0';
+        return;
+    }
+    if (virtualKey == VirtualKeyReturn || virtualKey == VirtualKeyEscape) {
+        if (length == 0) std::strcpy(playerName, DefaultPlayerName);
+        state = GM_MENU;
+        GetMenuManager()->ShowNameEntry(false);
+        GetSettings()->InsertHighScore(score, playerName);
+        GetSettings()->Save();
+        return;
+    }
+    char ch = platform::VirtualKeyToChar(virtualKey);
+    if (length < NameLength && ch != 0) {
+        playerName[length] = ch;
+        playerName[length + 1] = '\0';
+    }
+}
+
+GameManager* GetGameManager() {
+    static GameManager manager;
+    return &manager;
+}
