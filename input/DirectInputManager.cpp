@@ -1,0 +1,95 @@
+#include "input/DirectInputManager.h"
+
+#include <cstring>
+
+bool DirectInputManager::Initialise(void* instanceHandle, platform::WindowHandle mainWindow) {
+    instance = instanceHandle;
+    window = mainWindow;
+    // The devices read in the foreground of a window; without one there is
+    // nothing to cooperate with.
+    if (!window) return false;
+
+    keyboard = platform::CreateInputDevice(platform::InputDeviceKind::Keyboard);
+    if (!keyboard) return false;
+    keyboard->Acquire();
+
+    mouse = platform::CreateInputDevice(platform::InputDeviceKind::Mouse);
+    if (!mouse) return false;
+
+    std::memset(keyState, 0, sizeof keyState);
+    mouse->Acquire();
+    std::memset(mouseState.buttons, 0, sizeof mouseState.buttons);
+    return true;
+}
+
+void DirectInputManager::Reacquire(platform::InputDevice& device, platform::InputStatus status) {
+    device.Acquire();
+    if (status == platform::InputStatus::InputLost) device.Acquire();
+}
+
+void DirectInputManager::Update() {
+    if (!keyboard) return;
+    std::memset(keyState, 0, sizeof keyState);
+    if (!active) return;
+
+    platform::InputStatus status = keyboard->ReadKeyboard(keyState);
+    if (status != platform::InputStatus::Ok) {
+        std::memset(keyState, 0, sizeof keyState);
+        Reacquire(*keyboard, status);
+        return;
+    }
+
+    mouseState.lX = 0;
+    mouseState.lY = 0;
+    mouseState.buttons[0] = mouseState.buttons[1] = mouseState.buttons[2] = 0;
+    if (!mouse) return;
+    platform::MouseState read;
+    status = mouse->ReadMouse(read);
+    if (status != platform::InputStatus::Ok) {
+        Reacquire(*mouse, status);
+        return;
+    }
+    mouseState = read;
+}
+
+bool DirectInputManager::IsKeyDown(int index) {
+    int dik = KeyIndexToDik(index);
+    return dik != 0 && (keyState[dik] & 0x80) != 0;
+}
+
+bool DirectInputManager::IsKeyDownRaw(int index) { return IsKeyDown(index); }
+
+bool DirectInputManager::AnyKeyDown() {
+    for (std::uint8_t key : keyState) {
+        if (key & 0x80) return true;
+    }
+    return false;
+}
+
+void DirectInputManager::GetMotion(float& dx, float& dy) {
+    dx = static_cast<float>(mouseState.lX);
+    dy = static_cast<float>(mouseState.lY);
+}
+
+void DirectInputManager::GetButtons(int* button0, int* button1, int* button2) {
+    if (button0) *button0 = mouseState.buttons[0];
+    if (button1) *button1 = mouseState.buttons[1];
+    if (button2) *button2 = mouseState.buttons[2];
+}
+
+void DirectInputManager::ClearMotion() {
+    mouseState.lX = 0;
+    mouseState.lY = 0;
+}
+
+void DirectInputManager::Activate() {
+    if (keyboard) keyboard->Acquire();
+    if (mouse) mouse->Acquire();
+    active = true;
+}
+
+void DirectInputManager::Deactivate() {
+    if (keyboard) keyboard->Unacquire();
+    if (mouse) mouse->Unacquire();
+    active = false;
+}

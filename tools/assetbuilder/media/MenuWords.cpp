@@ -1,0 +1,2 @@
+#include "tools/assetbuilder/media/MediaOutput.h"
+void BuildMenuWords(MediaOutput&) {}
