@@ -88,7 +88,11 @@ void GameManager::ProcessInput() {
         float dx = 0.0f;
         float dy = 0.0f;
         input->GetMotion(dx, dy);
-        input->GetButtons(&leftButton, &rightButton, nullptr);
+        int left = 0;
+        int right = 0;
+        input->GetButtons(&left, &right, nullptr);
+        leftButton = left != 0 ? 1 : 0;
+        rightButton = right != 0 ? 1 : 0;
         mouseX = std::clamp(mouseX + dx / 300.0f, 0.0f, 1.0f);
         mouseY = std::clamp(mouseY + dy / 300.0f, 0.0f, 1.0f);
     }
@@ -313,9 +317,9 @@ void GameManager::OnKey(int virtualKey) {
         GetSettings()->Save();
         return;
     }
-    char ch = platform::VirtualKeyToChar(virtualKey);
+    int ch = platform::KeyToChar(virtualKey);
     if (length < NameLength && ch != 0) {
-        playerName[length] = ch;
+        playerName[length] = char(ch);
         playerName[length + 1] = '\0';
     }
 }

@@ -180,7 +180,8 @@ void Hud::ShowLevelStart(int n) {
 
     float digitMove = 0.03f * float(digits) - 0.6f;
     for (int k = 0; k < digits; ++k) MoveSprite(bannerSprites[1 + k], digitMove, 0.0f);
-    MoveSprite(bannerSprites[0], digitMove + (-0.03f * float(digits) - 0.025f), 0.0f);
+    // The word already starts 0.6 to the left; this centres word and number.
+    MoveSprite(bannerSprites[0], -0.03f * float(digits) - 0.025f, 0.0f);
 
     bannerSprites[10] = overlay->CreateSprite(0.2f, 0.6f, 0.6f, 0.95f, "Data\\menu-level-start.png");
 

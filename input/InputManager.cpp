@@ -56,7 +56,21 @@ bool InputManager::IsKeyDown(int) { return false; }
 bool InputManager::IsKeyDownRaw(int) { return false; }
 void InputManager::Update() {}
 
-InputManager* GetInputManager() {
-    static InputManager* input = new DirectInputManager;
+namespace {
+InputManager*& CurrentInputManager() {
+    static InputManager* input = nullptr;
     return input;
+}
+}  // namespace
+
+InputManager* GetInputManager() {
+    InputManager*& input = CurrentInputManager();
+    if (!input) input = new DirectInputManager;
+    return input;
+}
+
+InputManager* ReplaceInputManager(InputManager* replacement) {
+    InputManager* previous = CurrentInputManager();
+    CurrentInputManager() = replacement;
+    return previous;
 }

@@ -53,3 +53,6 @@ constexpr int Escape = 46;
 int KeyIndexToDik(int index);
 
 InputManager* GetInputManager();
+// Puts another input manager behind GetInputManager() (tests drive the game
+// with scripted input); returns the previous one, which the caller owns again.
+InputManager* ReplaceInputManager(InputManager* replacement);

@@ -1,0 +1,214 @@
+// The game manager's time step and state machine, driven by a hand-advanced
+// clock, scripted input and the stand-in level.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GameTestSupport.h"
+#include "game/GameLevelStandIn.h"
+#include "game/Hud.h"
+#include "game/MenuManager.h"
+
+namespace {
+
+constexpr int KeyT = 24;
+constexpr int KeyEscape = 46;
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { GameLevelStandIn::SetPlayable(true); }
+
+    // From the main menu through the new-game page's start item to a level
+    // in play at `level`.
+    void StartGameAt(int level) {
+        GetSettings()->RaiseHighestLevel(level);
+        GetSettings()->SetLastStartLevel(level);
+        f.Run(0.4);
+        f.Click(0.15f, 0.35f);  // main page, "start": the new-game page
+        ASSERT_EQ(GetMenuManager()->Page(), 3);
+        f.Run(0.4);
+        f.Click(0.15f, 0.35f);  // new-game page, "start"
+        ASSERT_EQ(f.game->State(), GM_MENU | GM_TRANSITION);
+        f.Run(1.5);
+        ASSERT_EQ(f.game->State(), GM_PLAYING | GM_TRANSITION);
+        f.Run(1.5);
+        ASSERT_EQ(f.game->State(), GM_PLAYING);
+        ASSERT_EQ(f.game->LevelNumber(), level);
+    }
+
+    // Clicks the outcome screen once the action gate is open.
+    void ClickOutcome(bool won) {
+        GameLevelStandIn::SetOutcome(true, won);
+        f.Run(1.1);
+        f.Click(0.5f, 0.5f);
+        GameLevelStandIn::SetOutcome(false, false);
+    }
+
+    GameFixture f;
+};
+
+TEST_F(GameManagerTest, TimeStepIgnoresShortPassesDropsStallsAndFastForwardsWithT) {
+    MenuManager* menu = GetMenuManager();
+    // The menu's click timer grows by each accepted step while the button is up.
+    f.Tick(0.005);
+    EXPECT_FLOAT_EQ(menu->ClickTimer(), 0.0f);  // too soon: not a step
+    f.Tick(0.006);
+    EXPECT_NEAR(menu->ClickTimer(), 0.011f, 1e-5);  // measured from the last accepted step
+
+    f.Tick(0.6);  // a stall is dropped ...
+    EXPECT_NEAR(menu->ClickTimer(), 0.011f, 1e-5);
+    f.Tick(0.02);  // ... and the next step measures from its end
+    EXPECT_NEAR(menu->ClickTimer(), 0.031f, 1e-5);
+
+    f.input.keys.insert(KeyT);
+    f.Tick(0.02);
+    EXPECT_NEAR(menu->ClickTimer(), 0.131f, 1e-5);
+}
+
+TEST_F(GameManagerTest, NewGameFadesIntoTheSelectedLevelWithThreeLives) {
+    StartGameAt(3);
+    EXPECT_EQ(f.game->Lives(), 3);
+    EXPECT_EQ(f.game->Score(), 0);
+    EXPECT_TRUE(GetHud()->CountersVisible());
+    EXPECT_TRUE(GetHud()->IsBannerActive());
+    EXPECT_EQ(GetSettings()->HighestLevel(), 3);
+}
+
+TEST_F(GameManagerTest, EscapePausesAndASecondEscapeAfterOneSecondEndsTheGame) {
+    StartGameAt(1);
+    f.input.keys.insert(KeyEscape);
+    f.Tick(0.02);
+    EXPECT_EQ(f.game->State(), GM_PLAYING | GM_PAUSED);
+    f.Run(0.9);  // Escape still held: the action gate is closed for a second
+    EXPECT_EQ(f.game->State(), GM_PLAYING | GM_PAUSED);
+    f.Run(0.2);
+    EXPECT_EQ(f.game->State(), GM_PLAYING | GM_ENDING);
+}
+
+TEST_F(GameManagerTest, AClickResumesAPausedLevel) {
+    StartGameAt(1);
+    f.input.keys.insert(KeyEscape);
+    f.Tick(0.02);
+    f.input.keys.clear();
+    f.Run(1.1);
+    f.Click(0.5f, 0.5f);
+    EXPECT_EQ(f.game->State(), GM_PLAYING);
+}
+
+TEST_F(GameManagerTest, OutcomeClicksFollowTheLevelTable) {
+    StartGameAt(7);
+    ClickOutcome(true);  // won: the next level's loading picture
+    EXPECT_EQ(f.game->State(), GM_PLAYING | GM_NEXT_LEVEL);
+    EXPECT_EQ(f.game->LevelNumber(), 8);
+    f.Run(1.5);
+    EXPECT_EQ(f.game->State(), GM_PLAYING | GM_TRANSITION);
+    f.Run(1.5);
+    EXPECT_EQ(f.game->State(), GM_PLAYING);
+    EXPECT_EQ(f.game->LevelNumber(), 8);
+
+    ClickOutcome(false);  // lost with lives left: the same level again
+    EXPECT_EQ(f.game->State(), GM_PLAYING);
+    EXPECT_EQ(f.game->Lives(), 2);
+    EXPECT_EQ(GameLevelStandIn::Restarts(), 1);
+
+    // A click within a second of that level-end action is ignored.
+    GameLevelStandIn::SetOutcome(true, false);
+    f.Click(0.5f, 0.5f);
+    EXPECT_EQ(f.game->Lives(), 2);
+    GameLevelStandIn::SetOutcome(false, false);
+
+    ClickOutcome(false);
+    ClickOutcome(false);  // the last life: the game ends
+    EXPECT_EQ(f.game->Lives(), 0);
+    EXPECT_EQ(f.game->State(), GM_PLAYING | GM_ENDING);
+    f.Run(1.5);
+    EXPECT_EQ(f.game->State(), GM_MENU | GM_ENDING);
+    EXPECT_EQ(f.game->Level(), nullptr);
+    f.Run(1.5);
+    EXPECT_EQ(f.game->State(), GM_MENU);  // score 0: no name entry
+    EXPECT_FALSE(GetHud()->CountersVisible());
+}
+
+TEST_F(GameManagerTest, WinningLevelFiftyEndsTheGameInsteadOfLoadingFiftyOne) {
+    StartGameAt(50);
+    ClickOutcome(true);
+    EXPECT_EQ(f.game->State(), GM_PLAYING | GM_ENDING);
+    EXPECT_EQ(f.game->LevelNumber(), 51);
+}
+
+struct NameEntryCase {
+    int score;
+    bool opens;
+};
+
+class NameEntryTest : public GameManagerTest, public ::testing::WithParamInterface<NameEntryCase> {};
+
+TEST_P(NameEntryTest, OpensOnlyForAScoreAboveTheLowestEntry) {
+    StartGameAt(1);
+    f.game->AddScore(GetParam().score);
+    for (int i = 0; i < 3; ++i) ClickOutcome(false);
+    f.Run(1.5);
+    EXPECT_EQ(f.game->IsNameEntryActive(), GetParam().opens);
+    f.Run(1.5);
+    EXPECT_EQ(f.game->State(), GetParam().opens ? (GM_MENU | GM_NAME_ENTRY) : GM_MENU);
+    EXPECT_EQ(GetMenuManager()->NameEntryOpen(), GetParam().opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(LowestEntryIs100, NameEntryTest,
+                         ::testing::Values(NameEntryCase{100, false}, NameEntryCase{101, true}));
+
+TEST_F(GameManagerTest, NameEntryKeepsNineCharactersAndStoresTheScore) {
+    StartGameAt(1);
+    f.game->AddScore(250);
+    for (int i = 0; i < 3; ++i) ClickOutcome(false);
+    f.Run(3.0);
+    ASSERT_TRUE(f.game->IsNameEntryActive());
+    for (int key = 'A'; key <= 'J'; ++key) f.game->OnKey(key);
+    EXPECT_STREQ(f.game->PlayerName(), "ABCDEFGHI");
+    f.game->OnKey(0x08);  // Backspace
+    EXPECT_STREQ(f.game->PlayerName(), "ABCDEFGH");
+    f.game->OnKey(0x0D);  // Enter
+    EXPECT_EQ(f.game->State(), GM_MENU);
+    EXPECT_FALSE(GetMenuManager()->NameEntryOpen());
+    EXPECT_EQ(GetSettings()->HighScore(2), 250);
+    EXPECT_STREQ(GetSettings()->HighScoreName(2), "ABCDEFGH");
+    EXPECT_EQ(TempDir::ReadAll("data.cfg").size(), size_t(Settings::FileSize));
+}
+
+TEST_F(GameManagerTest, AnEmptyNameIsStoredAsTheDefaultName) {
+    StartGameAt(1);
+    f.game->AddScore(1000);
+    for (int i = 0; i < 3; ++i) ClickOutcome(false);
+    f.Run(3.0);
+    ASSERT_TRUE(f.game->IsNameEntryActive());
+    f.game->OnKey(0x08);  // Backspace on an empty name does nothing
+    f.game->OnKey(0x1B);  // Escape closes the entry like Enter
+    EXPECT_EQ(GetSettings()->HighScore(0), 1000);
+    EXPECT_STREQ(GetSettings()->HighScoreName(0), "Pim Arlo");
+}
+
+TEST_F(GameManagerTest, WindowedPointerFollowsClientPixelsUnclamped) {
+    f.game->OnMouse(1000.0f, -60.0f, 1, 0);
+    float x = 0, y = 0;
+    int left = 0, right = 0;
+    f.game->GetMouse(x, y, left, right);
+    EXPECT_FLOAT_EQ(x, 1.25f);
+    EXPECT_FLOAT_EQ(y, -0.1f);
+    EXPECT_EQ(left, 1);
+}
+
+TEST_F(GameManagerTest, FullScreenPointerMovesByInputMotionAndStopsAtTheEdges) {
+    GetSettings()->SetFullScreen(true);
+    f.game->OnMouse(10.0f, 10.0f, 1, 1);  // ignored in full screen
+    f.input.motionX = 600.0f;             // two screen widths to the right
+    f.input.motionY = -30.0f;
+    f.Tick(0.02);
+    float x = 0, y = 0;
+    int left = 0, right = 0;
+    f.game->GetMouse(x, y, left, right);
+    EXPECT_FLOAT_EQ(x, 1.0f);
+    EXPECT_FLOAT_EQ(y, 0.4f);
+    EXPECT_EQ(left, 0);
+}
+
+}  // namespace
