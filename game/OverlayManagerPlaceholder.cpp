@@ -7,7 +7,8 @@
 #include "scene/ObjectGroup.h"
 
 namespace {
-std::map<const OverlayManager*, std::map<int, std::unique_ptr<SceneObject>>> sprites;
+// Never destroyed: the overlay itself lives until the process ends.
+auto& sprites = *new std::map<const OverlayManager*, std::map<int, std::unique_ptr<SceneObject>>>();
 int nextId = 1;
 }  // namespace
 
