@@ -21,7 +21,7 @@ struct WaveFixture {
     std::uint16_t channels = 1;
     std::uint32_t sampleRate = 44100;
     std::uint16_t bitsPerSample = 16;
-    std::uint16_t blockAlign = 0;      // 0: channels x bits / 8
+    int blockAlign = -1;                // -1: channels x bits / 8
     std::int64_t claimedDataSize = -1;  // -1: the size of samples
     std::vector<std::int16_t> samples;
     const char* riff = "RIFF";
@@ -39,7 +39,7 @@ struct WaveFixture {
         std::string out;
         auto put16 = [&](std::uint32_t v) { out += char(v & 0xFF); out += char((v >> 8) & 0xFF); };
         auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
-        std::uint16_t align = blockAlign ? blockAlign : static_cast<std::uint16_t>(channels * bitsPerSample / 8);
+        std::uint16_t align = static_cast<std::uint16_t>(blockAlign >= 0 ? blockAlign : channels * bitsPerSample / 8);
         std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
         std::uint32_t claimed = claimedDataSize < 0 ? dataBytes : static_cast<std::uint32_t>(claimedDataSize);
         out.append(riff, 4);
