@@ -34,7 +34,6 @@ void DirectInputManager::Update() {
 
     platform::InputStatus status = keyboard->ReadKeyboard(keyState);
     if (status != platform::InputStatus::Ok) {
-        std::memset(keyState, 0, sizeof keyState);
         Reacquire(*keyboard, status);
         return;
     }
