@@ -1030,6 +1030,8 @@ public:
         if (!sdl || !out) return Result::InvalidCall;
         if (!(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) return Result::InvalidCall;
         Visual();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GLContext context = SDL_GL_CreateContext(sdl);
         if (!context) return Result::NotAvailable;
         SDL_GL_MakeCurrent(sdl, context);

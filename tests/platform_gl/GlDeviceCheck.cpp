@@ -113,6 +113,44 @@ void WaitForFlags(SDL_Window* w, Uint32 flag, bool set) {
     }
 }
 
+MultiSample TargetSamples(GraphicsDevice* d) {
+    DeviceSurface* target = nullptr;
+    if (Failed(d->GetRenderTarget(&target))) return MultiSample::Samples4;
+    SurfaceDesc desc;
+    target->GetDesc(desc);
+    target->Release();
+    return desc.multiSampleType;
+}
+
+void CheckAntialiasing() {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 2);
+    SDL_Window* window = SDL_CreateWindow("gldevice-aa", 0, 0, 128, 128, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    Check(window != nullptr, "multisampled window", SDL_GetError());
+    if (!window) return;
+    WaitForFlags(window, SDL_WINDOW_SHOWN, true);
+    GraphicsSystem* system = CreateGraphicsSystem(kGraphicsSdkVersion);
+    PresentParameters pp;
+    pp.windowed = true;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    pp.multiSampleType = MultiSample::Samples2;
+    GraphicsDevice* d = nullptr;
+    Check(Succeeded(CreateGlDeviceOnWindow(system, window, pp, &d)) && d, "antialiased device");
+    if (d) {
+        // The virtual display's software renderer offers multisampled
+        // visuals but resolves them to single samples, so the device's
+        // own report is what can be checked here.
+        Check(TargetSamples(d) == MultiSample::Samples2, "2 samples on a multisampled visual");
+        pp.multiSampleType = MultiSample::None;
+        d->Reset(pp);
+        Check(TargetSamples(d) == MultiSample::None, "no samples when none are asked for");
+        d->Release();
+    }
+    system->Release();
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace
 
 int main() {
@@ -150,11 +188,13 @@ int main() {
     pp.windowed = true;
     pp.enableAutoDepthStencil = true;
     pp.autoDepthStencilFormat = Format::D24S8;
+    pp.multiSampleType = MultiSample::Samples2;
     GraphicsDevice* d = nullptr;
     Result created = CreateGlDeviceOnWindow(system, window, pp, &d);
     Check(Succeeded(created) && d, "device created", Hex(ResultCode(created)));
     if (!d) return 1;
 
+    Check(TargetSamples(d) == MultiSample::None, "single-sampled visual: no samples");
     DeviceCaps caps;
     Check(Succeeded(d->GetDeviceCaps(&caps)) && (caps.textureCaps & TextureCap::NonPow2Conditional) &&
               (caps.textureCaps & TextureCap::Pow2) && (caps.textureCaps & TextureCap::MipMap) &&
@@ -412,6 +452,7 @@ int main() {
     d->Release();
     system->Release();
     SDL_DestroyWindow(window);
+    CheckAntialiasing();
     SDL_Quit();
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
