@@ -12,6 +12,11 @@ const V3 kUp{0, 1, 0};
 const V3 kAlongX{1, 0, 0};
 const V3 kAcrossZ{0, 0, 1};
 
+float Smooth(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
 Rect Inset(Rect r, float texels = 2.0f) {
     float d = texels / 256.0f;
     return Rect{r.u0 + d, r.v0 + d, r.u1 - d, r.v1 - d};
@@ -243,20 +248,25 @@ ModelAsset MakeEnemy() {
     return a;
 }
 
-// Wing outline around its centre in (forward, outward) coordinates.
-std::vector<V3> WingOutline() {
-    std::vector<V3> o;
-    V3 c{0.15f, 1.75f, 0};
-    o.push_back(c);
+// Wing shape: radius around the wing's centre (forward, outward) by angle.
+const V3 kWingCentre{0.15f, 1.65f, 0};
+
+float WingRadius(float a) {
     auto lobe = [](float a, float at, float w) {
         float d = std::remainder(a - at, 2 * kPi);
         return std::exp(-(d / w) * (d / w));
     };
+    return 1.35f * (0.85f + 1.45f * lobe(a, 0.95f, 0.55f) + 0.95f * lobe(a, 2.55f, 0.6f) + 0.3f * lobe(a, 4.7f, 0.6f));
+}
+
+std::vector<V3> WingOutline() {
+    std::vector<V3> o;
+    o.push_back(kWingCentre);
     const int n = 30;
     for (int i = 0; i < n; ++i) {
         float a = 2 * kPi * float(i) / n;
-        float r = 0.85f + 1.45f * lobe(a, 0.95f, 0.55f) + 0.95f * lobe(a, 2.55f, 0.6f) - 0.25f * lobe(a, 4.7f, 0.6f);
-        o.push_back(V3{c.x + r * std::cos(a), c.y + r * std::sin(a), 0});
+        float r = WingRadius(a);
+        o.push_back(V3{kWingCentre.x + r * std::cos(a), kWingCentre.y + r * std::sin(a), 0});
     }
     return o;
 }
@@ -267,19 +277,26 @@ ModelAsset MakeButterfly() {
     Rect wingUv{0, 0, 1, 0.75f}, bodyUv{0, 0.75f, 0.5f, 1}, eyeUv{0.5f, 0.75f, 0.75f, 1};
     // Orange wings, dark veins radiating from the root, a black border with
     // pale dots and an eye spot on the hind wing.
-    Paint(a.texture, wingUv, [](float s, float t) {
-        float x = s * 4.6f - 2.3f + 0.15f, y = (1 - t) * 4.2f;  // roughly outline coordinates
-        float rootX = 0.0f, rootY = 0.2f;
-        float ang = std::atan2(y - rootY, x - rootX);
-        float dist = std::hypot(x - rootX, y - rootY);
-        Rgb c = Mix(Rgb{0.98f, 0.62f, 0.12f}, Rgb{0.85f, 0.32f, 0.05f}, dist / 3.5f);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const V3& p : WingOutline()) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    Paint(a.texture, wingUv, [&](float s, float t) {
+        // Back to outline coordinates (the wing is mapped flat onto its box).
+        float x = minX + s * (maxX - minX), y = minY + (1 - t) * (maxY - minY);
+        float ang = std::atan2(y - 0.1f, x);
+        float dist = std::hypot(x, y - 0.1f);
+        float edge = std::hypot(x - kWingCentre.x, y - kWingCentre.y) /
+                     WingRadius(std::atan2(y - kWingCentre.y, x - kWingCentre.x));
+        Rgb c = Mix(Rgb{0.98f, 0.62f, 0.12f}, Rgb{0.85f, 0.32f, 0.05f}, dist / 4.0f);
         float vein = std::pow(std::abs(std::cos(ang * 7.0f)), 40.0f);
         c = Mix(c, Rgb{0.18f, 0.08f, 0.03f}, vein * std::clamp(dist - 0.3f, 0.0f, 1.0f) * 0.8f);
-        float border = std::clamp((dist - 2.4f) / 0.25f, 0.0f, 1.0f);
-        c = Mix(c, Rgb{0.1f, 0.05f, 0.04f}, border);
-        float dots = std::pow(std::abs(std::cos(ang * 9.0f)), 12.0f) * std::exp(-std::pow((dist - 2.75f) / 0.12f, 2.0f));
+        c = Mix(c, Rgb{0.1f, 0.05f, 0.04f}, Smooth(0.74f, 0.8f, edge));
+        float dots = std::pow(std::abs(std::cos(std::atan2(y - kWingCentre.y, x - kWingCentre.x) * 9.0f)), 12.0f) *
+                     std::exp(-std::pow((edge - 0.89f) / 0.04f, 2.0f));
         c = Mix(c, Rgb{0.98f, 0.92f, 0.75f}, dots);
-        float eye = std::hypot(x + 1.3f, y - 2.4f);
+        float eye = std::hypot(x + 1.2f, y - 1.9f);
         c = Mix(c, Rgb{0.12f, 0.06f, 0.12f}, std::clamp((0.42f - eye) / 0.05f, 0.0f, 1.0f));
         c = Mix(c, Rgb{0.95f, 0.85f, 0.3f}, std::clamp((0.22f - eye) / 0.05f, 0.0f, 1.0f));
         return Scale(c, 0.9f + 0.15f * Noise(s * 40, t * 40, 31));

@@ -229,7 +229,7 @@ ModelAsset MakeHeart() {
     });
     PartBuilder heart;
     // Upright in the X-Y plane, puffed out along Z.
-    heart.Slab(HeartOutline(0.13f, 0.2f), 1.3f, 4, Inset(heartUv), V3{0, kFloat, 0}, kAlongX, kUp);
+    heart.Slab(HeartOutline(0.14f, -0.1f), 0.9f, 3, Inset(heartUv), V3{0, kFloat, 0}, kAlongX, kUp);
     a.AddStatic("heart", heart);
     return a;
 }
@@ -388,7 +388,7 @@ void AddLeaf(PartBuilder& part, V3 base, float angle, float length, float width,
     for (int i = 0; i < n; ++i) {
         float a = 2 * kPi * float(i) / n;
         float x = 0.5f * (1 + std::cos(a));             // 0..1 along the leaf
-        float w = std::sin(a) * std::pow(std::sin(kPi * std::clamp(x, 0.0f, 1.0f)), 0.8f);
+        float w = std::sin(a) * std::pow(std::max(0.0f, std::sin(kPi * x)), 0.8f);
         outline.push_back(V3{length * x, width * 0.5f * w * (0.6f + 0.6f * (1 - x)), 0});
     }
     V3 out{std::cos(angle), 0, std::sin(angle)};
@@ -453,7 +453,7 @@ ModelAsset MakeFlower() {
     Paint(a.texture, leafUv, [](float s, float t) {
         return Leaf(s, t, 142, Rgb{0.45f, 0.65f, 0.2f}, Rgb{0.2f, 0.4f, 0.1f});
     });
-    const V3 headCentre{0.6f, 8.0f, 0};
+    const V3 headCentre{0.7f, 8.2f, 0};
     const V3 facing = Unit(V3{0.75f, 0.65f, 0});  // the flower looks up and out
     PartBuilder stem;
     stem.Capsule(V3{0, -0.1f, 0}, V3{0.15f, 4.2f, 0}, 0.22f, 0.18f, 8, Inset(leafUv));
@@ -468,7 +468,7 @@ ModelAsset MakeFlower() {
     const int n = 48, petals = 12;
     for (int i = 0; i < n; ++i) {
         float ang = 2 * kPi * float(i) / n;
-        float r = 1.0f + 1.5f * std::pow(std::abs(std::cos(ang * petals * 0.5f)), 1.5f);
+        float r = 1.3f + 1.9f * std::pow(std::abs(std::cos(ang * petals * 0.5f)), 1.5f);
         outline.push_back(V3{r * std::cos(ang), r * std::sin(ang), 0});
     }
     V3 side = Unit(Cross(facing, kAcrossZ));
@@ -479,7 +479,7 @@ ModelAsset MakeFlower() {
     a.AddStatic("petals", petal);
 
     PartBuilder heart;
-    std::vector<RY> dome = {{0, -0.25f}, {1.05f, -0.25f}, {1.1f, 0.05f}, {0.8f, 0.35f}, {0, 0.45f}};
+    std::vector<RY> dome = {{0, -0.25f}, {1.35f, -0.25f}, {1.4f, 0.05f}, {1.0f, 0.4f}, {0, 0.5f}};
     heart.Lathe(dome, 18, Inset(heartUv), headCentre + facing * 0.1f, FromUp(facing));
     a.AddStatic("heart", heart);
 
