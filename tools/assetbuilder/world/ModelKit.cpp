@@ -213,7 +213,7 @@ void PartBuilder::RoundedBox(V3 centre, V3 half, float round, int steps, Rect uv
 }
 
 void PartBuilder::Slab(const std::vector<V3>& outline2d, float thickness, int rimSteps, Rect uv, V3 origin, V3 side,
-                       V3 forward, const std::function<V3(V3)>& bend) {
+                       V3 forward, const std::function<V3(V3)>& bend, float puff) {
     size_t first = indices.size();
     V3 c = outline2d[0];
     std::vector<V3> loop(outline2d.begin() + 1, outline2d.end());
@@ -244,12 +244,29 @@ void PartBuilder::Slab(const std::vector<V3>& outline2d, float thickness, int ri
         q.z = sideSign * bevel * std::sin(alpha);
         return q;
     };
+    const float innerFractions[] = {0.75f, 0.5f, 0.25f};
     for (float sideSign : {1.0f, -1.0f}) {
-        std::vector<int> rows;
+        // Rings from the rim inwards: the rounded rim, then (when puffed) a
+        // dome rising towards the centre.
+        std::vector<std::vector<V3>> rings;
         for (int k = 0; k <= rimSteps; ++k) {
+            rings.emplace_back();
+            for (int i = 0; i < n; ++i) rings.back().push_back(ringPoint(k, i, sideSign));
+        }
+        if (puff > 0)
+            for (float f : innerFractions) {
+                std::vector<V3> ring;
+                for (const V3& q : rings[rimSteps]) {
+                    V3 r = c + (q - c) * f;
+                    r.z = sideSign * (bevel + puff * (1 - f * f));
+                    ring.push_back(r);
+                }
+                rings.push_back(ring);
+            }
+        std::vector<int> rows;
+        for (const auto& ring : rings) {
             rows.push_back(int(vertices.size()));
-            for (int i = 0; i < n; ++i) {
-                V3 q = ringPoint(k, i, sideSign);
+            for (const V3& q : ring) {
                 float u, v;
                 tex(q, u, v);
                 Add(place(q), u, v);
@@ -257,16 +274,17 @@ void PartBuilder::Slab(const std::vector<V3>& outline2d, float thickness, int ri
         }
         float u, v;
         tex(c, u, v);
-        int centre = Add(place(V3{c.x, c.y, sideSign * bevel}), u, v);
+        int centre = Add(place(V3{c.x, c.y, sideSign * (bevel + puff)}), u, v);
         size_t sideStart = indices.size();
-        for (int k = 0; k < rimSteps; ++k)
+        int last = int(rows.size()) - 1;
+        for (int k = 0; k < last; ++k)
             for (int i = 0; i < n; ++i) {
                 int i1 = (i + 1) % n;
                 int oi = rows[k] + i, oi1 = rows[k] + i1, ii = rows[k + 1] + i, ii1 = rows[k + 1] + i1;
                 Tri(ii1, ii, oi);
                 Tri(ii1, oi, oi1);
             }
-        for (int i = 0; i < n; ++i) Tri(centre, rows[rimSteps] + i, rows[rimSteps] + (i + 1) % n);
+        for (int i = 0; i < n; ++i) Tri(centre, rows[last] + i, rows[last] + (i + 1) % n);
         if (sideSign < 0)
             for (size_t i = sideStart; i < indices.size(); i += 3) std::swap(indices[i + 1], indices[i + 2]);
     }

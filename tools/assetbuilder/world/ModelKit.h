@@ -83,9 +83,10 @@ public:
     void RoundedBox(V3 centre, V3 half, float round, int steps, Rect uv, Quat orient = {});
     // A flat puffy shape: a star-shaped outline (around its first point,
     // which is the centre) in the plane of `side` and `forward`, thick along
-    // their cross product, with rounded rims. Texture planar over the outline.
+    // their cross product, with rounded rims; `puff` domes both faces by that
+    // much at the centre. Texture planar over the outline.
     void Slab(const std::vector<V3>& outline2d, float thickness, int rimSteps, Rect uv, V3 origin, V3 side,
-              V3 forward, const std::function<V3(V3)>& bend = nullptr);
+              V3 forward, const std::function<V3(V3)>& bend = nullptr, float puff = 0.0f);
     // A thin blade along a spine: width and thickness per spine point.
     void Ribbon(const std::vector<V3>& spine, const std::vector<float>& width, const std::vector<float>& thick,
                 V3 sideHint, Rect uv);

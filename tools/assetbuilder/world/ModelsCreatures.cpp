@@ -148,7 +148,7 @@ ModelAsset MakeAnt() {
     const V3 hips[3] = {{0.75f, 1.12f, 0}, {0.38f, 1.08f, 0}, {0.0f, 1.1f, 0}};
     const V3 knees[3] = {{1.35f, 1.9f, 1.3f}, {0.4f, 1.95f, 1.45f}, {-0.65f, 1.9f, 1.35f}};
     const V3 feet[3] = {{2.2f, 0.06f, 2.0f}, {0.45f, 0.06f, 2.35f}, {-1.5f, 0.06f, 2.1f}};
-    AddLegs(a, spec, hips, knees, feet, 0.13f, 0.42f, 0.28f, 0.28f);
+    AddLegs(a, spec, hips, knees, feet, 0.15f, 0.55f, 0.3f, 0.28f);
 
     // Antennae: elbowed, with a club at the tip; they wave out of step.
     for (int i = 0; i < 2; ++i) {
@@ -239,7 +239,7 @@ ModelAsset MakeEnemy() {
     const V3 hips[3] = {{1.2f, 1.05f, 0}, {0.2f, 1.0f, 0}, {-0.9f, 1.05f, 0}};
     const V3 knees[3] = {{1.9f, 1.55f, 1.95f}, {0.25f, 1.55f, 2.1f}, {-1.7f, 1.55f, 1.95f}};
     const V3 feet[3] = {{2.6f, 0.08f, 2.5f}, {0.3f, 0.08f, 2.75f}, {-2.5f, 0.08f, 2.5f}};
-    AddLegs(a, spec, hips, knees, feet, 0.2f, 0.34f, 0.25f, 0.7f);
+    AddLegs(a, spec, hips, knees, feet, 0.2f, 0.42f, 0.25f, 0.7f);
 
     PartBuilder box;
     box.Box(V3{0.1f, 1.65f, 0}, V3{2.9f, 1.35f, 1.7f});

@@ -206,19 +206,6 @@ ModelAsset MakeHourglass() {
     return a;
 }
 
-std::vector<V3> HeartOutline(float scale, float cy) {
-    std::vector<V3> o;
-    o.push_back(V3{0, cy, 0});
-    const int n = 40;
-    for (int i = 0; i < n; ++i) {
-        float t = 2 * kPi * float(i) / n;
-        float x = 16 * std::pow(std::sin(t), 3.0f);
-        float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
-        o.push_back(V3{x * scale, y * scale + cy, 0});
-    }
-    return o;
-}
-
 ModelAsset MakeHeart() {
     ModelAsset a("powerup3");
     Rect heartUv{0, 0, 1, 1};
@@ -227,9 +214,17 @@ ModelAsset MakeHeart() {
         float shine = std::exp(-(std::pow((s - 0.3f) / 0.1f, 2.0f) + std::pow((t - 0.25f) / 0.07f, 2.0f)));
         return Mix(c, Rgb{1.0f, 0.85f, 0.8f}, shine * 0.8f);
     });
+    // Two leaning lobes that meet in a point below: a plump heart, upright in
+    // the X-Y plane.
     PartBuilder heart;
-    // Upright in the X-Y plane, puffed out along Z.
-    heart.Slab(HeartOutline(0.14f, -0.1f), 0.9f, 3, Inset(heartUv), V3{0, kFloat, 0}, kAlongX, kUp);
+    for (float side : {-1.0f, 1.0f}) {
+        Quat lean = AngleAxis(-side * 0.72f, kAcrossZ);
+        PartBuilder lobe;
+        lobe.Ellipsoid(V3{side * 0.78f, kFloat + 0.15f, 0}, V3{1.05f, 1.75f, 0.85f}, 12, 16, Inset(heartUv), lean);
+        // The painter's highlight sits on the upper left of the picture.
+        for (auto& uv : lobe.uvs) uv.u = heartUv.u0 + (uv.u - heartUv.u0) * 0.5f + (side > 0 ? 0.5f : 0.0f) * (heartUv.u1 - heartUv.u0);
+        heart.Append(lobe);
+    }
     a.AddStatic("heart", heart);
     return a;
 }
@@ -475,7 +470,7 @@ ModelAsset MakeFlower() {
     V3 forward = Cross(side, facing);
     PartBuilder petal;
     petal.Slab(outline, 0.22f, 2, Inset(petalUv), headCentre, side, forward,
-               [](V3 p) { return V3{p.x, p.y, p.z + 0.08f * (p.x * p.x + p.y * p.y)}; });
+               [](V3 p) { return V3{p.x, p.y, p.z + 0.08f * (p.x * p.x + p.y * p.y)}; }, 0.08f);
     a.AddStatic("petals", petal);
 
     PartBuilder heart;
