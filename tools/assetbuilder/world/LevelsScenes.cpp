@@ -753,6 +753,18 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
         }
     }
 
+    // Small things at the field's edge: flowers, leaf heaps, shells, pebbles.
+    // Too small for a lightmap of their own, they are lit per vertex.
+    if (kind != 5)
+        for (int k = 0; k < 12; ++k) {
+            if (!layout.Find(1.2f, 1.5f, 10, p)) continue;
+            float r = layout.dice.Range(0.6f, 1.1f);
+            LevelsMesh m = Blob(Named("tuft", k, "_xncx"), kind == 4 ? pal.rock : pal.extra2, {p.x, p.y + r * 0.3f, p.z},
+                                {r, r * 0.6f, r}, 0.08f, uint32_t(k + 70), 0.4f, true);
+            m.lightmap = false;
+            s.meshes.push_back(m);
+        }
+
     // Fences along parts of the far and side edges, where no path runs.
     const LevelsPoint fenceRuns[4][2] = {
         {{-30, 0, 46}, {-8, 0, 46}}, {{8, 0, 47}, {30, 0, 47}}, {{-53, 0, -18}, {-53, 0, 14}}, {{54, 0, -14}, {54, 0, 16}}};
