@@ -186,6 +186,30 @@ uint32_t ScaleColour(uint32_t colour, float f) {
     return (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
 }
 
+// Slow variation of the ground's tone, baked into its light so that the
+// tiled ground texture shows no repeat.
+float GroundTone(LevelsPoint p) {
+    auto lattice = [](int x, int z) {
+        uint32_t h = uint32_t(x) * 374761393u + uint32_t(z) * 668265263u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    };
+    float sum = 0, weight = 0, scale = 1.0f / 22.0f, amp = 1;
+    for (int octave = 0; octave < 3; ++octave) {
+        float x = p.x * scale + 100, z = p.z * scale + 100;
+        int x0 = int(std::floor(x)), z0 = int(std::floor(z));
+        float fx = x - float(x0), fz = z - float(z0);
+        fx = fx * fx * (3 - 2 * fx);
+        fz = fz * fz * (3 - 2 * fz);
+        float a = lattice(x0, z0), b = lattice(x0 + 1, z0), c = lattice(x0, z0 + 1), d = lattice(x0 + 1, z0 + 1);
+        sum += amp * ((a + (b - a) * fx) * (1 - fz) + (c + (d - c) * fx) * fz);
+        weight += amp;
+        amp *= 0.5f;
+        scale *= 2.3f;
+    }
+    return 0.86f + 0.28f * sum / weight;
+}
+
 }  // namespace
 
 bool LevelsHasNearTie(const LevelsMesh& mesh) {
@@ -242,6 +266,7 @@ bool BakeLevelScene(const LevelsScene& scene, LightmapWriter& out, LevelsBakeSta
             }
         }
         std::vector<LevelsPoint> vertexNormals = VertexNormals(mesh);
+        const bool ground = mesh.name.compare(0, 4, "grnd") == 0;
         LightmapEntry entry;
         for (int d = 0; d < 6; ++d) {
             std::vector<size_t> kept;
@@ -373,6 +398,7 @@ bool BakeLevelScene(const LevelsScene& scene, LightmapWriter& out, LevelsBakeSta
                 for (size_t i = 0; i < count; ++i) {
                     if (!covered[i]) continue;
                     lit[i] = LevelsColourAt(light, point[i], normal[i]);
+                    if (ground) lit[i] = ScaleColour(lit[i], GroundTone(point[i]));
                     if (lit[i] == 0) continue;
                     ++stats.rays;
                     LevelsPoint start = Add(point[i], Mul(normal[i], 0.04f));

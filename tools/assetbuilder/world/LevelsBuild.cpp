@@ -82,7 +82,7 @@ bool BuildLevels(const std::string& gameDir, std::vector<std::string>& written) 
 
     for (int kind = 1; kind <= int(LevelsSceneKinds().size()); ++kind) {
         LevelsScene scene = BuildLevelScene(kind, paths);
-        BalanceLights(scene, kind == 5 ? 70.0f : 88.0f);
+        BalanceLights(scene, kind == 5 ? 62.0f : 48.0f);
         const std::string stem = LevelsSceneKinds()[size_t(kind - 1)].fileStem;
 
         for (const LevelsMaterial& m : scene.materials) {

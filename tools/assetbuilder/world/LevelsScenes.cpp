@@ -105,14 +105,14 @@ Painter GroundPainter(uint32_t dark, uint32_t light, uint32_t speck1, uint32_t s
         int n = c.Width();
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
-                float f = Fbm(float(x), float(y), n, 4, seed);
-                float g = Fbm(float(x), float(y), n, 16, seed + 7, 3);
+                float f = Fbm(float(x), float(y), n, 8, seed);
+                float g = Fbm(float(x), float(y), n, 32, seed + 7, 3);
                 if (ripples > 0) {
                     float w = std::sin((float(y) / float(n)) * 2 * Pi * 8 + f * 6.0f);
                     f = std::clamp(f * 0.6f + 0.4f * (0.5f + 0.5f * w) * ripples, 0.0f, 1.0f);
                 }
-                Rgb col = Mix(Hex(dark), Hex(light), std::clamp(f * 1.3f - 0.15f, 0.0f, 1.0f));
-                col = Scale(col, 0.88f + 0.24f * g);
+                Rgb col = Mix(Hex(dark), Hex(light), std::clamp(f * 1.6f - 0.3f, 0.0f, 1.0f));
+                col = Scale(col, 0.86f + 0.28f * g);
                 float h = Lattice(x, y, seed + 99);
                 if (h < speckDensity) col = Mix(col, Hex(speck1), 0.75f);
                 else if (h < speckDensity * 1.6f) col = Mix(col, Hex(speck2), 0.6f);
@@ -363,7 +363,7 @@ void AddGround(LevelsScene& scene, const Terrain& terrain, const std::string& ma
             for (int j = 0; j <= nz; ++j)
                 for (int i = 0; i <= nx; ++i) {
                     float x = x0 + (x1 - x0) * float(i) / float(nx), z = z0 + (z1 - z0) * float(j) / float(nz);
-                    ids.push_back(m.Vertex({x, terrain.Height(x, z), z}, x / 10.0f, z / 10.0f));
+                    ids.push_back(m.Vertex({x, terrain.Height(x, z), z}, x / 18.0f, z / 18.0f));
                 }
             for (int j = 0; j < nz; ++j)
                 for (int i = 0; i < nx; ++i) {
@@ -489,7 +489,8 @@ void AddPine(LevelsScene& s, Layout& layout, const Palette& pal, int& n, LevelsP
 }
 
 void AddRock(LevelsScene& s, Layout& layout, const Palette& pal, int& n, LevelsPoint p, float size) {
-    LevelsPoint radii{size * layout.dice.Range(0.9f, 1.3f), size * layout.dice.Range(0.5f, 0.8f),
+    float tall = pal.rock.compare(0, 3, "lv3") == 0 ? 1.5f : 1.0f;  // sandstone stands taller
+    LevelsPoint radii{size * layout.dice.Range(0.9f, 1.3f), size * tall * layout.dice.Range(0.55f, 0.85f),
                       size * layout.dice.Range(0.8f, 1.2f)};
     s.meshes.push_back(Blob(Named("rock", n, "_xsx"), pal.rock, {p.x, p.y + radii.y * 0.25f, p.z}, radii, 0.06f,
                             uint32_t(500 + n), 0.4f, true));
@@ -521,7 +522,8 @@ void AddFence(LevelsScene& s, const Palette& pal, int& n, LevelsPoint a, LevelsP
 // ---------------------------------------------------------------- camera
 
 bool FieldFits(LevelsPoint eye, LevelsPoint look, LevelsPoint up, LevelsPoint right) {
-    const float xs[2] = {-49.0f, 49.0f}, zs[2] = {-42.0f, 42.0f};
+    // The field and a strip of its border, so the scenery around it shows.
+    const float xs[2] = {-53.0f, 53.0f}, zs[2] = {-45.0f, 50.0f};
     for (float x : xs)
         for (float z : zs) {
             LevelsPoint r = Sub({x, 0, z}, eye);
@@ -530,7 +532,7 @@ bool FieldFits(LevelsPoint eye, LevelsPoint look, LevelsPoint up, LevelsPoint ri
             float sx = Dot(r, right) / depth * 1.5f;  // m11 = 1.5
             float sy = Dot(r, up) / depth * 2.0f;     // m22 = 1.5 x 4 / 3
             // Leave the top tenth for the score and counters.
-            if (std::fabs(sx) > 0.97f || sy < -0.96f || sy > 0.80f) return false;
+            if (std::fabs(sx) > 0.98f || sy < -0.97f || sy > 0.84f) return false;
         }
     return true;
 }
@@ -648,7 +650,7 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
             s.skyTint = 0x384048;
             break;
         default:  // dusk: deep grass, dark crowns, lanterns that carry the lights
-            AddMaterial(s, px, "grnd", GroundPainter(0x2E4A26, 0x587438, 0xE8B050, 0x9A6AB0, 0.01f, seed), 256);
+            AddMaterial(s, px, "grnd", GroundPainter(0x263A30, 0x4A5E3A, 0xE8B050, 0x9A6AB0, 0.01f, seed), 256);
             AddMaterial(s, px, "bark", StreakPainter(0x2A1C18, 0x5A3A2C, 6, true, seed + 1, 0.1f));
             AddMaterial(s, px, "leaf", BlotchPainter(0x1E3420, 0x34542E, 0x6A7A40, 4, seed + 2));
             AddMaterial(s, px, "rock", BlotchPainter(0x4A4450, 0x6E6470, 0x9A8C90, 4, seed + 3));
@@ -667,28 +669,32 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
 
     if (kind == 5) {
         // Four lanterns beside the field; each light hangs in its lantern.
-        const LevelsPoint spots[4] = {{-56, 0, 8}, {56, 0, -6}, {-20, 0, 49}, {24, 0, 50}};
+        const LevelsPoint spots[4] = {{-55, 0, 10}, {55, 0, -8}, {-22, 0, 45}, {22, 0, 45}};
         for (int k = 0; k < 4; ++k) {
             LevelsPoint base = spots[k];
-            for (int tries = 0; tries < 60 && !layout.Ok(base, 1.5f); ++tries)
-                base = {spots[k].x + layout.dice.Range(-12, 12), 0, spots[k].z + layout.dice.Range(-6, 6)};
+            // Slide along the field's edge, staying in view, until clear of the paths.
+            bool side = std::fabs(spots[k].x) > 47;
+            for (int tries = 0; tries < 60 && !layout.Ok(base, 1.5f); ++tries) {
+                float along = layout.dice.Range(-14, 14), across = layout.dice.Range(-2, 2);
+                base = {spots[k].x + (side ? across : along), 0, spots[k].z + (side ? along : across)};
+            }
             base.y = terrain.Height(base.x, base.z);
-            s.meshes.push_back(Box(Named("lamp", k, "_xsx"), pal.wood, base, base.y - 0.3f, 0.8f, 14.0f, 0.8f,
+            s.meshes.push_back(Box(Named("lamp", k, "_xsx"), pal.wood, base, base.y - 0.3f, 0.8f, 12.0f, 0.8f,
                                    0.13f + 0.2f * float(k), 0.3f, 0.3f));
-            LevelsMesh glow = Box(Named("glow", k, "_xncx"), pal.extra, base, base.y + 14.0f, 2.2f, 2.4f, 2.2f,
+            LevelsMesh glow = Box(Named("glow", k, "_xncx"), pal.extra, base, base.y + 12.0f, 2.2f, 2.4f, 2.2f,
                                   0.13f + 0.2f * float(k), 0.45f, 0.3f);
             glow.lightmap = false;
             glow.occluder = false;  // the light hangs inside it
             s.meshes.push_back(glow);
             static const uint32_t colours[4] = {0xFFB060, 0xFFA050, 0xF0A870, 0xFFC080};
-            AddLight(s, {base.x, base.y + 15.2f, base.z}, 110, colours[k], "lamp");
+            AddLight(s, {base.x, base.y + 13.2f, base.z}, 80, colours[k], "lamp");
         }
     }
 
     // Border scenery on the flat ground around the field.
-    int treeCount = kind == 3 ? 5 : 11;
+    int treeCount = kind == 3 ? 8 : 15;
     for (int k = 0; k < treeCount; ++k)
-        if (layout.Find(5.0f, 4, 22, p)) {
+        if (layout.Find(5.0f, 3, 16, p)) {
             float sc = layout.dice.Range(0.85f, 1.2f);
             if (kind == 4) AddPine(s, layout, pal, trees, p, sc);
             else if (kind == 3) {
@@ -703,12 +709,12 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
         }
     int rockCount = kind == 3 ? 14 : 8;
     for (int k = 0; k < rockCount; ++k)
-        if (layout.Find(2.5f, 2, 20, p)) AddRock(s, layout, pal, rocks, p, layout.dice.Range(1.4f, 3.0f));
+        if (layout.Find(2.5f, 1.5f, 14, p)) AddRock(s, layout, pal, rocks, p, layout.dice.Range(1.4f, 3.0f));
 
     // Bushes, hedges, bales, snowmen or dunes of a second material.
-    int bushCount = 10;
+    int bushCount = 14;
     for (int k = 0; k < bushCount; ++k) {
-        if (!layout.Find(3.0f, 3, 18, p)) continue;
+        if (!layout.Find(3.0f, 2, 12, p)) continue;
         float yaw = layout.dice.Range(0.1f, 1.3f);
         switch (kind) {
             case 1:
@@ -818,6 +824,13 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
             }
     }
 
-    LevelsFrameField(1.03f, s.cameraPosition, s.cameraTarget);
+    // Only the materials some mesh uses go into the scene.
+    std::vector<LevelsMaterial> used;
+    for (LevelsMaterial& material : s.materials)
+        if (std::any_of(s.meshes.begin(), s.meshes.end(), [&](const LevelsMesh& m) { return m.material == material.name; }))
+            used.push_back(std::move(material));
+    s.materials = std::move(used);
+
+    LevelsFrameField(0.95f, s.cameraPosition, s.cameraTarget);
     return s;
 }
