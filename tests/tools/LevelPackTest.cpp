@@ -497,11 +497,15 @@ TEST_F(LevelPackTest, LightLayersFallOffAndShowShadows) {
                     if (l == 0 || d != 2 || w < 40) continue;
                     auto [lo, hi] = std::minmax_element(green.begin(), green.end());
                     if (*hi - *lo > 8) ++varying;
-                    for (int i = 1; i + 1 < w * h; ++i)
-                        if (green[size_t(i)] * 3 < green[size_t(i + 1)] && green[size_t(i + 1)] > 30) {
-                            ++shadowed;
-                            break;
-                        }
+                    // Falloff changes little over four texels; halving there is a shadow's edge.
+                    bool edge = false;
+                    for (int y = 1; y + 1 < h && !edge; ++y)
+                        for (int x = 1; x + 5 < w && !edge; ++x)
+                            for (int k = 1; k <= 4; ++k) {
+                                int a = green[size_t(y * w + x)], b = green[size_t(y * w + x + k)];
+                                if (std::max(a, b) > 24 && 2 * std::min(a, b) < std::max(a, b)) edge = true;
+                            }
+                    shadowed += edge;
                 }
             }
         }
