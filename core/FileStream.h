@@ -45,3 +45,7 @@ protected:
 
 FileStream* OpenFileStream(const char* name, int flags);
 FileStream* OpenArchiveMember(const char* archiveName, const char* memberName);
+
+// Makes OpenFileStream look into this pack archive first (null: none, the
+// default; the game runs without an archive).
+void SetFileArchive(const char* archiveName);

@@ -66,3 +66,20 @@ std::string NativePath(const char* name) {
 }
 
 }  // namespace platform
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace platform {
+
+bool SyncFile(std::FILE* file) {
+    if (!file) return false;
+    return fsync(fileno(file)) == 0;
+}
+
+bool ReplaceFile(const char* from, const char* to) {
+    if (!from || !to) return false;
+    return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
+}  // namespace platform

@@ -14,3 +14,15 @@ namespace platform {
 std::string NativePath(const char* name);
 
 }  // namespace platform
+
+#include <cstdio>
+
+namespace platform {
+
+// Pushes an open file's written data to the disk (fsync); false on failure.
+bool SyncFile(std::FILE* file);
+// Renames from over to (both game names, see NativePath) in one step, so a
+// reader sees either the old or the new file, never a partial one.
+bool ReplaceFile(const char* from, const char* to);
+
+}  // namespace platform

@@ -1,0 +1,194 @@
+// GraphicsDevice: the 3D device the renderer, views, font and texture
+// manager draw through, and the graphics system that creates it.
+//
+// Contract (Direct3D 8 behaviour, our own names; numbers in GraphicsTypes.h):
+// - Every operation returns a Result (Ok = 0) and never throws. Out
+//   parameters are written only on success (null otherwise).
+// - Objects (system, device, buffers, textures, surfaces) are reference
+//   counted: the creator holds one reference; Release() drops one and frees
+//   the object at zero. A surface taken from a texture keeps that texture
+//   alive. Objects must be released before the device that made them.
+// - States (render states, stage states, transforms, viewport, textures,
+//   stream, vertex format) apply at once and read back exactly as they were
+//   set. Fresh devices and devices after Reset hold the Direct3D defaults:
+//   ZEnable True when an automatic depth buffer exists, FillMode Solid,
+//   ShadeMode Gouraud, ZWriteEnable 1, SrcBlend One, DestBlend Zero,
+//   CullMode CCW, ZFunc LessEqual, AlphaFunc Always, StencilFunc Always,
+//   stencil ops Keep, stencil masks 0xFFFFFFFF, Clipping 1, Lighting 1,
+//   ColorWriteEnable 15; stage 0 ColorOp Modulate and AlphaOp SelectArg1,
+//   other stages Disable; ColorArg1/AlphaArg1 Texture, ColorArg2/AlphaArg2
+//   Current; TexCoordIndex = stage; filters Point / Point / None; all
+//   transforms identity; viewport the whole back buffer, depth 0..1.
+// - Matrices are 16 floats, row-major, row vectors (v' = v * M), left-handed,
+//   clip depth 0..1; the device converts for its back end.
+// - Front faces are the clockwise ones on screen; Cull::CCW drops the others.
+// - Vertices with Fvf::XyzRhw are already in render-target pixels (pixel
+//   centres on integer coordinates) and bypass the transforms.
+// - A stage whose texture is null samples opaque white, so the stage passes
+//   its other argument through Modulate.
+// - Stencil::Incr / Decr wrap around 0 and 255.
+// - Between BeginStateBlock and EndStateBlock the state calls are recorded
+//   into the new block and do not change the device. CaptureStateBlock
+//   refreshes the block's values from the device for the states it holds;
+//   ApplyStateBlock sets them. Handles are non-zero.
+// - Pools: Managed objects survive Reset with their contents. Default-pool
+//   objects are the caller's to release before Reset and re-create after;
+//   one still alive at Reset loses its contents and its locks fail with
+//   DeviceLost from then on.
+// - Device loss: TestCooperativeLevel returns DeviceLost while the device
+//   cannot draw (window minimised, or full screen and not in front), then
+//   DeviceNotReset until Reset succeeds. While lost, draws, clears and
+//   Present do nothing; Present returns DeviceLost.
+// - Locks: a vertex buffer or texture level has one lock at a time; Discard
+//   may hand back fresh memory (old contents undefined), NoOverwrite keeps
+//   the contents. Offset 0 with size 0 locks the whole buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/GraphicsTypes.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+class RefCounted {
+public:
+    RefCounted(const RefCounted&) = delete;
+    RefCounted& operator=(const RefCounted&) = delete;
+    uint32_t AddRef() { return ++references; }
+    // Drops one reference; returns the references left (0: the object is gone).
+    uint32_t Release() {
+        uint32_t left = --references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    RefCounted() = default;
+    virtual ~RefCounted() = default;
+
+private:
+    uint32_t references = 1;
+};
+
+class VertexBuffer : public RefCounted {
+public:
+    virtual Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) = 0;
+    virtual Result Unlock() = 0;
+    virtual VertexBufferDesc GetDesc() const = 0;
+};
+
+class DeviceSurface : public RefCounted {
+public:
+    virtual Result GetDesc(SurfaceDesc& out) const = 0;
+    // rect null: the whole surface.
+    virtual Result LockRect(LockedRect& out, const SurfaceRect* rect, uint32_t flags) = 0;
+    virtual Result UnlockRect() = 0;
+};
+
+class DeviceTexture : public RefCounted {
+public:
+    virtual uint32_t GetLevelCount() const = 0;
+    virtual Result GetLevelDesc(uint32_t level, SurfaceDesc& out) const = 0;
+    // Rows of level `level`, top row first, `pitch` bytes apart.
+    virtual Result LockRect(uint32_t level, LockedRect& out, const SurfaceRect* rect, uint32_t flags) = 0;
+    virtual Result UnlockRect(uint32_t level) = 0;
+    // The surface of one level (a new reference).
+    virtual Result GetSurfaceLevel(uint32_t level, DeviceSurface** out) = 0;
+};
+
+using StateBlockHandle = uint32_t;
+
+struct PresentParameters {
+    uint32_t backBufferWidth = 0;  // 0 when windowed: the window's client size
+    uint32_t backBufferHeight = 0;
+    Format backBufferFormat = Format::Unknown;
+    uint32_t backBufferCount = 0;
+    MultiSample multiSampleType = MultiSample::None;
+    SwapEffect swapEffect = SwapEffect::Discard;
+    WindowHandle deviceWindow = nullptr;
+    bool windowed = false;
+    bool enableAutoDepthStencil = false;
+    Format autoDepthStencilFormat = Format::Unknown;
+    uint32_t flags = 0;
+    uint32_t fullScreenRefreshRate = 0;
+    uint32_t fullScreenPresentationInterval = 0;
+};
+
+class GraphicsDevice : public RefCounted {
+public:
+    // Frame
+    virtual Result TestCooperativeLevel() = 0;
+    virtual Result Reset(PresentParameters& parameters) = 0;
+    virtual Result BeginScene() = 0;
+    virtual Result EndScene() = 0;
+    // flags: ClearFlag bits; colour ARGB; z 0..1; stencil 0..255.
+    virtual Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
+    virtual Result Present() = 0;
+
+    // States
+    virtual Result SetRenderState(RenderState state, uint32_t value) = 0;
+    virtual Result GetRenderState(RenderState state, uint32_t* value) = 0;
+    virtual Result SetTextureStageState(uint32_t stage, StageState state, uint32_t value) = 0;
+    virtual Result GetTextureStageState(uint32_t stage, StageState state, uint32_t* value) = 0;
+    virtual Result SetTransform(TransformType type, const float* matrix16) = 0;
+    virtual Result GetTransform(TransformType type, float* matrix16) = 0;
+    virtual Result SetViewport(const Viewport& viewport) = 0;
+    virtual Result GetViewport(Viewport* viewport) = 0;
+    // texture null unbinds; the device holds a reference while bound.
+    virtual Result SetTexture(uint32_t stage, DeviceTexture* texture) = 0;
+    virtual Result GetTexture(uint32_t stage, DeviceTexture** texture) = 0;
+
+    // State blocks
+    virtual Result BeginStateBlock() = 0;
+    virtual Result EndStateBlock(StateBlockHandle* handle) = 0;
+    virtual Result CaptureStateBlock(StateBlockHandle handle) = 0;
+    virtual Result ApplyStateBlock(StateBlockHandle handle) = 0;
+    virtual Result DeleteStateBlock(StateBlockHandle handle) = 0;
+
+    // Geometry
+    virtual Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                                      VertexBuffer** out) = 0;
+    virtual Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) = 0;
+    // The vertex format (an Fvf combination) of the following draws.
+    virtual Result SetVertexShader(uint32_t fvf) = 0;
+    virtual Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+
+    // Textures and surfaces. levels 0: the full chain down to 1 x 1.
+    virtual Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                 Format format, Pool pool, DeviceTexture** out) = 0;
+    virtual Result GetRenderTarget(DeviceSurface** out) = 0;
+    virtual Result GetDepthStencilSurface(DeviceSurface** out) = 0;
+    // target null keeps the current one; depthStencil may be null (none).
+    virtual Result SetRenderTarget(DeviceSurface* target, DeviceSurface* depthStencil) = 0;
+
+    virtual Result GetDeviceCaps(DeviceCaps* caps) = 0;
+};
+
+// The "Direct3D object": adapter queries and device creation.
+class GraphicsSystem : public RefCounted {
+public:
+    virtual Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) = 0;
+    // Ok when depthFormat can go with a render target of renderTargetFormat.
+    virtual Result CheckDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat,
+                                          Format renderTargetFormat, Format depthFormat) = 0;
+    // Ok when a resource of checkFormat with usage can be created.
+    virtual Result CheckDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat, uint32_t usage,
+                                     ResourceType resource, Format checkFormat) = 0;
+    virtual Result GetDeviceCaps(uint32_t adapter, DeviceType type, DeviceCaps* caps) = 0;
+    // Creates the device presenting to `window`; parameters with a zero
+    // back-buffer size take the window's client size (written back).
+    virtual Result CreateDevice(uint32_t adapter, DeviceType type, WindowHandle window, uint32_t behaviourFlags,
+                                PresentParameters& parameters, GraphicsDevice** out) = 0;
+};
+
+constexpr uint32_t kGraphicsSdkVersion = 120;
+
+// The graphics system of this machine (null when none can be made). Tests
+// may install a factory that supplies another system (a RecordingSystem);
+// nullptr restores the real one.
+GraphicsSystem* CreateGraphicsSystem(uint32_t sdkVersion);
+using GraphicsSystemFactory = GraphicsSystem* (*)(uint32_t sdkVersion);
+void SetGraphicsSystemFactory(GraphicsSystemFactory factory);
+
+}  // namespace platform

@@ -1,0 +1,856 @@
+#include "platform/RecordingDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+// ---------------------------------------------------------------- CallLog
+
+std::vector<DeviceCall> CallLog::CallsOf(DeviceCallKind kind) const {
+    std::vector<DeviceCall> out;
+    for (const DeviceCall& c : calls)
+        if (c.kind == kind) out.push_back(c);
+    return out;
+}
+
+size_t CallLog::Count(DeviceCallKind kind) const {
+    return static_cast<size_t>(
+        std::count_if(calls.begin(), calls.end(), [kind](const DeviceCall& c) { return c.kind == kind; }));
+}
+
+size_t CallLog::CountRenderStateSets(RenderState state) const {
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [state](const DeviceCall& c) {
+        return c.kind == DeviceCallKind::SetRenderState && !c.inStateBlock &&
+               c.state == static_cast<uint32_t>(state);
+    }));
+}
+
+size_t CallLog::CountRenderStateSets(RenderState state, uint32_t value) const {
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [state, value](const DeviceCall& c) {
+        return c.kind == DeviceCallKind::SetRenderState && !c.inStateBlock &&
+               c.state == static_cast<uint32_t>(state) && c.value == value;
+    }));
+}
+
+void CallLog::FailNext(DeviceCallKind kind, Result result, int times) { failures[kind] = Failure{result, times}; }
+
+void CallLog::FailAlways(DeviceCallKind kind, Result result) { failures[kind] = Failure{result, -1}; }
+
+Result CallLog::Injected(DeviceCallKind kind) {
+    auto it = failures.find(kind);
+    if (it == failures.end()) return Result::Ok;
+    Result r = it->second.result;
+    if (it->second.timesLeft > 0 && --it->second.timesLeft == 0) failures.erase(it);
+    return r;
+}
+
+DeviceCall& CallLog::Record(DeviceCall call) {
+    calls.push_back(std::move(call));
+    return calls.back();
+}
+
+// ------------------------------------------------------------- resources
+
+class RecordingResource {
+public:
+    RecordingResource(RecordingDevice* owner, Pool pool) : device(owner), pool(pool) {
+        if (device) device->Attach(this);
+    }
+    virtual ~RecordingResource() {
+        if (device) device->Detach(this);
+    }
+    // Reset of the device: default-pool contents are gone.
+    virtual void MakeLost() { lost = true; }
+    void Orphan() { device = nullptr; }
+
+    RecordingDevice* device;
+    Pool pool;
+    bool lost = false;
+};
+
+namespace {
+
+class RecordingVertexBuffer final : public VertexBuffer, public RecordingResource {
+public:
+    RecordingVertexBuffer(RecordingDevice* device, uint32_t length, uint32_t usage, uint32_t fvf, Pool pool)
+        : RecordingResource(device, pool), bytes(length, 0) {
+        desc = VertexBufferDesc{length, usage, fvf, pool};
+    }
+
+    Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override {
+        Result r = Result::Ok;
+        if (device) r = device->Injected(DeviceCallKind::LockVertexBuffer);
+        if (Succeeded(r)) {
+            if (!data || locked || offset > bytes.size() || (size != 0 && size > bytes.size() - offset))
+                r = Result::InvalidCall;
+            else if (lost)
+                r = Result::DeviceLost;
+        }
+        if (device) {
+            DeviceCall c;
+            c.kind = DeviceCallKind::LockVertexBuffer;
+            c.result = r;
+            c.state = flags;
+            c.value = offset;
+            c.count = size;
+            c.object = static_cast<const VertexBuffer*>(this);
+            device->Record(std::move(c));
+        }
+        if (Failed(r)) {
+            if (data) *data = nullptr;
+            return r;
+        }
+        locked = true;
+        *data = bytes.data() + offset;
+        return Result::Ok;
+    }
+
+    Result Unlock() override {
+        Result r = locked ? Result::Ok : Result::InvalidCall;
+        locked = false;
+        if (device) {
+            DeviceCall c;
+            c.kind = DeviceCallKind::UnlockVertexBuffer;
+            c.result = r;
+            c.object = static_cast<const VertexBuffer*>(this);
+            device->Record(std::move(c));
+        }
+        return r;
+    }
+
+    VertexBufferDesc GetDesc() const override { return desc; }
+
+    void MakeLost() override {
+        lost = true;
+        std::fill(bytes.begin(), bytes.end(), 0);
+    }
+
+    std::vector<uint8_t> bytes;
+    VertexBufferDesc desc;
+    bool locked = false;
+};
+
+struct Level {
+    uint32_t width;
+    uint32_t height;
+    uint32_t pitch;
+    std::vector<uint8_t> bytes;
+    bool locked = false;
+};
+
+class RecordingTexture;
+
+// A surface: a texture's level (keeps the texture alive) or a standalone
+// back / depth buffer.
+class RecordingSurface final : public DeviceSurface {
+public:
+    RecordingSurface(RecordingTexture* parent, uint32_t level);
+    explicit RecordingSurface(const SurfaceDesc& desc) : standalone(desc) {}
+    ~RecordingSurface() override;
+
+    Result GetDesc(SurfaceDesc& out) const override;
+    Result LockRect(LockedRect& out, const SurfaceRect* rect, uint32_t flags) override;
+    Result UnlockRect() override;
+
+    RecordingTexture* parent = nullptr;
+    uint32_t level = 0;
+    SurfaceDesc standalone;
+};
+
+class RecordingTexture final : public DeviceTexture, public RecordingResource {
+public:
+    RecordingTexture(RecordingDevice* device, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t usage,
+                     Format format, Pool pool)
+        : RecordingResource(device, pool), usage(usage), format(format) {
+        uint32_t bpp = FormatBytesPerPixel(format);
+        for (uint32_t i = 0; i < levelCount; ++i) {
+            Level l;
+            l.width = std::max(1u, width >> i);
+            l.height = std::max(1u, height >> i);
+            l.pitch = l.width * bpp;
+            l.bytes.assign(static_cast<size_t>(l.pitch) * l.height, 0);
+            levels.push_back(std::move(l));
+        }
+    }
+
+    uint32_t GetLevelCount() const override { return static_cast<uint32_t>(levels.size()); }
+
+    Result GetLevelDesc(uint32_t level, SurfaceDesc& out) const override {
+        if (level >= levels.size()) return Result::InvalidCall;
+        const Level& l = levels[level];
+        out = SurfaceDesc{format, ResourceType::Surface, usage, pool, static_cast<uint32_t>(l.bytes.size()),
+                          MultiSample::None, l.width, l.height};
+        return Result::Ok;
+    }
+
+    Result LockRect(uint32_t level, LockedRect& out, const SurfaceRect* rect, uint32_t flags) override {
+        Result r = Result::Ok;
+        if (device) r = device->Injected(DeviceCallKind::LockTexture);
+        if (Succeeded(r)) {
+            if (level >= levels.size() || levels[level].locked || (usage & Usage::RenderTarget))
+                r = Result::InvalidCall;
+            else if (rect && (rect->left < 0 || rect->top < 0 || rect->left >= rect->right ||
+                              rect->top >= rect->bottom || rect->right > int(levels[level].width) ||
+                              rect->bottom > int(levels[level].height)))
+                r = Result::InvalidCall;
+            else if (lost)
+                r = Result::DeviceLost;
+        }
+        if (device) {
+            DeviceCall c;
+            c.kind = DeviceCallKind::LockTexture;
+            c.result = r;
+            c.stage = level;
+            c.state = flags;
+            c.object = static_cast<const DeviceTexture*>(this);
+            device->Record(std::move(c));
+        }
+        if (Failed(r)) {
+            out = LockedRect{};
+            return r;
+        }
+        Level& l = levels[level];
+        l.locked = true;
+        size_t offset = 0;
+        if (rect)
+            offset = static_cast<size_t>(rect->top) * l.pitch + static_cast<size_t>(rect->left) * FormatBytesPerPixel(format);
+        out.pitch = static_cast<int>(l.pitch);
+        out.bits = l.bytes.data() + offset;
+        return Result::Ok;
+    }
+
+    Result UnlockRect(uint32_t level) override {
+        Result r = (level < levels.size() && levels[level].locked) ? Result::Ok : Result::InvalidCall;
+        if (Succeeded(r)) levels[level].locked = false;
+        if (device) {
+            DeviceCall c;
+            c.kind = DeviceCallKind::UnlockTexture;
+            c.result = r;
+            c.stage = level;
+            c.object = static_cast<const DeviceTexture*>(this);
+            device->Record(std::move(c));
+        }
+        return r;
+    }
+
+    Result GetSurfaceLevel(uint32_t level, DeviceSurface** out) override {
+        if (!out) return Result::InvalidCall;
+        *out = nullptr;
+        if (level >= levels.size()) return Result::InvalidCall;
+        *out = new RecordingSurface(this, level);
+        return Result::Ok;
+    }
+
+    void MakeLost() override {
+        lost = true;
+        for (Level& l : levels) std::fill(l.bytes.begin(), l.bytes.end(), 0);
+    }
+
+    uint32_t usage;
+    Format format;
+    std::vector<Level> levels;
+};
+
+RecordingSurface::RecordingSurface(RecordingTexture* parentTexture, uint32_t levelIndex)
+    : parent(parentTexture), level(levelIndex) {
+    parent->AddRef();
+}
+
+RecordingSurface::~RecordingSurface() {
+    if (parent) parent->Release();
+}
+
+Result RecordingSurface::GetDesc(SurfaceDesc& out) const {
+    if (parent) return parent->GetLevelDesc(level, out);
+    out = standalone;
+    return Result::Ok;
+}
+
+Result RecordingSurface::LockRect(LockedRect& out, const SurfaceRect* rect, uint32_t flags) {
+    if (parent) return parent->LockRect(level, out, rect, flags);
+    out = LockedRect{};
+    return Result::InvalidCall;  // back and depth buffers are not lockable
+}
+
+Result RecordingSurface::UnlockRect() {
+    if (parent) return parent->UnlockRect(level);
+    return Result::InvalidCall;
+}
+
+uint32_t FullChainLength(uint32_t width, uint32_t height) {
+    uint32_t levels = 1;
+    while (width > 1 || height > 1) {
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+        ++levels;
+    }
+    return levels;
+}
+
+RecordingSystem* usedSystem = nullptr;
+
+GraphicsSystem* HandOutUsedSystem(uint32_t) {
+    if (!usedSystem) return nullptr;
+    usedSystem->AddRef();
+    return usedSystem;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- device
+
+PresentParameters RecordingDevice::DefaultParameters() {
+    PresentParameters p;
+    p.backBufferWidth = 640;
+    p.backBufferHeight = 480;
+    p.backBufferFormat = Format::X8R8G8B8;
+    p.windowed = true;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = Format::D24S8;
+    return p;
+}
+
+DeviceCaps DefaultRecordingCaps() {
+    DeviceCaps caps;
+    caps.deviceType = DeviceType::Hal;
+    caps.textureCaps = TextureCap::Perspective | TextureCap::Pow2 | TextureCap::Alpha |
+                       TextureCap::NonPow2Conditional | TextureCap::MipMap;
+    caps.stencilCaps = 0xFF;
+    caps.maxTextureWidth = 2048;
+    caps.maxTextureHeight = 2048;
+    caps.maxTextureBlendStages = kMaxTextureStages;
+    caps.maxSimultaneousTextures = 4;
+    caps.maxPrimitiveCount = 0xFFFFF;
+    caps.maxStreams = 1;
+    return caps;
+}
+
+RecordingDevice::RecordingDevice(const PresentParameters& p) : deviceCaps(DefaultRecordingCaps()) {
+    AdoptParameters(p);
+}
+
+RecordingDevice::~RecordingDevice() {
+    ReleaseBoundObjects();
+    if (renderTarget) renderTarget->Release();
+    if (depthTarget) depthTarget->Release();
+    if (backBuffer) backBuffer->Release();
+    if (depthBuffer) depthBuffer->Release();
+    for (RecordingResource* r : resources) r->Orphan();
+}
+
+void RecordingDevice::AdoptParameters(const PresentParameters& p) {
+    parameters = p;
+    if (parameters.backBufferWidth == 0) parameters.backBufferWidth = 640;
+    if (parameters.backBufferHeight == 0) parameters.backBufferHeight = 480;
+    if (parameters.backBufferFormat == Format::Unknown) parameters.backBufferFormat = Format::X8R8G8B8;
+    if (renderTarget) renderTarget->Release();
+    if (depthTarget) depthTarget->Release();
+    if (backBuffer) backBuffer->Release();
+    if (depthBuffer) depthBuffer->Release();
+    SurfaceDesc back{parameters.backBufferFormat, ResourceType::Surface, Usage::RenderTarget, Pool::Default,
+                     0, parameters.multiSampleType, parameters.backBufferWidth, parameters.backBufferHeight};
+    backBuffer = new RecordingSurface(back);
+    depthBuffer = nullptr;
+    if (parameters.enableAutoDepthStencil) {
+        SurfaceDesc depth = back;
+        depth.format = parameters.autoDepthStencilFormat;
+        depth.usage = Usage::DepthStencil;
+        depthBuffer = new RecordingSurface(depth);
+    }
+    renderTarget = backBuffer;
+    renderTarget->AddRef();
+    depthTarget = depthBuffer;
+    if (depthTarget) depthTarget->AddRef();
+    ResetStates(parameters.enableAutoDepthStencil, parameters.backBufferWidth, parameters.backBufferHeight);
+}
+
+bool RecordingDevice::HasStencil() const {
+    return parameters.enableAutoDepthStencil &&
+           (parameters.autoDepthStencilFormat == Format::D24S8 ||
+            parameters.autoDepthStencilFormat == Format::D15S1 ||
+            parameters.autoDepthStencilFormat == Format::D24X4S4);
+}
+
+size_t RecordingDevice::LiveDefaultPoolObjects() const {
+    return static_cast<size_t>(std::count_if(resources.begin(), resources.end(), [](const RecordingResource* r) {
+        return r->pool == Pool::Default && !r->lost;
+    }));
+}
+
+DeviceCall& RecordingDevice::RecordState(DeviceCallKind kind, Result result) {
+    DeviceCall c;
+    c.kind = kind;
+    c.result = result;
+    c.inStateBlock = RecordingStateBlock();
+    c.inScene = inScene;
+    return Record(std::move(c));
+}
+
+Result RecordingDevice::TestCooperativeLevel() {
+    Result r = Injected(DeviceCallKind::TestCooperativeLevel);
+    if (Succeeded(r)) r = cooperative;
+    RecordState(DeviceCallKind::TestCooperativeLevel, r);
+    return r;
+}
+
+Result RecordingDevice::Reset(PresentParameters& p) {
+    Result r = Injected(DeviceCallKind::Reset);
+    if (Succeeded(r) && cooperative == Result::DeviceLost) r = Result::DeviceLost;
+    if (Succeeded(r) && strictReset && LiveDefaultPoolObjects() > 0) r = Result::InvalidCall;
+    RecordState(DeviceCallKind::Reset, r);
+    if (Failed(r)) {
+        // A failed reset leaves the device waiting for another one.
+        if (cooperative == Result::Ok) cooperative = Result::DeviceNotReset;
+        return r;
+    }
+    for (RecordingResource* res : resources)
+        if (res->pool == Pool::Default) res->MakeLost();
+    PresentParameters next = p;
+    if (next.backBufferWidth == 0) next.backBufferWidth = parameters.backBufferWidth;
+    if (next.backBufferHeight == 0) next.backBufferHeight = parameters.backBufferHeight;
+    AdoptParameters(next);
+    p.backBufferWidth = parameters.backBufferWidth;
+    p.backBufferHeight = parameters.backBufferHeight;
+    p.backBufferFormat = parameters.backBufferFormat;
+    cooperative = Result::Ok;
+    inScene = false;
+    ++resets;
+    return Result::Ok;
+}
+
+Result RecordingDevice::BeginScene() {
+    Result r = Injected(DeviceCallKind::BeginScene);
+    if (Succeeded(r) && inScene) r = Result::InvalidCall;
+    RecordState(DeviceCallKind::BeginScene, r);
+    if (Succeeded(r)) inScene = true;
+    return r;
+}
+
+Result RecordingDevice::EndScene() {
+    Result r = Injected(DeviceCallKind::EndScene);
+    if (Succeeded(r) && !inScene) r = Result::InvalidCall;
+    RecordState(DeviceCallKind::EndScene, r);
+    if (Succeeded(r)) inScene = false;
+    return r;
+}
+
+Result RecordingDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
+    Result r = Injected(DeviceCallKind::Clear);
+    if (Succeeded(r)) {
+        if (flags == 0 || (flags & ~7u)) r = Result::InvalidCall;
+        else if ((flags & ClearFlag::ZBuffer) && !HasDepth()) r = Result::InvalidCall;
+        else if ((flags & ClearFlag::Stencil) && !HasStencil()) r = Result::InvalidCall;
+    }
+    DeviceCall& c = RecordState(DeviceCallKind::Clear, r);
+    c.state = flags;
+    c.value = colour;
+    c.z = z;
+    c.count = stencil;
+    return r;
+}
+
+Result RecordingDevice::Present() {
+    Result r = Injected(DeviceCallKind::Present);
+    if (Succeeded(r) && cooperative != Result::Ok) r = Result::DeviceLost;
+    RecordState(DeviceCallKind::Present, r);
+    if (Succeeded(r)) ++presents;
+    return r;
+}
+
+Result RecordingDevice::SetRenderState(RenderState state, uint32_t value) {
+    Result r = Injected(DeviceCallKind::SetRenderState);
+    bool block = RecordingStateBlock();
+    if (Succeeded(r)) r = StatefulDevice::SetRenderState(state, value);
+    DeviceCall& c = RecordState(DeviceCallKind::SetRenderState, r);
+    c.inStateBlock = block;
+    c.state = static_cast<uint32_t>(state);
+    c.value = value;
+    return r;
+}
+
+Result RecordingDevice::GetRenderState(RenderState state, uint32_t* value) {
+    Result r = Injected(DeviceCallKind::GetRenderState);
+    if (Succeeded(r)) r = StatefulDevice::GetRenderState(state, value);
+    DeviceCall& c = RecordState(DeviceCallKind::GetRenderState, r);
+    c.state = static_cast<uint32_t>(state);
+    if (Succeeded(r)) c.value = *value;
+    return r;
+}
+
+Result RecordingDevice::SetTextureStageState(uint32_t stage, StageState state, uint32_t value) {
+    Result r = Injected(DeviceCallKind::SetTextureStageState);
+    bool block = RecordingStateBlock();
+    if (Succeeded(r)) r = StatefulDevice::SetTextureStageState(stage, state, value);
+    DeviceCall& c = RecordState(DeviceCallKind::SetTextureStageState, r);
+    c.inStateBlock = block;
+    c.stage = stage;
+    c.state = static_cast<uint32_t>(state);
+    c.value = value;
+    return r;
+}
+
+Result RecordingDevice::GetTextureStageState(uint32_t stage, StageState state, uint32_t* value) {
+    Result r = Injected(DeviceCallKind::GetTextureStageState);
+    if (Succeeded(r)) r = StatefulDevice::GetTextureStageState(stage, state, value);
+    DeviceCall& c = RecordState(DeviceCallKind::GetTextureStageState, r);
+    c.stage = stage;
+    c.state = static_cast<uint32_t>(state);
+    if (Succeeded(r)) c.value = *value;
+    return r;
+}
+
+Result RecordingDevice::SetTransform(TransformType type, const float* matrix16) {
+    Result r = Injected(DeviceCallKind::SetTransform);
+    bool block = RecordingStateBlock();
+    if (Succeeded(r)) r = StatefulDevice::SetTransform(type, matrix16);
+    DeviceCall& c = RecordState(DeviceCallKind::SetTransform, r);
+    c.inStateBlock = block;
+    c.state = static_cast<uint32_t>(type);
+    if (matrix16) std::memcpy(c.matrix.data(), matrix16, sizeof(float) * 16);
+    return r;
+}
+
+Result RecordingDevice::GetTransform(TransformType type, float* matrix16) {
+    Result r = Injected(DeviceCallKind::GetTransform);
+    if (Succeeded(r)) r = StatefulDevice::GetTransform(type, matrix16);
+    DeviceCall& c = RecordState(DeviceCallKind::GetTransform, r);
+    c.state = static_cast<uint32_t>(type);
+    if (Succeeded(r)) std::memcpy(c.matrix.data(), matrix16, sizeof(float) * 16);
+    return r;
+}
+
+Result RecordingDevice::SetViewport(const Viewport& viewport) {
+    Result r = Injected(DeviceCallKind::SetViewport);
+    bool block = RecordingStateBlock();
+    if (Succeeded(r)) r = StatefulDevice::SetViewport(viewport);
+    DeviceCall& c = RecordState(DeviceCallKind::SetViewport, r);
+    c.inStateBlock = block;
+    c.stage = viewport.x;
+    c.state = viewport.y;
+    c.value = viewport.width;
+    c.count = viewport.height;
+    return r;
+}
+
+Result RecordingDevice::SetTexture(uint32_t stage, DeviceTexture* texture) {
+    Result r = Injected(DeviceCallKind::SetTexture);
+    bool block = RecordingStateBlock();
+    if (Succeeded(r)) r = StatefulDevice::SetTexture(stage, texture);
+    DeviceCall& c = RecordState(DeviceCallKind::SetTexture, r);
+    c.inStateBlock = block;
+    c.stage = stage;
+    c.object = texture;
+    return r;
+}
+
+Result RecordingDevice::BeginStateBlock() {
+    Result r = Injected(DeviceCallKind::BeginStateBlock);
+    if (Succeeded(r)) r = StatefulDevice::BeginStateBlock();
+    RecordState(DeviceCallKind::BeginStateBlock, r);
+    return r;
+}
+
+Result RecordingDevice::EndStateBlock(StateBlockHandle* handle) {
+    Result r = Injected(DeviceCallKind::EndStateBlock);
+    if (Succeeded(r)) r = StatefulDevice::EndStateBlock(handle);
+    DeviceCall& c = RecordState(DeviceCallKind::EndStateBlock, r);
+    if (Succeeded(r)) c.value = *handle;
+    return r;
+}
+
+Result RecordingDevice::CaptureStateBlock(StateBlockHandle handle) {
+    Result r = Injected(DeviceCallKind::CaptureStateBlock);
+    if (Succeeded(r)) r = StatefulDevice::CaptureStateBlock(handle);
+    RecordState(DeviceCallKind::CaptureStateBlock, r).value = handle;
+    return r;
+}
+
+Result RecordingDevice::ApplyStateBlock(StateBlockHandle handle) {
+    Result r = Injected(DeviceCallKind::ApplyStateBlock);
+    if (Succeeded(r)) r = StatefulDevice::ApplyStateBlock(handle);
+    RecordState(DeviceCallKind::ApplyStateBlock, r).value = handle;
+    return r;
+}
+
+Result RecordingDevice::DeleteStateBlock(StateBlockHandle handle) {
+    Result r = Injected(DeviceCallKind::DeleteStateBlock);
+    if (Succeeded(r)) r = StatefulDevice::DeleteStateBlock(handle);
+    RecordState(DeviceCallKind::DeleteStateBlock, r).value = handle;
+    return r;
+}
+
+Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                                           VertexBuffer** out) {
+    Result r = Injected(DeviceCallKind::CreateVertexBuffer);
+    if (Succeeded(r) && (!out || length == 0)) r = Result::InvalidCall;
+    DeviceCall& c = RecordState(DeviceCallKind::CreateVertexBuffer, r);
+    c.state = usage;
+    c.value = length;
+    c.fvf = fvf;
+    c.count = static_cast<uint32_t>(pool);
+    if (out) *out = nullptr;
+    if (Failed(r)) return r;
+    auto* buffer = new RecordingVertexBuffer(this, length, usage, fvf, pool);
+    c.object = static_cast<const VertexBuffer*>(buffer);
+    *out = buffer;
+    return Result::Ok;
+}
+
+Result RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) {
+    Result r = Injected(DeviceCallKind::SetStreamSource);
+    bool block = RecordingStateBlock();
+    if (Succeeded(r)) r = StatefulDevice::SetStreamSource(stream, buffer, stride);
+    DeviceCall& c = RecordState(DeviceCallKind::SetStreamSource, r);
+    c.inStateBlock = block;
+    c.stage = stream;
+    c.object = buffer;
+    c.stride = stride;
+    c.value = stride;
+    return r;
+}
+
+Result RecordingDevice::SetVertexShader(uint32_t fvf) {
+    Result r = Injected(DeviceCallKind::SetVertexShader);
+    bool block = RecordingStateBlock();
+    if (Succeeded(r)) r = StatefulDevice::SetVertexShader(fvf);
+    DeviceCall& c = RecordState(DeviceCallKind::SetVertexShader, r);
+    c.inStateBlock = block;
+    c.value = fvf;
+    c.fvf = fvf;
+    return r;
+}
+
+Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
+    Result r = Injected(DeviceCallKind::DrawPrimitive);
+    const DeviceStateSet& s = Current();
+    auto* buffer = dynamic_cast<RecordingVertexBuffer*>(s.stream);
+    uint32_t vertexCount = VerticesForPrimitives(type, primitiveCount);
+    size_t begin = static_cast<size_t>(startVertex) * s.stride;
+    size_t length = static_cast<size_t>(vertexCount) * s.stride;
+    if (Succeeded(r)) {
+        if (!buffer || s.stride == 0 || primitiveCount == 0 || RecordingStateBlock() || buffer->locked ||
+            begin + length > buffer->bytes.size())
+            r = Result::InvalidCall;
+    }
+    DeviceCall& c = RecordState(DeviceCallKind::DrawPrimitive, r);
+    c.state = static_cast<uint32_t>(type);
+    c.value = startVertex;
+    c.count = primitiveCount;
+    c.fvf = s.fvf;
+    c.stride = s.stride;
+    c.object = s.stream;
+    c.renderStates = s.render;
+    c.stageStates[0] = s.stage[0];
+    c.stageStates[1] = s.stage[1];
+    c.textures[0] = s.textures[0];
+    c.textures[1] = s.textures[1];
+    if (Succeeded(r))
+        c.vertices.assign(buffer->bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                          buffer->bytes.begin() + static_cast<std::ptrdiff_t>(begin + length));
+    return r;
+}
+
+Result RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                      Format format, Pool pool, DeviceTexture** out) {
+    Result r = Injected(DeviceCallKind::CreateTexture);
+    if (Succeeded(r)) {
+        if (!out || width == 0 || height == 0 || FormatBytesPerPixel(format) == 0 ||
+            width > deviceCaps.maxTextureWidth || height > deviceCaps.maxTextureHeight ||
+            ((usage & Usage::RenderTarget) && pool != Pool::Default))
+            r = Result::InvalidCall;
+    }
+    DeviceCall& c = RecordState(DeviceCallKind::CreateTexture, r);
+    c.value = width;
+    c.count = height;
+    c.stage = levels;
+    c.state = usage;
+    c.fvf = static_cast<uint32_t>(format);
+    c.stride = static_cast<uint32_t>(pool);
+    if (out) *out = nullptr;
+    if (Failed(r)) return r;
+    uint32_t chain = FullChainLength(width, height);
+    if (levels == 0 || levels > chain) levels = chain;
+    auto* texture = new RecordingTexture(this, width, height, levels, usage, format, pool);
+    c.object = static_cast<const DeviceTexture*>(texture);
+    *out = texture;
+    return Result::Ok;
+}
+
+Result RecordingDevice::GetRenderTarget(DeviceSurface** out) {
+    Result r = Injected(DeviceCallKind::GetRenderTarget);
+    if (Succeeded(r) && !out) r = Result::InvalidCall;
+    RecordState(DeviceCallKind::GetRenderTarget, r).object = renderTarget;
+    if (Failed(r)) {
+        if (out) *out = nullptr;
+        return r;
+    }
+    renderTarget->AddRef();
+    *out = renderTarget;
+    return Result::Ok;
+}
+
+Result RecordingDevice::GetDepthStencilSurface(DeviceSurface** out) {
+    Result r = Injected(DeviceCallKind::GetDepthStencilSurface);
+    if (Succeeded(r) && (!out || !depthTarget)) r = depthTarget ? Result::InvalidCall : Result::NotAvailable;
+    RecordState(DeviceCallKind::GetDepthStencilSurface, r).object = depthTarget;
+    if (Failed(r)) {
+        if (out) *out = nullptr;
+        return r;
+    }
+    depthTarget->AddRef();
+    *out = depthTarget;
+    return Result::Ok;
+}
+
+Result RecordingDevice::SetRenderTarget(DeviceSurface* target, DeviceSurface* depthStencil) {
+    Result r = Injected(DeviceCallKind::SetRenderTarget);
+    if (Succeeded(r) && target) {
+        SurfaceDesc desc;
+        target->GetDesc(desc);
+        if (!(desc.usage & Usage::RenderTarget)) r = Result::InvalidCall;
+    }
+    DeviceCall& c = RecordState(DeviceCallKind::SetRenderTarget, r);
+    c.object = target;
+    if (Failed(r)) return r;
+    if (target) {
+        target->AddRef();
+        renderTarget->Release();
+        renderTarget = target;
+    }
+    if (depthStencil) depthStencil->AddRef();
+    if (depthTarget) depthTarget->Release();
+    depthTarget = depthStencil;
+    return Result::Ok;
+}
+
+Result RecordingDevice::GetDeviceCaps(DeviceCaps* caps) {
+    Result r = Injected(DeviceCallKind::GetDeviceCaps);
+    if (Succeeded(r) && !caps) r = Result::InvalidCall;
+    RecordState(DeviceCallKind::GetDeviceCaps, r);
+    if (Succeeded(r)) *caps = deviceCaps;
+    return r;
+}
+
+// --------------------------------------------------------------- system
+
+RecordingSystem::RecordingSystem()
+    : displayMode{1024, 768, 60, Format::X8R8G8B8},
+      depthFormats{Format::D16, Format::D24S8, Format::D24X8},
+      caps_(DefaultRecordingCaps()) {}
+
+RecordingSystem::~RecordingSystem() {
+    for (RecordingDevice* d : devices) d->Release();
+}
+
+void RecordingSystem::SetStencilAvailable(bool available) {
+    depthFormats.erase(std::remove(depthFormats.begin(), depthFormats.end(), Format::D24S8), depthFormats.end());
+    if (available) depthFormats.push_back(Format::D24S8);
+}
+
+Result RecordingSystem::GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) {
+    Result r = Injected(DeviceCallKind::GetAdapterDisplayMode);
+    if (Succeeded(r) && (adapter != 0 || !mode)) r = Result::InvalidCall;
+    DeviceCall c;
+    c.kind = DeviceCallKind::GetAdapterDisplayMode;
+    c.result = r;
+    Record(std::move(c));
+    if (Succeeded(r)) *mode = displayMode;
+    return r;
+}
+
+Result RecordingSystem::CheckDepthStencilMatch(uint32_t adapter, DeviceType, Format adapterFormat,
+                                               Format renderTargetFormat, Format depthFormat) {
+    Result r = Injected(DeviceCallKind::CheckDepthStencilMatch);
+    if (Succeeded(r) && !depthStencilAnswers.empty()) {
+        r = depthStencilAnswers.front();
+        depthStencilAnswers.pop_front();
+    } else if (Succeeded(r)) {
+        bool known = std::find(depthFormats.begin(), depthFormats.end(), depthFormat) != depthFormats.end();
+        if (adapter != 0) r = Result::InvalidCall;
+        else if (!known) r = Result::NotAvailable;
+    }
+    DeviceCall c;
+    c.kind = DeviceCallKind::CheckDepthStencilMatch;
+    c.result = r;
+    c.state = static_cast<uint32_t>(adapterFormat);
+    c.count = static_cast<uint32_t>(renderTargetFormat);
+    c.value = static_cast<uint32_t>(depthFormat);
+    Record(std::move(c));
+    return r;
+}
+
+Result RecordingSystem::CheckDeviceFormat(uint32_t adapter, DeviceType, Format adapterFormat, uint32_t usage,
+                                          ResourceType resource, Format checkFormat) {
+    Result r = Injected(DeviceCallKind::CheckDeviceFormat);
+    if (Succeeded(r)) {
+        if (adapter != 0) r = Result::InvalidCall;
+        else if (usage & Usage::DepthStencil)
+            r = std::find(depthFormats.begin(), depthFormats.end(), checkFormat) != depthFormats.end()
+                    ? Result::Ok
+                    : Result::NotAvailable;
+        else if (FormatBytesPerPixel(checkFormat) == 0)
+            r = Result::NotAvailable;
+        else if ((usage & Usage::RenderTarget) && !renderTargetTextures)
+            r = Result::NotAvailable;
+    }
+    DeviceCall c;
+    c.kind = DeviceCallKind::CheckDeviceFormat;
+    c.result = r;
+    c.state = usage;
+    c.stage = static_cast<uint32_t>(resource);
+    c.value = static_cast<uint32_t>(checkFormat);
+    c.count = static_cast<uint32_t>(adapterFormat);
+    Record(std::move(c));
+    return r;
+}
+
+Result RecordingSystem::GetDeviceCaps(uint32_t adapter, DeviceType, DeviceCaps* caps) {
+    Result r = Injected(DeviceCallKind::GetSystemCaps);
+    if (Succeeded(r) && (adapter != 0 || !caps)) r = Result::InvalidCall;
+    DeviceCall c;
+    c.kind = DeviceCallKind::GetSystemCaps;
+    c.result = r;
+    Record(std::move(c));
+    if (Succeeded(r)) *caps = caps_;
+    return r;
+}
+
+Result RecordingSystem::CreateDevice(uint32_t adapter, DeviceType, WindowHandle, uint32_t behaviourFlags,
+                                     PresentParameters& parameters, GraphicsDevice** out) {
+    Result r = Injected(DeviceCallKind::CreateDevice);
+    if (Succeeded(r) && (adapter != 0 || !out)) r = Result::InvalidCall;
+    if (Succeeded(r) && parameters.enableAutoDepthStencil &&
+        std::find(depthFormats.begin(), depthFormats.end(), parameters.autoDepthStencilFormat) == depthFormats.end())
+        r = Result::NotAvailable;
+    DeviceCall c;
+    c.kind = DeviceCallKind::CreateDevice;
+    c.result = r;
+    c.state = behaviourFlags;
+    c.value = static_cast<uint32_t>(parameters.autoDepthStencilFormat);
+    c.count = static_cast<uint32_t>(parameters.multiSampleType);
+    Record(std::move(c));
+    if (out) *out = nullptr;
+    if (Failed(r)) return r;
+    PresentParameters p = parameters;
+    if (p.windowed || p.backBufferWidth == 0) {
+        if (p.backBufferWidth == 0) p.backBufferWidth = clientWidth;
+        if (p.backBufferHeight == 0) p.backBufferHeight = clientHeight;
+    }
+    if (p.backBufferFormat == Format::Unknown) p.backBufferFormat = displayMode.format;
+    auto* device = new RecordingDevice(p);
+    device->SetCaps(caps_);
+    device->AddRef();  // the system's own reference
+    devices.push_back(device);
+    *out = device;
+    return Result::Ok;
+}
+
+void UseRecordingSystem(RecordingSystem* system) {
+    if (system) system->AddRef();
+    if (usedSystem) usedSystem->Release();
+    usedSystem = system;
+    SetGraphicsSystemFactory(system ? &HandOutUsedSystem : nullptr);
+}
+
+}  // namespace platform

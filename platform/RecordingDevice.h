@@ -1,0 +1,279 @@
+// RecordingDevice: a complete GraphicsDevice that draws nothing, for tests.
+//
+// Contract:
+// - Behaves as GraphicsDevice.h says: states read back, state blocks work,
+//   vertex buffers and texture levels are real memory (locks return
+//   writable bytes that a later lock reads back), pools behave on Reset.
+// - Every call is appended to Calls() in order, with its arguments and its
+//   result. A call made while a state block is recorded has inStateBlock set
+//   (it did not change the device). A draw keeps a copy of the vertex bytes
+//   it read and of the render / stage 0-1 states and textures it ran with.
+// - Failure injection: FailNext(kind) makes the next call(s) of that kind
+//   return the given result without doing anything (they are still
+//   recorded); FailAlways until ClearFailures().
+// - Device loss: LoseDevice() -> TestCooperativeLevel returns DeviceLost
+//   (Reset fails with DeviceLost); RegainDevice() -> DeviceNotReset; a
+//   successful Reset -> Ok, with the defaults re-applied, default-pool
+//   objects still alive made lost (contents dropped, locks fail with
+//   DeviceLost), managed objects untouched.
+// - SetStrictReset(true): Reset fails with InvalidCall while default-pool
+//   objects are alive, as a strict driver does.
+// - RecordingSystem is the matching "Direct3D object": it answers format
+//   checks from its lists (SetStencilAvailable(false) drops D24S8), can be
+//   given queued answers for CheckDepthStencilMatch, creates
+//   RecordingDevices and keeps a reference to each until it is released.
+// - UseRecordingSystem(system) makes CreateGraphicsSystem() hand out that
+//   system (with a new reference) until UseRecordingSystem(nullptr).
+#pragma once
+
+#include <array>
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/StatefulDevice.h"
+
+namespace platform {
+
+enum class DeviceCallKind {
+    // device
+    TestCooperativeLevel,
+    Reset,
+    BeginScene,
+    EndScene,
+    Clear,
+    Present,
+    SetRenderState,
+    GetRenderState,
+    SetTextureStageState,
+    GetTextureStageState,
+    SetTransform,
+    GetTransform,
+    SetViewport,
+    SetTexture,
+    BeginStateBlock,
+    EndStateBlock,
+    CaptureStateBlock,
+    ApplyStateBlock,
+    DeleteStateBlock,
+    CreateVertexBuffer,
+    LockVertexBuffer,
+    UnlockVertexBuffer,
+    SetStreamSource,
+    SetVertexShader,
+    DrawPrimitive,
+    CreateTexture,
+    LockTexture,
+    UnlockTexture,
+    GetRenderTarget,
+    GetDepthStencilSurface,
+    SetRenderTarget,
+    GetDeviceCaps,
+    // system
+    GetAdapterDisplayMode,
+    CheckDepthStencilMatch,
+    CheckDeviceFormat,
+    GetSystemCaps,
+    CreateDevice,
+};
+
+struct DeviceCall {
+    DeviceCallKind kind = DeviceCallKind::TestCooperativeLevel;
+    Result result = Result::Ok;
+    // Texture stage, stream number or texture level.
+    uint32_t stage = 0;
+    // RenderState / StageState / TransformType / PrimitiveType / clear flags /
+    // lock flags / usage, as a number.
+    uint32_t state = 0;
+    // Value set; clear colour; first vertex of a draw; state-block handle;
+    // lock offset; buffer or texture width; depth format checked.
+    uint32_t value = 0;
+    // Primitives drawn; lock size; stencil value of a clear; texture height.
+    uint32_t count = 0;
+    float z = 0.0f;  // depth of a clear
+    const void* object = nullptr;  // texture, buffer or surface involved
+    bool inStateBlock = false;
+    bool inScene = false;
+    std::array<float, 16> matrix{};  // SetTransform
+    // Draws only:
+    uint32_t fvf = 0;
+    uint32_t stride = 0;
+    std::vector<uint8_t> vertices;
+    std::array<uint32_t, kRenderStateCount> renderStates{};
+    std::array<std::array<uint32_t, kStageStateCount>, 2> stageStates{};
+    std::array<const void*, 2> textures{};
+
+    uint32_t RenderStateAtDraw(RenderState s) const { return renderStates[static_cast<uint32_t>(s)]; }
+    uint32_t StageStateAtDraw(uint32_t stage, StageState s) const {
+        return stageStates[stage][static_cast<uint32_t>(s)];
+    }
+};
+
+// Failure injection and call recording shared by the device and the system.
+class CallLog {
+public:
+    const std::vector<DeviceCall>& Calls() const { return calls; }
+    void ClearCalls() { calls.clear(); }
+    std::vector<DeviceCall> CallsOf(DeviceCallKind kind) const;
+    size_t Count(DeviceCallKind kind) const;
+    // SetRenderState calls of state (outside state blocks), optionally only those with value.
+    size_t CountRenderStateSets(RenderState state) const;
+    size_t CountRenderStateSets(RenderState state, uint32_t value) const;
+
+    void FailNext(DeviceCallKind kind, Result result = Result::Fail, int times = 1);
+    void FailAlways(DeviceCallKind kind, Result result = Result::Fail);
+    void ClearFailures() { failures.clear(); }
+
+protected:
+    // The injected failure for this call, or Ok (and uses one up).
+    Result Injected(DeviceCallKind kind);
+    DeviceCall& Record(DeviceCall call);
+
+private:
+    struct Failure {
+        Result result;
+        int timesLeft;  // -1: always
+    };
+    std::vector<DeviceCall> calls;
+    std::map<DeviceCallKind, Failure> failures;
+};
+
+class RecordingResource;
+
+class RecordingDevice : public StatefulDevice, public CallLog {
+public:
+    // A device as CreateDevice makes it; a zero back-buffer size becomes 640 x 480.
+    explicit RecordingDevice(const PresentParameters& parameters = DefaultParameters());
+
+    static PresentParameters DefaultParameters();
+
+    Result TestCooperativeLevel() override;
+    Result Reset(PresentParameters& parameters) override;
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    Result Present() override;
+
+    Result SetRenderState(RenderState state, uint32_t value) override;
+    Result GetRenderState(RenderState state, uint32_t* value) override;
+    Result SetTextureStageState(uint32_t stage, StageState state, uint32_t value) override;
+    Result GetTextureStageState(uint32_t stage, StageState state, uint32_t* value) override;
+    Result SetTransform(TransformType type, const float* matrix16) override;
+    Result GetTransform(TransformType type, float* matrix16) override;
+    Result SetViewport(const Viewport& viewport) override;
+    Result SetTexture(uint32_t stage, DeviceTexture* texture) override;
+
+    Result BeginStateBlock() override;
+    Result EndStateBlock(StateBlockHandle* handle) override;
+    Result CaptureStateBlock(StateBlockHandle handle) override;
+    Result ApplyStateBlock(StateBlockHandle handle) override;
+    Result DeleteStateBlock(StateBlockHandle handle) override;
+
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** out) override;
+    Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
+    Result SetVertexShader(uint32_t fvf) override;
+    Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                         DeviceTexture** out) override;
+    Result GetRenderTarget(DeviceSurface** out) override;
+    Result GetDepthStencilSurface(DeviceSurface** out) override;
+    Result SetRenderTarget(DeviceSurface* target, DeviceSurface* depthStencil) override;
+    Result GetDeviceCaps(DeviceCaps* caps) override;
+
+    // Simulation controls.
+    void LoseDevice() { cooperative = Result::DeviceLost; }
+    void RegainDevice() { cooperative = Result::DeviceNotReset; }
+    void SetStrictReset(bool strict) { strictReset = strict; }
+    void SetCaps(const DeviceCaps& caps) { deviceCaps = caps; }
+
+    // Observations.
+    const PresentParameters& Parameters() const { return parameters; }
+    bool InScene() const { return inScene; }
+    bool HasStencil() const;
+    bool HasDepth() const { return parameters.enableAutoDepthStencil; }
+    size_t LiveObjects() const { return resources.size(); }
+    size_t LiveDefaultPoolObjects() const;
+    uint32_t ResetCount() const { return resets; }
+    uint32_t PresentCount() const { return presents; }
+    uint32_t BackBufferWidth() const { return parameters.backBufferWidth; }
+    uint32_t BackBufferHeight() const { return parameters.backBufferHeight; }
+    const DeviceSurface* CurrentRenderTarget() const { return renderTarget; }
+
+    // Internal: resources register themselves.
+    void Attach(RecordingResource* resource) { resources.insert(resource); }
+    void Detach(RecordingResource* resource) { resources.erase(resource); }
+    using CallLog::Injected;
+    using CallLog::Record;
+
+protected:
+    ~RecordingDevice() override;
+
+private:
+    DeviceCall& RecordState(DeviceCallKind kind, Result result);
+    void AdoptParameters(const PresentParameters& p);
+
+    PresentParameters parameters;
+    DeviceCaps deviceCaps;
+    Result cooperative = Result::Ok;
+    bool strictReset = false;
+    bool inScene = false;
+    uint32_t resets = 0;
+    uint32_t presents = 0;
+    std::set<RecordingResource*> resources;
+    DeviceSurface* backBuffer = nullptr;
+    DeviceSurface* depthBuffer = nullptr;
+    DeviceSurface* renderTarget = nullptr;  // referenced
+    DeviceSurface* depthTarget = nullptr;   // referenced
+};
+
+class RecordingSystem : public GraphicsSystem, public CallLog {
+public:
+    RecordingSystem();
+
+    Result GetAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) override;
+    Result CheckDepthStencilMatch(uint32_t adapter, DeviceType type, Format adapterFormat, Format renderTargetFormat,
+                                  Format depthFormat) override;
+    Result CheckDeviceFormat(uint32_t adapter, DeviceType type, Format adapterFormat, uint32_t usage,
+                             ResourceType resource, Format checkFormat) override;
+    Result GetDeviceCaps(uint32_t adapter, DeviceType type, DeviceCaps* caps) override;
+    Result CreateDevice(uint32_t adapter, DeviceType type, WindowHandle window, uint32_t behaviourFlags,
+                        PresentParameters& parameters, GraphicsDevice** out) override;
+
+    void SetDisplayMode(const DisplayMode& mode) { displayMode = mode; }
+    // The client size a windowed device (zero back-buffer size) gets.
+    void SetClientSize(uint32_t width, uint32_t height) {
+        clientWidth = width;
+        clientHeight = height;
+    }
+    void SetStencilAvailable(bool available);
+    void SetDepthFormats(std::vector<Format> formats) { depthFormats = std::move(formats); }
+    // The next CheckDepthStencilMatch calls answer these, in order, whatever the formats.
+    void QueueDepthStencilResult(Result result) { depthStencilAnswers.push_back(result); }
+    void SetRenderTargetTextures(bool supported) { renderTargetTextures = supported; }
+    void SetCaps(const DeviceCaps& caps) { caps_ = caps; }
+
+    // The last device created (the system holds a reference until it is released).
+    RecordingDevice* LastDevice() const { return devices.empty() ? nullptr : devices.back(); }
+
+protected:
+    ~RecordingSystem() override;
+
+private:
+    DisplayMode displayMode;
+    uint32_t clientWidth = 640;
+    uint32_t clientHeight = 480;
+    std::vector<Format> depthFormats;
+    std::deque<Result> depthStencilAnswers;
+    bool renderTargetTextures = true;
+    DeviceCaps caps_;
+    std::vector<RecordingDevice*> devices;
+};
+
+// Capabilities a RecordingDevice reports unless told otherwise.
+DeviceCaps DefaultRecordingCaps();
+
+void UseRecordingSystem(RecordingSystem* system);
+
+}  // namespace platform

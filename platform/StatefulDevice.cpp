@@ -1,0 +1,274 @@
+#include "platform/StatefulDevice.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+void Identity(std::array<float, 16>& m) {
+    m.fill(0.0f);
+    m[0] = m[5] = m[10] = m[15] = 1.0f;
+}
+
+template <typename T>
+void Rebind(T*& slot, T* object) {
+    if (slot == object) return;
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
+
+}  // namespace
+
+StatefulDevice::StatefulDevice() { ResetStates(false, 0, 0); }
+
+StatefulDevice::~StatefulDevice() {
+    ReleaseBoundObjects();
+    for (auto& entry : blocks) {
+        ReleaseSet(entry.second->values, entry.second);
+        delete entry.second;
+    }
+    if (recording) {
+        ReleaseSet(recording->values, recording);
+        delete recording;
+    }
+}
+
+int StatefulDevice::TransformSlot(TransformType type) {
+    uint32_t value = static_cast<uint32_t>(type);
+    if (type == TransformType::World) return 0;
+    if (type == TransformType::View) return 1;
+    if (type == TransformType::Projection) return 2;
+    uint32_t first = static_cast<uint32_t>(TransformType::Texture0);
+    if (value >= first && value < first + kMaxTextureStages) return static_cast<int>(3 + value - first);
+    return -1;
+}
+
+void StatefulDevice::ReleaseSet(DeviceStateSet& set, const StateBlock* mask) {
+    for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
+        if (set.textures[s] && (!mask || mask->textures[s])) set.textures[s]->Release();
+        set.textures[s] = nullptr;
+    }
+    if (set.stream && (!mask || mask->stream)) set.stream->Release();
+    set.stream = nullptr;
+}
+
+void StatefulDevice::ReleaseBoundObjects() { ReleaseSet(current, nullptr); }
+
+void StatefulDevice::ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t height) {
+    ReleaseBoundObjects();
+    DeviceStateSet& s = current;
+    s.render.fill(0);
+    auto rs = [&s](RenderState state, uint32_t value) { s.render[static_cast<uint32_t>(state)] = value; };
+    rs(RenderState::ZEnable, hasDepthBuffer ? ZBuffer::True : ZBuffer::False);
+    rs(RenderState::FillMode, Fill::Solid);
+    rs(RenderState::ShadeMode, Shade::Gouraud);
+    rs(RenderState::ZWriteEnable, 1);
+    rs(RenderState::LastPixel, 1);
+    rs(RenderState::SrcBlend, Blend::One);
+    rs(RenderState::DestBlend, Blend::Zero);
+    rs(RenderState::CullMode, Cull::CCW);
+    rs(RenderState::ZFunc, Cmp::LessEqual);
+    rs(RenderState::AlphaFunc, Cmp::Always);
+    rs(RenderState::FogEnd, 0x3F800000u);  // 1.0f
+    rs(RenderState::FogDensity, 0x3F800000u);
+    rs(RenderState::StencilFail, StencilOp::Keep);
+    rs(RenderState::StencilZFail, StencilOp::Keep);
+    rs(RenderState::StencilPass, StencilOp::Keep);
+    rs(RenderState::StencilFunc, Cmp::Always);
+    rs(RenderState::StencilMask, 0xFFFFFFFFu);
+    rs(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    rs(RenderState::TextureFactor, 0xFFFFFFFFu);
+    rs(RenderState::Clipping, 1);
+    rs(RenderState::Lighting, 1);
+    rs(RenderState::ColorVertex, 1);
+    rs(RenderState::LocalViewer, 1);
+    rs(RenderState::DiffuseMaterialSource, 1);
+    rs(RenderState::SpecularMaterialSource, 2);
+    rs(RenderState::PointSize, 0x3F800000u);
+    rs(RenderState::MultisampleAntialias, 1);
+    rs(RenderState::MultisampleMask, 0xFFFFFFFFu);
+    rs(RenderState::ColorWriteEnable, ColorWrite::All);
+    rs(RenderState::BlendOp, BlendOp::Add);
+    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
+        auto& t = s.stage[stage];
+        t.fill(0);
+        auto ts = [&t](StageState state, uint32_t value) { t[static_cast<uint32_t>(state)] = value; };
+        ts(StageState::ColorOp, stage == 0 ? StageOp::Modulate : StageOp::Disable);
+        ts(StageState::ColorArg1, StageArg::Texture);
+        ts(StageState::ColorArg2, StageArg::Current);
+        ts(StageState::AlphaOp, stage == 0 ? StageOp::SelectArg1 : StageOp::Disable);
+        ts(StageState::AlphaArg1, StageArg::Texture);
+        ts(StageState::AlphaArg2, StageArg::Current);
+        ts(StageState::TexCoordIndex, stage);
+        ts(StageState::AddressU, TexAddress::Wrap);
+        ts(StageState::AddressV, TexAddress::Wrap);
+        ts(StageState::AddressW, TexAddress::Wrap);
+        ts(StageState::MagFilter, TexFilter::Point);
+        ts(StageState::MinFilter, TexFilter::Point);
+        ts(StageState::MipFilter, TexFilter::None);
+        ts(StageState::MaxAnisotropy, 1);
+        ts(StageState::ColorArg0, StageArg::Current);
+        ts(StageState::AlphaArg0, StageArg::Current);
+        ts(StageState::ResultArg, StageArg::Current);
+    }
+    for (auto& m : s.transforms) Identity(m);
+    s.viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
+    s.fvf = 0;
+    s.stride = 0;
+}
+
+DeviceStateSet& StatefulDevice::Target() { return recording ? recording->values : current; }
+
+Result StatefulDevice::SetRenderState(RenderState state, uint32_t value) {
+    uint32_t index = static_cast<uint32_t>(state);
+    if (index >= kRenderStateCount) return Result::InvalidCall;
+    Target().render[index] = value;
+    if (recording) recording->render.set(index);
+    return Result::Ok;
+}
+
+Result StatefulDevice::GetRenderState(RenderState state, uint32_t* value) {
+    uint32_t index = static_cast<uint32_t>(state);
+    if (index >= kRenderStateCount || !value) return Result::InvalidCall;
+    *value = current.render[index];
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetTextureStageState(uint32_t stage, StageState state, uint32_t value) {
+    uint32_t index = static_cast<uint32_t>(state);
+    if (stage >= kMaxTextureStages || index >= kStageStateCount) return Result::InvalidCall;
+    Target().stage[stage][index] = value;
+    if (recording) recording->stage[stage].set(index);
+    return Result::Ok;
+}
+
+Result StatefulDevice::GetTextureStageState(uint32_t stage, StageState state, uint32_t* value) {
+    uint32_t index = static_cast<uint32_t>(state);
+    if (stage >= kMaxTextureStages || index >= kStageStateCount || !value) return Result::InvalidCall;
+    *value = current.stage[stage][index];
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetTransform(TransformType type, const float* matrix16) {
+    int slot = TransformSlot(type);
+    if (slot < 0 || !matrix16) return Result::InvalidCall;
+    std::memcpy(Target().transforms[slot].data(), matrix16, 16 * sizeof(float));
+    if (recording) recording->transforms.set(slot);
+    return Result::Ok;
+}
+
+Result StatefulDevice::GetTransform(TransformType type, float* matrix16) {
+    int slot = TransformSlot(type);
+    if (slot < 0 || !matrix16) return Result::InvalidCall;
+    std::memcpy(matrix16, current.transforms[slot].data(), 16 * sizeof(float));
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetViewport(const Viewport& viewport) {
+    Target().viewport = viewport;
+    if (recording) recording->viewport = true;
+    return Result::Ok;
+}
+
+Result StatefulDevice::GetViewport(Viewport* viewport) {
+    if (!viewport) return Result::InvalidCall;
+    *viewport = current.viewport;
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetTexture(uint32_t stage, DeviceTexture* texture) {
+    if (stage >= kMaxTextureStages) return Result::InvalidCall;
+    DeviceStateSet& set = Target();
+    if (recording && !recording->textures[stage]) {
+        // The block's slot holds no reference yet.
+        set.textures[stage] = nullptr;
+        recording->textures.set(stage);
+    }
+    Rebind(set.textures[stage], texture);
+    return Result::Ok;
+}
+
+Result StatefulDevice::GetTexture(uint32_t stage, DeviceTexture** texture) {
+    if (stage >= kMaxTextureStages || !texture) return Result::InvalidCall;
+    *texture = current.textures[stage];
+    if (*texture) (*texture)->AddRef();
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) {
+    if (stream != 0) return Result::InvalidCall;
+    DeviceStateSet& set = Target();
+    if (recording && !recording->stream) {
+        set.stream = nullptr;
+        recording->stream = true;
+    }
+    Rebind(set.stream, buffer);
+    set.stride = stride;
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetVertexShader(uint32_t fvf) {
+    Target().fvf = fvf;
+    if (recording) recording->fvf = true;
+    return Result::Ok;
+}
+
+Result StatefulDevice::BeginStateBlock() {
+    if (recording) return Result::InvalidCall;
+    recording = new StateBlock();
+    return Result::Ok;
+}
+
+Result StatefulDevice::EndStateBlock(StateBlockHandle* handle) {
+    if (!recording || !handle) return Result::InvalidCall;
+    StateBlockHandle h = nextHandle++;
+    blocks[h] = recording;
+    recording = nullptr;
+    *handle = h;
+    return Result::Ok;
+}
+
+void StatefulDevice::CopyInto(DeviceStateSet& to, const DeviceStateSet& from, const StateBlock& mask) {
+    for (uint32_t i = 0; i < kRenderStateCount; ++i)
+        if (mask.render[i]) to.render[i] = from.render[i];
+    for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
+        for (uint32_t i = 0; i < kStageStateCount; ++i)
+            if (mask.stage[s][i]) to.stage[s][i] = from.stage[s][i];
+        if (mask.textures[s]) Rebind(to.textures[s], from.textures[s]);
+    }
+    for (uint32_t t = 0; t < kTransformSlots; ++t)
+        if (mask.transforms[t]) to.transforms[t] = from.transforms[t];
+    if (mask.viewport) to.viewport = from.viewport;
+    if (mask.fvf) to.fvf = from.fvf;
+    if (mask.stream) {
+        Rebind(to.stream, from.stream);
+        to.stride = from.stride;
+    }
+}
+
+Result StatefulDevice::CaptureStateBlock(StateBlockHandle handle) {
+    auto it = blocks.find(handle);
+    if (recording || it == blocks.end()) return Result::InvalidCall;
+    CopyInto(it->second->values, current, *it->second);
+    return Result::Ok;
+}
+
+Result StatefulDevice::ApplyStateBlock(StateBlockHandle handle) {
+    auto it = blocks.find(handle);
+    if (recording || it == blocks.end()) return Result::InvalidCall;
+    CopyInto(current, it->second->values, *it->second);
+    return Result::Ok;
+}
+
+Result StatefulDevice::DeleteStateBlock(StateBlockHandle handle) {
+    auto it = blocks.find(handle);
+    if (recording || it == blocks.end()) return Result::InvalidCall;
+    ReleaseSet(it->second->values, it->second);
+    delete it->second;
+    blocks.erase(it);
+    return Result::Ok;
+}
+
+}  // namespace platform

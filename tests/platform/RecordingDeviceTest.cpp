@@ -1,0 +1,439 @@
+#include "platform/RecordingDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace platform;
+
+namespace {
+
+struct DeviceHolder {
+    RecordingDevice* device;
+    explicit DeviceHolder(const PresentParameters& p = RecordingDevice::DefaultParameters())
+        : device(new RecordingDevice(p)) {}
+    ~DeviceHolder() { device->Release(); }
+    RecordingDevice* operator->() { return device; }
+};
+
+uint32_t RS(RecordingDevice* d, RenderState s) {
+    uint32_t v = 0xDEADBEEF;
+    EXPECT_EQ(d->GetRenderState(s, &v), Result::Ok);
+    return v;
+}
+
+uint32_t TSS(RecordingDevice* d, uint32_t stage, StageState s) {
+    uint32_t v = 0xDEADBEEF;
+    EXPECT_EQ(d->GetTextureStageState(stage, s, &v), Result::Ok);
+    return v;
+}
+
+struct Vertex142 {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+}  // namespace
+
+TEST(RecordingDevice, FreshDeviceHoldsTheDefaultStates) {
+    DeviceHolder d;
+    struct Case {
+        RenderState state;
+        uint32_t value;
+    } cases[] = {
+        {RenderState::ZEnable, ZBuffer::True},     {RenderState::FillMode, Fill::Solid},
+        {RenderState::ZWriteEnable, 1},            {RenderState::SrcBlend, Blend::One},
+        {RenderState::DestBlend, Blend::Zero},     {RenderState::CullMode, Cull::CCW},
+        {RenderState::ZFunc, Cmp::LessEqual},      {RenderState::AlphaBlendEnable, 0},
+        {RenderState::StencilEnable, 0},           {RenderState::StencilFunc, Cmp::Always},
+        {RenderState::StencilZFail, StencilOp::Keep}, {RenderState::StencilMask, 0xFFFFFFFFu},
+        {RenderState::StencilWriteMask, 0xFFFFFFFFu}, {RenderState::Lighting, 1},
+        {RenderState::ColorWriteEnable, 15},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RS(d.device, c.state), c.value) << static_cast<int>(c.state);
+    EXPECT_EQ(TSS(d.device, 0, StageState::ColorOp), StageOp::Modulate);
+    EXPECT_EQ(TSS(d.device, 1, StageState::ColorOp), StageOp::Disable);
+    EXPECT_EQ(TSS(d.device, 0, StageState::AlphaOp), StageOp::SelectArg1);
+    EXPECT_EQ(TSS(d.device, 0, StageState::ColorArg1), StageArg::Texture);
+    EXPECT_EQ(TSS(d.device, 0, StageState::ColorArg2), StageArg::Current);
+    EXPECT_EQ(TSS(d.device, 3, StageState::TexCoordIndex), 3u);
+    EXPECT_EQ(TSS(d.device, 0, StageState::MipFilter), TexFilter::None);
+    Viewport vp;
+    ASSERT_EQ(d->GetViewport(&vp), Result::Ok);
+    EXPECT_EQ(vp.width, 640u);
+    EXPECT_EQ(vp.height, 480u);
+    float m[16];
+    ASSERT_EQ(d->GetTransform(TransformType::Projection, m), Result::Ok);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], (i % 5 == 0) ? 1.0f : 0.0f);
+}
+
+TEST(RecordingDevice, StatesReadBackAndAreRecordedInOrder) {
+    DeviceHolder d;
+    d->ClearCalls();
+    ASSERT_EQ(d->SetRenderState(RenderState::CullMode, Cull::None), Result::Ok);
+    ASSERT_EQ(d->SetTextureStageState(2, StageState::ColorOp, StageOp::Modulate2x), Result::Ok);
+    float m[16];
+    for (int i = 0; i < 16; ++i) m[i] = float(i) * 0.5f;
+    ASSERT_EQ(d->SetTransform(TransformType::View, m), Result::Ok);
+
+    EXPECT_EQ(RS(d.device, RenderState::CullMode), Cull::None);
+    EXPECT_EQ(TSS(d.device, 2, StageState::ColorOp), StageOp::Modulate2x);
+    float back[16];
+    ASSERT_EQ(d->GetTransform(TransformType::View, back), Result::Ok);
+    EXPECT_EQ(std::memcmp(m, back, sizeof m), 0);
+
+    const auto& calls = d->Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, DeviceCallKind::SetRenderState);
+    EXPECT_EQ(calls[0].state, static_cast<uint32_t>(RenderState::CullMode));
+    EXPECT_EQ(calls[0].value, Cull::None);
+    EXPECT_EQ(calls[1].kind, DeviceCallKind::SetTextureStageState);
+    EXPECT_EQ(calls[1].stage, 2u);
+    EXPECT_EQ(calls[2].kind, DeviceCallKind::SetTransform);
+    EXPECT_EQ(calls[2].matrix[3], 1.5f);
+    EXPECT_EQ(d->CountRenderStateSets(RenderState::CullMode, Cull::None), 1u);
+
+    EXPECT_EQ(d->SetTextureStageState(8, StageState::ColorOp, StageOp::Modulate), Result::InvalidCall);
+    EXPECT_EQ(d->SetTransform(static_cast<TransformType>(99), m), Result::InvalidCall);
+}
+
+TEST(RecordingDevice, DrawRecordsVertexBytesStatesAndTexture) {
+    DeviceHolder d;
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(6 * sizeof(Vertex142), Usage::WriteOnly | Usage::Dynamic, 0x142, Pool::Default,
+                                    &vb),
+              Result::Ok);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, LockFlag::Discard), Result::Ok);
+    Vertex142 verts[6];
+    for (int i = 0; i < 6; ++i) verts[i] = Vertex142{float(i), 2.0f, 3.0f, 0xFF112233u + uint32_t(i), 0.25f, 0.75f};
+    std::memcpy(data, verts, sizeof verts);
+    ASSERT_EQ(vb->Unlock(), Result::Ok);
+
+    DeviceTexture* tex = nullptr;
+    ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &tex), Result::Ok);
+    d->SetTexture(0, tex);
+    d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d->SetStreamSource(0, vb, sizeof(Vertex142));
+    d->SetVertexShader(0x142);
+    d->ClearCalls();
+    ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 3, 1), Result::Ok);
+
+    auto draws = d->CallsOf(DeviceCallKind::DrawPrimitive);
+    ASSERT_EQ(draws.size(), 1u);
+    const DeviceCall& draw = draws[0];
+    EXPECT_EQ(draw.count, 1u);
+    EXPECT_EQ(draw.value, 3u);
+    EXPECT_EQ(draw.fvf, 0x142u);
+    EXPECT_EQ(draw.stride, 24u);
+    EXPECT_EQ(draw.textures[0], tex);
+    EXPECT_EQ(draw.RenderStateAtDraw(RenderState::AlphaBlendEnable), 1u);
+    ASSERT_EQ(draw.vertices.size(), 3 * sizeof(Vertex142));
+    EXPECT_EQ(std::memcmp(draw.vertices.data(), &verts[3], 3 * sizeof(Vertex142)), 0);
+
+    // Reading past the end of the buffer is refused.
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 4, 1), Result::InvalidCall);
+    // A locked buffer cannot be drawn from.
+    ASSERT_EQ(vb->Lock(0, 0, &data, LockFlag::NoOverwrite), Result::Ok);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::InvalidCall);
+    vb->Unlock();
+
+    d->SetStreamSource(0, nullptr, 0);
+    d->SetTexture(0, nullptr);
+    vb->Release();
+    tex->Release();
+    EXPECT_EQ(d->LiveObjects(), 0u);
+}
+
+TEST(RecordingDevice, LocksHonourOffsetSizeAndFlags) {
+    DeviceHolder d;
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(100, Usage::WriteOnly, 0, Pool::Managed, &vb), Result::Ok);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(10, 20, &p, LockFlag::NoOverwrite), Result::Ok);
+    std::memset(p, 0xAB, 20);
+    EXPECT_EQ(vb->Lock(0, 0, &p, 0), Result::InvalidCall) << "second lock while locked";
+    vb->Unlock();
+    ASSERT_EQ(vb->Lock(0, 0, &p, LockFlag::ReadOnly), Result::Ok);
+    EXPECT_EQ(p[9], 0);
+    EXPECT_EQ(p[10], 0xAB);
+    EXPECT_EQ(p[29], 0xAB);
+    EXPECT_EQ(p[30], 0);
+    vb->Unlock();
+    EXPECT_EQ(vb->Lock(90, 20, &p, 0), Result::InvalidCall);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(vb->Unlock(), Result::InvalidCall);
+
+    auto locks = d->CallsOf(DeviceCallKind::LockVertexBuffer);
+    ASSERT_EQ(locks.size(), 4u);
+    EXPECT_EQ(locks[0].state, LockFlag::NoOverwrite);
+    EXPECT_EQ(locks[0].value, 10u);
+    EXPECT_EQ(locks[0].count, 20u);
+    vb->Release();
+}
+
+TEST(RecordingDevice, StateBlocksRecordWithoutChangingTheDeviceAndRestore) {
+    DeviceHolder d;
+    DeviceTexture* atlas = nullptr;
+    ASSERT_EQ(d->CreateTexture(8, 8, 1, 0, Format::A4R4G4B4, Pool::Managed, &atlas), Result::Ok);
+
+    StateBlockHandle saved = 0, draw = 0;
+    for (StateBlockHandle* h : {&saved, &draw}) {
+        ASSERT_EQ(d->BeginStateBlock(), Result::Ok);
+        d->SetTexture(0, atlas);
+        d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        d->SetRenderState(RenderState::ZEnable, 0);
+        d->SetTextureStageState(0, StageState::MinFilter, TexFilter::Point);
+        ASSERT_EQ(d->EndStateBlock(h), Result::Ok);
+    }
+    EXPECT_NE(saved, 0u);
+    EXPECT_NE(saved, draw);
+    // Recording did not touch the device.
+    EXPECT_EQ(RS(d.device, RenderState::AlphaBlendEnable), 0u);
+    EXPECT_EQ(RS(d.device, RenderState::ZEnable), 1u);
+    EXPECT_EQ(d->CountRenderStateSets(RenderState::ZEnable), 0u) << "block calls are marked inStateBlock";
+
+    // The caller's states.
+    d->SetRenderState(RenderState::ZEnable, 1);
+    d->SetTextureStageState(0, StageState::MinFilter, TexFilter::Linear);
+    d->SetRenderState(RenderState::CullMode, Cull::None);  // not in the blocks
+
+    ASSERT_EQ(d->CaptureStateBlock(saved), Result::Ok);
+    ASSERT_EQ(d->ApplyStateBlock(draw), Result::Ok);
+    EXPECT_EQ(RS(d.device, RenderState::AlphaBlendEnable), 1u);
+    EXPECT_EQ(RS(d.device, RenderState::ZEnable), 0u);
+    EXPECT_EQ(TSS(d.device, 0, StageState::MinFilter), TexFilter::Point);
+    DeviceTexture* bound = nullptr;
+    d->GetTexture(0, &bound);
+    EXPECT_EQ(bound, atlas);
+    if (bound) bound->Release();
+
+    ASSERT_EQ(d->ApplyStateBlock(saved), Result::Ok);
+    EXPECT_EQ(RS(d.device, RenderState::AlphaBlendEnable), 0u);
+    EXPECT_EQ(RS(d.device, RenderState::ZEnable), 1u);
+    EXPECT_EQ(TSS(d.device, 0, StageState::MinFilter), TexFilter::Linear);
+    EXPECT_EQ(RS(d.device, RenderState::CullMode), Cull::None);
+    d->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    EXPECT_EQ(d->DeleteStateBlock(saved), Result::Ok);
+    EXPECT_EQ(d->ApplyStateBlock(saved), Result::InvalidCall);
+    EXPECT_EQ(d->DeleteStateBlock(draw), Result::Ok);
+    atlas->Release();
+    EXPECT_EQ(d->LiveObjects(), 0u) << "blocks drop their texture references";
+}
+
+TEST(RecordingDevice, InjectedFailuresHitTheNamedCallsOnly) {
+    DeviceHolder d;
+    VertexBuffer* vb = nullptr;
+    d->FailNext(DeviceCallKind::CreateVertexBuffer, Result::OutOfVideoMemory);
+    EXPECT_EQ(d->CreateVertexBuffer(64, 0, 0x142, Pool::Default, &vb), Result::OutOfVideoMemory);
+    EXPECT_EQ(vb, nullptr);
+    ASSERT_EQ(d->CreateVertexBuffer(64, 0, 0x142, Pool::Default, &vb), Result::Ok) << "only the next one fails";
+
+    d->FailAlways(DeviceCallKind::LockVertexBuffer);
+    uint8_t* p = reinterpret_cast<uint8_t*>(1);
+    EXPECT_EQ(vb->Lock(0, 0, &p, 0), Result::Fail);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(vb->Lock(0, 0, &p, 0), Result::Fail);
+    DeviceTexture* tex = nullptr;
+    ASSERT_EQ(d->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &tex), Result::Ok);
+    LockedRect lr;
+    EXPECT_EQ(tex->LockRect(0, lr, nullptr, 0), Result::Ok) << "texture locks are a kind of their own";
+    tex->UnlockRect(0);
+    d->ClearFailures();
+    EXPECT_EQ(vb->Lock(0, 0, &p, 0), Result::Ok);
+    vb->Unlock();
+
+    d->FailNext(DeviceCallKind::CreateTexture, Result::Fail, 2);
+    DeviceTexture* t2 = nullptr;
+    EXPECT_EQ(d->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t2), Result::Fail);
+    EXPECT_EQ(d->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t2), Result::Fail);
+    EXPECT_EQ(d->CreateTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed, &t2), Result::Ok);
+    t2->Release();
+    tex->Release();
+    vb->Release();
+}
+
+TEST(RecordingDevice, LossAndResetDropDefaultPoolContentsAndRestoreDefaults) {
+    DeviceHolder d;
+    VertexBuffer* dynamicVb = nullptr;
+    VertexBuffer* managedVb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(16, Usage::Dynamic, 0, Pool::Default, &dynamicVb), Result::Ok);
+    ASSERT_EQ(d->CreateVertexBuffer(16, 0, 0, Pool::Managed, &managedVb), Result::Ok);
+    for (VertexBuffer* vb : {dynamicVb, managedVb}) {
+        uint8_t* p;
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), Result::Ok);
+        std::memset(p, 0x5A, 16);
+        vb->Unlock();
+    }
+    d->SetRenderState(RenderState::CullMode, Cull::None);
+    EXPECT_EQ(d->LiveDefaultPoolObjects(), 1u);
+
+    d->LoseDevice();
+    EXPECT_EQ(d->TestCooperativeLevel(), Result::DeviceLost);
+    EXPECT_EQ(d->Present(), Result::DeviceLost);
+    PresentParameters p = d->Parameters();
+    EXPECT_EQ(d->Reset(p), Result::DeviceLost) << "no reset while still lost";
+    d->RegainDevice();
+    EXPECT_EQ(d->TestCooperativeLevel(), Result::DeviceNotReset);
+
+    d->FailNext(DeviceCallKind::Reset);
+    EXPECT_EQ(d->Reset(p), Result::Fail);
+    EXPECT_EQ(d->TestCooperativeLevel(), Result::DeviceNotReset);
+    EXPECT_EQ(RS(d.device, RenderState::CullMode), Cull::None) << "a failed reset changes no state";
+
+    ASSERT_EQ(d->Reset(p), Result::Ok);
+    EXPECT_EQ(d->TestCooperativeLevel(), Result::Ok);
+    EXPECT_EQ(d->ResetCount(), 1u);
+    EXPECT_EQ(RS(d.device, RenderState::CullMode), Cull::CCW) << "defaults after reset";
+
+    uint8_t* bytes = nullptr;
+    EXPECT_EQ(dynamicVb->Lock(0, 0, &bytes, 0), Result::DeviceLost);
+    ASSERT_EQ(managedVb->Lock(0, 0, &bytes, 0), Result::Ok);
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[15], 0x5A);
+    managedVb->Unlock();
+    EXPECT_EQ(d->LiveDefaultPoolObjects(), 0u);
+    dynamicVb->Release();
+    managedVb->Release();
+}
+
+TEST(RecordingDevice, StrictResetRefusesWhileDefaultPoolObjectsLive) {
+    DeviceHolder d;
+    d->SetStrictReset(true);
+    DeviceTexture* target = nullptr;
+    ASSERT_EQ(d->CreateTexture(64, 64, 1, Usage::RenderTarget, Format::X8R8G8B8, Pool::Default, &target),
+              Result::Ok);
+    PresentParameters p = d->Parameters();
+    EXPECT_EQ(d->Reset(p), Result::InvalidCall);
+    target->Release();
+    EXPECT_EQ(d->Reset(p), Result::Ok);
+}
+
+TEST(RecordingDevice, TexturesHaveFullChainsAndWritableLevels) {
+    DeviceHolder d;
+    DeviceTexture* t = nullptr;
+    ASSERT_EQ(d->CreateTexture(256, 64, 0, 0, Format::A8R8G8B8, Pool::Managed, &t), Result::Ok);
+    ASSERT_EQ(t->GetLevelCount(), 9u);  // 256 .. 1
+    SurfaceDesc desc;
+    ASSERT_EQ(t->GetLevelDesc(0, desc), Result::Ok);
+    EXPECT_EQ(desc.width, 256u);
+    EXPECT_EQ(desc.height, 64u);
+    EXPECT_EQ(desc.format, Format::A8R8G8B8);
+    ASSERT_EQ(t->GetLevelDesc(7, desc), Result::Ok);
+    EXPECT_EQ(desc.width, 2u);
+    EXPECT_EQ(desc.height, 1u);
+    EXPECT_EQ(t->GetLevelDesc(9, desc), Result::InvalidCall);
+
+    LockedRect lr;
+    ASSERT_EQ(t->LockRect(0, lr, nullptr, 0), Result::Ok);
+    EXPECT_EQ(lr.pitch, 256 * 4);
+    auto* row1 = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + lr.pitch);
+    row1[5] = 0xFF00FF00u;
+    ASSERT_EQ(t->UnlockRect(0), Result::Ok);
+    SurfaceRect r{5, 1, 6, 2};
+    ASSERT_EQ(t->LockRect(0, lr, &r, LockFlag::ReadOnly), Result::Ok);
+    EXPECT_EQ(*static_cast<uint32_t*>(lr.bits), 0xFF00FF00u);
+    t->UnlockRect(0);
+
+    DeviceSurface* s = nullptr;
+    ASSERT_EQ(t->GetSurfaceLevel(2, &s), Result::Ok);
+    t->Release();  // the surface keeps the texture alive
+    ASSERT_EQ(s->GetDesc(desc), Result::Ok);
+    EXPECT_EQ(desc.width, 64u);
+    ASSERT_EQ(s->LockRect(lr, nullptr, 0), Result::Ok);
+    EXPECT_EQ(lr.pitch, 64 * 4);
+    s->UnlockRect();
+    s->Release();
+    EXPECT_EQ(d->LiveObjects(), 0u);
+
+    DeviceTexture* bad = nullptr;
+    EXPECT_EQ(d->CreateTexture(64, 64, 1, Usage::RenderTarget, Format::X8R8G8B8, Pool::Managed, &bad),
+              Result::InvalidCall);
+    EXPECT_EQ(d->CreateTexture(4096, 64, 1, 0, Format::A8R8G8B8, Pool::Managed, &bad), Result::InvalidCall);
+    DeviceTexture* a4 = nullptr;
+    ASSERT_EQ(d->CreateTexture(16, 16, 1, 0, Format::A4R4G4B4, Pool::Managed, &a4), Result::Ok);
+    ASSERT_EQ(a4->LockRect(0, lr, nullptr, 0), Result::Ok);
+    EXPECT_EQ(lr.pitch, 32);
+    a4->UnlockRect(0);
+    a4->Release();
+}
+
+TEST(RecordingDevice, ClearsNeedTheBuffersTheyTouch) {
+    PresentParameters noStencil = RecordingDevice::DefaultParameters();
+    noStencil.autoDepthStencilFormat = Format::D16;
+    DeviceHolder d(noStencil);
+    EXPECT_FALSE(d->HasStencil());
+    EXPECT_EQ(d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF102030u, 1.0f, 0), Result::Ok);
+    EXPECT_EQ(d->Clear(ClearFlag::Stencil, 0, 1.0f, 0), Result::InvalidCall);
+    auto clears = d->CallsOf(DeviceCallKind::Clear);
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].state, ClearFlag::Target | ClearFlag::ZBuffer);
+    EXPECT_EQ(clears[0].value, 0xFF102030u);
+    EXPECT_EQ(clears[0].z, 1.0f);
+}
+
+TEST(RecordingSystem, AnswersFormatChecksAndCreatesDevices) {
+    auto* system = new RecordingSystem();
+    system->SetStencilAvailable(false);
+    EXPECT_NE(system->CheckDepthStencilMatch(0, DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8),
+              Result::Ok);
+    EXPECT_EQ(system->CheckDepthStencilMatch(0, DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D16),
+              Result::Ok);
+    system->SetStencilAvailable(true);
+    system->QueueDepthStencilResult(Result::Ok);
+    system->QueueDepthStencilResult(Result::NotAvailable);
+    EXPECT_EQ(system->CheckDepthStencilMatch(0, DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8),
+              Result::Ok);
+    EXPECT_EQ(system->CheckDepthStencilMatch(0, DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8),
+              Result::NotAvailable)
+        << "the second check fails as queued";
+    EXPECT_EQ(system->CheckDepthStencilMatch(0, DeviceType::Hal, Format::X8R8G8B8, Format::X8R8G8B8, Format::D24S8),
+              Result::Ok);
+
+    EXPECT_EQ(system->CheckDeviceFormat(0, DeviceType::Hal, Format::X8R8G8B8, Usage::RenderTarget,
+                                        ResourceType::Texture, Format::X8R8G8B8),
+              Result::Ok);
+    system->SetRenderTargetTextures(false);
+    EXPECT_NE(system->CheckDeviceFormat(0, DeviceType::Hal, Format::X8R8G8B8, Usage::RenderTarget,
+                                        ResourceType::Texture, Format::X8R8G8B8),
+              Result::Ok);
+
+    // Windowed: the back buffer follows the client area.
+    system->SetClientSize(800, 600);
+    PresentParameters p;
+    p.windowed = true;
+    p.enableAutoDepthStencil = true;
+    p.autoDepthStencilFormat = Format::D24S8;
+    p.multiSampleType = MultiSample::Samples2;
+    GraphicsDevice* device = nullptr;
+    ASSERT_EQ(system->CreateDevice(0, DeviceType::Hal, nullptr, CreateFlag::SoftwareVertexProcessing, p, &device),
+              Result::Ok);
+    ASSERT_EQ(system->LastDevice(), device);
+    EXPECT_EQ(system->LastDevice()->BackBufferWidth(), 800u);
+    EXPECT_EQ(system->LastDevice()->BackBufferHeight(), 600u);
+    EXPECT_TRUE(system->LastDevice()->HasStencil());
+    auto created = system->CallsOf(DeviceCallKind::CreateDevice);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].count, static_cast<uint32_t>(MultiSample::Samples2));
+    device->Release();
+
+    system->FailNext(DeviceCallKind::CreateDevice);
+    GraphicsDevice* none = nullptr;
+    EXPECT_EQ(system->CreateDevice(0, DeviceType::Hal, nullptr, 0, p, &none), Result::Fail);
+    EXPECT_EQ(none, nullptr);
+    system->Release();
+}
+
+TEST(RecordingSystem, CanStandInForTheRealSystem) {
+    auto* system = new RecordingSystem();
+    UseRecordingSystem(system);
+    GraphicsSystem* got = CreateGraphicsSystem(kGraphicsSdkVersion);
+    EXPECT_EQ(got, system);
+    UseRecordingSystem(nullptr);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->Release(), 1u);
+    EXPECT_EQ(system->Release(), 0u);
+}
