@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "scene/SceneObject.h"
+#include "scene/ObjectGroup.h"
 
 namespace {
 std::map<const OverlayManager*, std::map<int, std::unique_ptr<SceneObject>>> sprites;
@@ -15,7 +15,7 @@ void OverlayManager::DrawSprites(int) {}
 OverlayManager::~OverlayManager() { sprites.erase(this); }
 int OverlayManager::CreateSprite(float, float, float, float, const char*) {
     int id = nextId++;
-    sprites[this][id] = std::make_unique<SceneObject>();
+    sprites[this][id] = std::make_unique<ObjectGroup>();
     return id;
 }
 void OverlayManager::RemoveSprite(int id) { sprites[this].erase(id); }

@@ -1,5 +1,7 @@
 #include "scene/Camera.h"
 
+#include "scene/SceneObject.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,4 +99,10 @@ bool Camera::BoxVisible(const Vector3& boxMin, const Vector3& boxMax, float far)
         if (p.z < far) bits |= 32;
     }
     return bits == 63;
+}
+
+bool Camera::BoxVisible(const SceneObject& object, float far) const {
+    Vector3 boxMin, boxMax;
+    object.BoundingBox(boxMin, boxMax);
+    return BoxVisible(boxMin, boxMax, far);
 }

@@ -47,6 +47,8 @@ public:
     Vector3 ToView(const Vector3& p) const;
 
     bool BoxVisible(const Vector3& boxMin, const Vector3& boxMax, float far) const;
+    // The object's world bounding box against the frustum.
+    bool BoxVisible(const SceneObject& object, float far) const;
 
 private:
     void UpdateTranslation();

@@ -1,0 +1,115 @@
+#include "scene/ObjectGroup.h"
+
+#include <algorithm>
+
+ObjectGroup::~ObjectGroup() {
+    delete member;
+    // The chain is unlinked node by node so that long chains (one node per
+    // face of a big scene) do not recurse.
+    ObjectGroup* node = next;
+    next = nullptr;
+    while (node) {
+        ObjectGroup* after = node->next;
+        node->next = nullptr;
+        delete node;
+        node = after;
+    }
+}
+
+void ObjectGroup::Add(SceneObject* newMember) {
+    if (!newMember) return;
+    if (!member) {
+        member = newMember;
+    } else {
+        auto* node = new ObjectGroup();
+        node->member = newMember;
+        ObjectGroup* tail = last ? last : this;
+        while (tail->next) tail = tail->next;
+        tail->next = node;
+        last = node;
+    }
+    UpdateBounds();
+    size = boundsMax - boundsMin;
+}
+
+int ObjectGroup::MemberCount() const {
+    int count = 0;
+    ForEachMember([&](SceneObject*) { ++count; });
+    return count;
+}
+
+void ObjectGroup::UpdateBounds() {
+    bool first = true;
+    ForEachMember([&](SceneObject* m) {
+        Vector3 lo, hi;
+        m->BoundingBox(lo, hi);
+        if (first) {
+            boundsMin = lo;
+            boundsMax = hi;
+            first = false;
+            return;
+        }
+        boundsMin = {std::min(boundsMin.x, lo.x), std::min(boundsMin.y, lo.y), std::min(boundsMin.z, lo.z)};
+        boundsMax = {std::max(boundsMax.x, hi.x), std::max(boundsMax.y, hi.y), std::max(boundsMax.z, hi.z)};
+    });
+    centre = (boundsMin + boundsMax) * 0.5f;
+    radius = 0.0f;
+    ForEachMember([&](SceneObject* m) {
+        Vector3 memberCentre;
+        float memberRadius;
+        m->BoundingSphere(memberCentre, memberRadius);
+        radius = std::max(radius, (memberCentre - centre).Length() + memberRadius);
+    });
+}
+
+void ObjectGroup::ScaleUniform(float f) {
+    ForEachMember([&](SceneObject* m) { m->ScaleUniform(f); });
+    UpdateBounds();
+    size = boundsMax - boundsMin;
+}
+
+void ObjectGroup::Rotate(const Quaternion& q, const Vector3& offset) {
+    Vector3 p = position;
+    ForEachMember([&](SceneObject* m) {
+        m->Translate(-p);
+        m->Rotate(q, Vector3());
+        m->Translate(p);
+    });
+    UpdateBounds();
+    SceneObject::Rotate(q, offset);
+}
+
+void ObjectGroup::SetColour(uint32_t argb) {
+    ForEachMember([&](SceneObject* m) { m->SetColour(argb); });
+}
+
+void ObjectGroup::Translate(const Vector3& d) {
+    ForEachMember([&](SceneObject* m) { m->Translate(d); });
+    boundsMin += d;
+    boundsMax += d;
+    centre += d;
+    SceneObject::Translate(d);
+}
+
+void ObjectGroup::MoveLocal(const Vector3& d) {
+    Vector3 w = axisX * d.x + axisY * d.y + axisZ * d.z;
+    ForEachMember([&](SceneObject* m) { m->Translate(w); });
+    boundsMin += w;
+    boundsMax += w;
+    centre += w;
+    SceneObject::MoveLocal(d);
+}
+
+void ObjectGroup::RefreshView(int) {
+    ForEachMember([](SceneObject* m) { m->RefreshView(0); });
+}
+
+void ObjectGroup::BoundingSphere(Vector3& outCentre, float& outRadius) const {
+    outCentre = centre;
+    outRadius = radius;
+}
+
+void ObjectGroup::BoundingBox(Vector3& outMin, Vector3& outMax) const {
+    outMin = boundsMin;
+    outMax = boundsMax;
+}
