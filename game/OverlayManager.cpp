@@ -37,7 +37,8 @@ int OverlayManager::CreateSprite(float x1, float y1, float x2, float y2, const c
 
     const float w = x2 - x1;
     const float h = y2 - y1;
-    MeshObject* sprite = MakeGridPlane(Vector3(x1 + x2 - 1.0f, 1.0f - y1 - y2, 0.01f), 0, 0, 1,
+    // Normal (1, 1, 0): the x-y plane facing +z, without mirroring.
+    MeshObject* sprite = MakeGridPlane(Vector3(x1 + x2 - 1.0f, 1.0f - y1 - y2, 0.01f), 1, 1, 0,
                                        2.0f * w, 1, file, 1.0f);
     RenderView* view = CreateView(1, false);
     view->SetLayerTexture(0, texture);

@@ -414,6 +414,9 @@ void VorelDXRenderer::Restore() {
     Trace(0, "Begin restoring render surfaces");
     SetStageTexture(0, nullptr);
     SetStageTexture(1, nullptr);
+    // The stream holds a reference to the last buffer drawn from; a reset
+    // needs every default-pool buffer gone.
+    device->SetStreamSource(0, nullptr, 0);
     if (font != nullptr) font->InvalidateDeviceObjects();
     VorelViewDXSolid::ReleaseBuffers();
     VorelViewDXTextured1::ReleaseBuffers();
@@ -668,7 +671,7 @@ void VorelDXRenderer::EndStencilShadows(bool clearStencil) {
     SetZWrite(true);
     device->SetRenderState(RenderState::ZFunc, Cmp::LessEqual);
     device->SetRenderState(RenderState::CullMode, Cull::CCW);
-    device->SetRenderState(RenderState::StencilEnable, 0);
+    if (stencilAvailable) device->SetRenderState(RenderState::StencilEnable, 0);
     SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
     if (stencilAvailable && clearStencil) device->Clear(ClearFlag::Stencil, 0, 1.0f, 0);
 }

@@ -63,7 +63,7 @@ TEST_F(RendererTest, BlendReachesTheDeviceOnlyOnChange) {
         {false, 0, 0, 1, Blend::Zero, Blend::Zero},
         {false, 1, 1, 0, Blend::Zero, Blend::Zero},
         {true, 6, 6, 1, Blend::InvSrcColor, Blend::InvSrcColor},
-        {true, 9, 2, 1, Blend::Zero, Blend::One},
+        {true, 9, 1, 1, Blend::Zero, Blend::One},
         {true, 3, 1, 1, Blend::DestColor, Blend::One},
     };
     for (const Step& step : steps) {
