@@ -4,23 +4,50 @@
 // Contract (beyond GraphicsDevice.h):
 // - CreateGlGraphicsSystem() is the system CreateGraphicsSystem() hands out;
 //   null when SDL's video subsystem cannot be started.
-// - The device draws into the window given to CreateDevice. A windowed
-//   device's back buffer is the window's client area; a full-screen device
-//   makes the window a real full-screen window of the back-buffer size.
-// - Antialiasing: MultiSample::Samples2 gives 2 samples when the window's
-//   visual has them.
-// - Depth/stencil checks answer from the visual the window really has
-//   (D24S8 needs 8 stencil bits, D16 any depth buffer).
+// - CreateDevice draws into the window given to it (its SDL window, which
+//   must have been created with SDL_WINDOW_OPENGL). A windowed device's back
+//   buffer is the window's client area; a full-screen device makes the
+//   window a real full-screen window of the back-buffer size.
+// - Antialiasing: MultiSample::Samples2 turns multisampling on when the
+//   window's visual has samples; otherwise the device draws without.
+// - Depth/stencil checks answer from the visual this display really gives
+//   (probed once with the GL attributes in force): D24S8 needs 8 stencil
+//   bits and 24 depth bits, D16 any depth buffer. CreateDevice fails with
+//   NotAvailable when the window lacks the asked-for depth/stencil format.
 // - Device loss: lost while the window is minimised (or full screen and
-//   without input focus), then needs-reset until Reset.
-// - Managed textures keep a system-memory copy and survive Reset; default
-//   pool buffers and textures are dropped by it.
+//   without input focus), then needs-reset until Reset. The window's flags
+//   come from SDL's event pump, which the caller runs.
+// - Textures keep a system-memory copy of every level; the GL texture is
+//   refreshed from it at the next draw after an unlock. Managed textures
+//   survive Reset; default-pool objects alive at Reset are dropped.
+// - No fixed-function lighting or fog: vertex colours are used as given
+//   (the game computes its lighting on the processor).
+// - Render-target textures are not offered (CheckDeviceFormat with
+//   Usage::RenderTarget answers NotAvailable); the back buffer is the only
+//   render target.
+// - ReadBackBuffer / ReadStencil read the current back buffer, rows top
+//   first, in render-target pixels (for tests and screenshots).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/GraphicsDevice.h"
+
+struct SDL_Window;
 
 namespace platform {
 
 GraphicsSystem* CreateGlGraphicsSystem();
+
+// Creates a device on an SDL window directly (for programs without the
+// game's window module). Same rules as GraphicsSystem::CreateDevice.
+Result CreateGlDeviceOnWindow(GraphicsSystem* system, SDL_Window* window, PresentParameters& parameters,
+                              GraphicsDevice** out);
+
+// A8R8G8B8 pixels of the back-buffer rectangle; false for a non-GL device.
+bool ReadBackBuffer(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint32_t>& out);
+// Stencil values of the back-buffer rectangle.
+bool ReadStencil(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint8_t>& out);
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 // - SdlWindow() is for the platform's own OpenGL device only.
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
 
 namespace platform {
@@ -38,5 +40,49 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool r
 int DisplayBitsPerPixel(WindowHandle window);
 
 SDL_Window* SdlWindow(WindowHandle window);
+
+// Creates the main window (hidden until ShowWindow): full screen gives a
+// borderless window, otherwise a captioned, minimisable, fixed-size one. The
+// X11 class is className. The icon is "Data\icon.png" when that file loads.
+// An OpenGL context is created with the window and made current. Null when
+// no window could be made.
+WindowHandle CreateMainWindow(const char* title, const char* className, bool fullScreen, bool antialias);
+void ShowWindow(WindowHandle window);
+// Sends WM_DESTROY to the window procedure, then closes the window. The
+// handle stays valid (every query on it then fails) until the process ends.
+void DestroyWindow(WindowHandle window);
+bool IsWindowAlive(WindowHandle window);
+// Restores, raises and focuses the window.
+void BringToFront(WindowHandle window);
+bool SetForegroundWindow(WindowHandle window);
+bool SetFocus(WindowHandle window);
+// The window that has the keyboard focus; null when none of ours has it.
+WindowHandle GetForegroundWindow();
+// The one main window, null before CreateMainWindow.
+WindowHandle MainWindow();
+
+// What the OpenGL context actually obtained.
+struct VisualInfo {
+    bool doubleBuffer = false;
+    int depthBits = 0;
+    int stencilBits = 0;
+    int samples = 0;
+};
+bool GetObtainedVisual(WindowHandle window, VisualInfo& out);
+// The window's OpenGL context (an SDL_GLContext), null without one.
+void* GlContext(WindowHandle window);
+// Shows the back buffer.
+void SwapWindow(WindowHandle window);
+// Fills the back buffer with one colour (A8R8G8B8) through the window's
+// context; for a frame with nothing else to draw.
+void ClearWindow(WindowHandle window, uint32_t argb);
+
+// Sizes the window so that its client area is exactly width x height, the way
+// the renderer does: windowed, the frame keeps its top left and grows by the
+// decorations; full screen, the window becomes a real full-screen window of
+// that size. originX/Y receive the client origin (windowed) or the window's
+// position (full screen) in screen pixels. False for no window.
+bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fullScreen, int& originX,
+                             int& originY);
 
 }  // namespace platform

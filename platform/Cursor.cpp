@@ -1,0 +1,29 @@
+#include "platform/Cursor.h"
+
+#include <SDL.h>
+
+#include "platform/WindowRecord.h"
+
+namespace platform {
+
+bool GetCursorPos(int& x, int& y) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+}
+
+bool ScreenToClient(WindowHandle window, int& x, int& y) {
+    SDL_Window* sdl = SdlWindow(window);
+    if (!sdl) return false;
+    int originX = 0, originY = 0;
+    SDL_GetWindowPosition(sdl, &originX, &originY);
+    x -= originX;
+    y -= originY;
+    return true;
+}
+
+void ShowCursor(bool show) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Cursor: the pointer's position and the system cursor's visibility.
+//
+// Contract: GetCursorPos gives screen pixels; ScreenToClient converts them to
+// the window's client pixels (false for no window). ShowCursor(false) hides
+// the system cursor over the game's window.
+#pragma once
+
+#include "platform/Window.h"
+
+namespace platform {
+
+bool GetCursorPos(int& x, int& y);
+bool ScreenToClient(WindowHandle window, int& x, int& y);
+void ShowCursor(bool show);
+
+}  // namespace platform

@@ -1,0 +1,254 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_opengl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/FilePath.h"
+#include "platform/MessageLoop.h"
+#include "platform/WindowRecord.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::unique_ptr<WindowRecord>>& Records() {
+    static std::vector<std::unique_ptr<WindowRecord>> records;
+    return records;
+}
+
+WindowHandle mainWindow = nullptr;
+
+bool Alive(WindowHandle window) { return window && window->sdl && !window->destroyed; }
+
+void SetGlAttributes(bool multisample) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 2 : 0);
+}
+
+void BordersOf(WindowHandle window, int& top, int& left, int& bottom, int& right) {
+    top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+}
+
+void SetIcon(SDL_Window* sdl) {
+    std::string path = NativePath("Data\\icon.png");
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) return;
+    SDL_SetWindowIcon(sdl, icon);
+    SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
+bool EnsureVideo() {
+    static bool tried = false;
+    static bool up = false;
+    if (tried) return up;
+    tried = true;
+    // The game ends through its window, not through signals turned into events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return up;
+}
+
+WindowRecord* RecordOfWindowId(uint32_t id) {
+    for (auto& record : Records())
+        if (record->id == id && !record->destroyed) return record.get();
+    return nullptr;
+}
+
+WindowHandle CreateMainWindow(const char* title, const char* className, bool fullScreen, bool antialias) {
+    if (className) {
+        // SDL's X11 driver takes WM_CLASS from its environment when video starts.
+        setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
+        SDL_SetHint(SDL_HINT_APP_NAME, className);
+    }
+    if (!EnsureVideo()) return nullptr;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (fullScreen) flags |= SDL_WINDOW_BORDERLESS;
+    // The renderer gives the real size; until then a small default.
+    const int x = SDL_WINDOWPOS_UNDEFINED, y = 0, width = 640, height = 480;
+
+    SDL_Window* sdl = nullptr;
+    SDL_GLContext context = nullptr;
+    for (int attempt = antialias ? 0 : 1; attempt < 2 && !context; ++attempt) {
+        SetGlAttributes(attempt == 0);
+        sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
+        if (!sdl) continue;
+        context = SDL_GL_CreateContext(sdl);
+        if (!context) {
+            SDL_DestroyWindow(sdl);
+            sdl = nullptr;
+        }
+    }
+    if (!sdl) return nullptr;
+
+    auto record = std::make_unique<WindowRecord>();
+    record->sdl = sdl;
+    record->context = context;
+    record->id = SDL_GetWindowID(sdl);
+    record->fullScreen = fullScreen;
+    SDL_GL_MakeCurrent(sdl, context);
+    int value = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &value) == 0) record->visual.doubleBuffer = value != 0;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0) record->visual.depthBits = value;
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0) record->visual.stencilBits = value;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &value) == 0) record->visual.samples = value;
+    SetIcon(sdl);
+
+    mainWindow = record.get();
+    Records().push_back(std::move(record));
+    return mainWindow;
+}
+
+WindowHandle MainWindow() { return mainWindow; }
+
+void ShowWindow(WindowHandle window) {
+    if (!Alive(window)) return;
+    SDL_ShowWindow(window->sdl);
+}
+
+void DestroyWindow(WindowHandle window) {
+    if (!Alive(window)) return;
+    SendMessage(window, WM_DESTROY, 0, 0);
+    if (window->destroyed) return;
+    window->destroyed = true;
+    if (window->context) SDL_GL_DeleteContext(window->context);
+    window->context = nullptr;
+    SDL_DestroyWindow(window->sdl);
+    window->sdl = nullptr;
+}
+
+bool IsWindowAlive(WindowHandle window) { return Alive(window); }
+
+void BringToFront(WindowHandle window) {
+    if (!Alive(window)) return;
+    SDL_ShowWindow(window->sdl);
+    SDL_RestoreWindow(window->sdl);
+    SDL_RaiseWindow(window->sdl);
+}
+
+bool SetForegroundWindow(WindowHandle window) {
+    if (!Alive(window)) return false;
+    SDL_RaiseWindow(window->sdl);
+    return true;
+}
+
+bool SetFocus(WindowHandle window) {
+    if (!Alive(window)) return false;
+    return SDL_SetWindowInputFocus(window->sdl) == 0;
+}
+
+WindowHandle GetForegroundWindow() {
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    return focused ? RecordOfWindowId(SDL_GetWindowID(focused)) : nullptr;
+}
+
+bool GetWindowRect(WindowHandle window, Rect& out) {
+    if (!Alive(window)) return false;
+    int x = 0, y = 0, w = 0, h = 0, top, left, bottom, right;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    BordersOf(window, top, left, bottom, right);
+    out = {x - left, y - top, x + w + right, y + h + bottom};
+    return true;
+}
+
+bool GetClientRect(WindowHandle window, Rect& out) {
+    if (!Alive(window)) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    out = {0, 0, w, h};
+    return true;
+}
+
+bool ClientToScreen(WindowHandle window, int& x, int& y) {
+    if (!Alive(window)) return false;
+    int originX = 0, originY = 0;
+    SDL_GetWindowPosition(window->sdl, &originX, &originY);
+    x += originX;
+    y += originY;
+    return true;
+}
+
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool) {
+    if (!Alive(window)) return false;
+    int top, left, bottom, right;
+    BordersOf(window, top, left, bottom, right);
+    int clientWidth = width - left - right, clientHeight = height - top - bottom;
+    if (clientWidth < 1 || clientHeight < 1) return false;
+    SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+    SDL_SetWindowPosition(window->sdl, x + left, y + top);
+    return true;
+}
+
+int DisplayBitsPerPixel(WindowHandle window) {
+    if (!Alive(window)) return 0;
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window->sdl);
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+    return SDL_BYTESPERPIXEL(mode.format) * 8;
+}
+
+SDL_Window* SdlWindow(WindowHandle window) { return Alive(window) ? window->sdl : nullptr; }
+
+bool GetObtainedVisual(WindowHandle window, VisualInfo& out) {
+    if (!Alive(window)) return false;
+    out = window->visual;
+    return true;
+}
+
+void* GlContext(WindowHandle window) { return Alive(window) ? window->context : nullptr; }
+
+void SwapWindow(WindowHandle window) {
+    if (Alive(window)) SDL_GL_SwapWindow(window->sdl);
+}
+
+void ClearWindow(WindowHandle window, uint32_t argb) {
+    if (!Alive(window) || !window->context) return;
+    SDL_GL_MakeCurrent(window->sdl, window->context);
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 ((argb >> 24) & 0xFF) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fullScreen, int& originX,
+                             int& originY) {
+    if (!Alive(window) || width <= 0 || height <= 0) return false;
+    Rect frame;
+    GetWindowRect(window, frame);
+    if (fullScreen) {
+        originX = frame.left;
+        originY = frame.top;
+        MoveWindow(window, frame.left, frame.top, width, height, true);
+        SDL_SetWindowSize(window->sdl, width, height);
+        SDL_DisplayMode wanted = {SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr};
+        SDL_DisplayMode closest;
+        int display = SDL_GetWindowDisplayIndex(window->sdl);
+        if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
+            SDL_SetWindowDisplayMode(window->sdl, &closest);
+        if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0)
+            SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return true;
+    }
+    Rect client;
+    GetClientRect(window, client);
+    originX = 0;
+    originY = 0;
+    ClientToScreen(window, originX, originY);
+    MoveWindow(window, frame.left, frame.top, width + (frame.Width() - client.Width()),
+               height + (frame.Height() - client.Height()), true);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#!/bin/bash
+# The OpenGL device on a virtual display with a window manager (so that
+# minimising really iconifies): clears, texel-exact quads, combiners,
+# stencil wrap, culling and depth, and the loss / reset cycle.
+set -u
+BUILD=${HM_BUILD_DIR:-build}
+PROGRAM="$BUILD/bin/gldevice_check"
+[ -x "$PROGRAM" ] || { echo "missing $PROGRAM"; exit 1; }
+
+display=""
+for n in $(seq 90 190); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free display"; exit 1; }
+
+work=$(mktemp -d)
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for _ in $(seq 1 100); do
+  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+DISPLAY="$display" openbox --sm-disable >"$work/wm.log" 2>&1 &
+wm=$!
+sleep 0.5
+
+DISPLAY="$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$PROGRAM"
+status=$?
+exit $status

@@ -1,0 +1,386 @@
+// Checks the OpenGL device on a real display by reading back what it drew.
+// Prints one line per check ("ok name" / "FAILED name: why") and exits
+// non-zero when a check failed.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/GlDevice.h"
+
+using namespace platform;
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const char* name, const std::string& why = "") {
+    if (ok) {
+        std::printf("ok %s\n", name);
+    } else {
+        std::printf("FAILED %s: %s\n", name, why.c_str());
+        ++failures;
+    }
+}
+
+std::string Hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+}
+
+struct Tl {  // FVF 0x144: pre-transformed, diffuse, one coordinate pair
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+struct Lv {  // FVF 0x142: position, diffuse, one coordinate pair
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+const int kWidth = 320;
+const int kHeight = 240;
+
+uint32_t Pixel(GraphicsDevice* d, int x, int y) {
+    std::vector<uint32_t> px;
+    if (!ReadBackBuffer(d, x, y, 1, 1, px)) return 0xDEADBEEF;
+    return px[0];
+}
+
+uint8_t StencilAt(GraphicsDevice* d, int x, int y) {
+    std::vector<uint8_t> v;
+    if (!ReadStencil(d, x, y, 1, 1, v)) return 0xEE;
+    return v[0];
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        int ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        if (std::abs(ca - cb) > tolerance) return false;
+    }
+    return true;
+}
+
+// Writes a screen-space quad as two triangles in the font's vertex order.
+void Quad(Tl* v, float x, float y, float w, float h, uint32_t colour) {
+    Tl a{x - 0.5f, y + h - 0.5f, 0.9f, 1.0f, colour, 0.0f, 1.0f};
+    Tl b{x - 0.5f, y - 0.5f, 0.9f, 1.0f, colour, 0.0f, 0.0f};
+    Tl c{x + w - 0.5f, y + h - 0.5f, 0.9f, 1.0f, colour, 1.0f, 1.0f};
+    Tl d{x + w - 0.5f, y - 0.5f, 0.9f, 1.0f, colour, 1.0f, 0.0f};
+    v[0] = a;
+    v[1] = b;
+    v[2] = c;
+    v[3] = d;
+    v[4] = c;
+    v[5] = b;
+}
+
+void DrawQuad(GraphicsDevice* d, VertexBuffer* vb, float x, float y, float w, float h, uint32_t colour) {
+    uint8_t* p = nullptr;
+    if (Failed(vb->Lock(0, 0, &p, LockFlag::Discard))) return;
+    Quad(reinterpret_cast<Tl*>(p), x, y, w, h, colour);
+    vb->Unlock();
+    d->SetStreamSource(0, vb, sizeof(Tl));
+    d->SetVertexShader(0x144);
+    d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+}
+
+DeviceTexture* SolidTexture(GraphicsDevice* d, uint32_t argb, Pool pool = Pool::Managed) {
+    DeviceTexture* t = nullptr;
+    if (Failed(d->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, pool, &t))) return nullptr;
+    LockedRect lr;
+    t->LockRect(0, lr, nullptr, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = argb;
+    t->UnlockRect(0);
+    return t;
+}
+
+void WaitForFlags(SDL_Window* w, Uint32 flag, bool set) {
+    // Window managers act asynchronously; give them a bounded number of passes.
+    for (int i = 0; i < 300; ++i) {
+        SDL_PumpEvents();
+        bool has = (SDL_GetWindowFlags(w) & flag) != 0;
+        if (has == set) return;
+        SDL_Delay(10);
+    }
+}
+
+}  // namespace
+
+int main() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::printf("FAILED init: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* window = SDL_CreateWindow("gldevice", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (!window) {
+        std::printf("FAILED window: %s\n", SDL_GetError());
+        return 1;
+    }
+    WaitForFlags(window, SDL_WINDOW_SHOWN, true);
+
+    GraphicsSystem* system = CreateGraphicsSystem(kGraphicsSdkVersion);
+    Check(system != nullptr, "system");
+    if (!system) return 1;
+
+    DisplayMode mode;
+    Check(Succeeded(system->GetAdapterDisplayMode(0, &mode)) && mode.width == 1280 && mode.height == 1024 &&
+              mode.format == Format::X8R8G8B8,
+          "display mode", std::to_string(mode.width) + "x" + std::to_string(mode.height));
+    Check(Succeeded(system->CheckDepthStencilMatch(0, DeviceType::Hal, mode.format, mode.format, Format::D24S8)),
+          "D24S8 available on a 24/8 visual");
+    Check(Succeeded(system->CheckDepthStencilMatch(0, DeviceType::Hal, mode.format, mode.format, Format::D16)),
+          "D16 available");
+
+    PresentParameters pp;
+    pp.backBufferFormat = mode.format;
+    pp.swapEffect = SwapEffect::Discard;
+    pp.windowed = true;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    GraphicsDevice* d = nullptr;
+    Result created = CreateGlDeviceOnWindow(system, window, pp, &d);
+    Check(Succeeded(created) && d, "device created", Hex(ResultCode(created)));
+    if (!d) return 1;
+
+    DeviceCaps caps;
+    Check(Succeeded(d->GetDeviceCaps(&caps)) && (caps.textureCaps & TextureCap::NonPow2Conditional) &&
+              (caps.textureCaps & TextureCap::Pow2) && (caps.textureCaps & TextureCap::MipMap) &&
+              !(caps.textureCaps & TextureCap::SquareOnly) && caps.maxTextureWidth >= 1024,
+          "capabilities", std::to_string(caps.maxTextureWidth));
+    Check(d->TestCooperativeLevel() == Result::Ok, "usable after creation");
+    Viewport vp;
+    d->GetViewport(&vp);
+    Check(vp.width == uint32_t(kWidth) && vp.height == uint32_t(kHeight), "viewport is the client area");
+
+    // Clear.
+    d->Clear(ClearFlag::Target | ClearFlag::ZBuffer | ClearFlag::Stencil, 0xFF336699u, 1.0f, 0);
+    uint32_t cleared = Pixel(d, 5, 5);
+    Check((cleared & 0xFFFFFF) == 0x336699, "clear colour", Hex(cleared));
+
+    VertexBuffer* vb = nullptr;
+    d->CreateVertexBuffer(6 * sizeof(Tl), Usage::WriteOnly | Usage::Dynamic, 0, Pool::Default, &vb);
+
+    // A textured pre-transformed quad lands on exact pixels, texel by texel.
+    DeviceTexture* checker = nullptr;
+    d->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &checker);
+    {
+        LockedRect lr;
+        checker->LockRect(0, lr, nullptr, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] =
+                    0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 60) << 8 | 0x20;
+        checker->UnlockRect(0);
+    }
+    d->BeginScene();
+    d->SetRenderState(RenderState::ZEnable, 0);
+    d->SetRenderState(RenderState::CullMode, Cull::None);
+    d->SetTexture(0, checker);
+    d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg1);
+    d->SetTextureStageState(0, StageState::ColorArg1, StageArg::Texture);
+    d->SetTextureStageState(0, StageState::MinFilter, TexFilter::Point);
+    d->SetTextureStageState(0, StageState::MagFilter, TexFilter::Point);
+    DrawQuad(d, vb, 10, 20, 8, 8, 0xFFFFFFFFu);
+    bool exact = true;
+    std::string why;
+    for (int y = 0; y < 8 && exact; ++y)
+        for (int x = 0; x < 8 && exact; ++x) {
+            uint32_t want = uint32_t((x / 2) * 60) << 16 | uint32_t((y / 2) * 60) << 8 | 0x20;
+            uint32_t got = Pixel(d, 10 + x, 20 + y) & 0xFFFFFF;
+            if (got != want) {
+                exact = false;
+                why = "at " + std::to_string(x) + "," + std::to_string(y) + " " + Hex(got) + " want " + Hex(want);
+            }
+        }
+    Check(exact, "pre-transformed quad texel-exact", why);
+    Check((Pixel(d, 9, 20) & 0xFFFFFF) == 0x336699 && (Pixel(d, 18, 20) & 0xFFFFFF) == 0x336699 &&
+              (Pixel(d, 10, 19) & 0xFFFFFF) == 0x336699 && (Pixel(d, 10, 28) & 0xFFFFFF) == 0x336699,
+          "quad covers nothing outside its rectangle");
+
+    // Modulate and modulate 2x of texture and diffuse.
+    DeviceTexture* grey = SolidTexture(d, 0xFF606060u);
+    d->SetTexture(0, grey);
+    d->SetTextureStageState(0, StageState::ColorArg1, StageArg::Texture);
+    d->SetTextureStageState(0, StageState::ColorArg2, StageArg::Diffuse);
+    d->SetTextureStageState(0, StageState::ColorOp, StageOp::Modulate);
+    DrawQuad(d, vb, 40, 20, 8, 8, 0xFF808080u);
+    d->SetTextureStageState(0, StageState::ColorOp, StageOp::Modulate2x);
+    DrawQuad(d, vb, 60, 20, 8, 8, 0xFF808080u);
+    uint32_t mod = Pixel(d, 44, 24), mod2 = Pixel(d, 64, 24);
+    Check(Near(mod, 0x303030, 2), "modulate", Hex(mod));
+    Check(Near(mod2, 0x606060, 2), "modulate 2x doubles", Hex(mod2));
+
+    // An unbound stage passes the diffuse colour through modulate.
+    d->SetTexture(0, nullptr);
+    d->SetTextureStageState(0, StageState::ColorOp, StageOp::Modulate);
+    DrawQuad(d, vb, 80, 20, 8, 8, 0xFF4080C0u);
+    uint32_t plain = Pixel(d, 84, 24);
+    Check(Near(plain, 0x4080C0, 1), "no texture: diffuse", Hex(plain));
+
+    // Alpha blending with the font's factors.
+    d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d->SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha);
+    d->SetRenderState(RenderState::DestBlend, Blend::InvSrcAlpha);
+    d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg2);
+    d->SetTextureStageState(0, StageState::AlphaOp, StageOp::SelectArg2);
+    d->SetTextureStageState(0, StageState::AlphaArg2, StageArg::Diffuse);
+    DrawQuad(d, vb, 100, 20, 8, 8, 0x80FFFFFFu);
+    uint32_t blended = Pixel(d, 104, 24);
+    // 0.5 * white + 0.5 * 0x336699
+    Check(Near(blended, 0x99B2CC, 2), "alpha blend", Hex(blended));
+    d->SetRenderState(RenderState::AlphaBlendEnable, 0);
+
+    // Stencil: wrapping decrement and increment.
+    d->SetRenderState(RenderState::StencilEnable, 1);
+    d->SetRenderState(RenderState::StencilFunc, Cmp::Always);
+    d->SetRenderState(RenderState::StencilPass, StencilOp::Decr);
+    d->SetRenderState(RenderState::ColorWriteEnable, 0);
+    DrawQuad(d, vb, 120, 20, 8, 8, 0xFFFF0000u);
+    uint8_t afterDecr = StencilAt(d, 124, 24);
+    Check(afterDecr == 255, "stencil decrement wraps 0 -> 255", std::to_string(afterDecr));
+    d->SetRenderState(RenderState::StencilPass, StencilOp::Incr);
+    DrawQuad(d, vb, 120, 20, 8, 8, 0xFFFF0000u);
+    DrawQuad(d, vb, 120, 20, 8, 8, 0xFFFF0000u);
+    uint8_t afterIncr = StencilAt(d, 124, 24);
+    Check(afterIncr == 1, "stencil increment wraps 255 -> 0 -> 1", std::to_string(afterIncr));
+    Check((Pixel(d, 124, 24) & 0xFFFFFF) == 0x336699, "colour writes off leave the target");
+    d->SetRenderState(RenderState::ColorWriteEnable, 15);
+    // Draw only where the stencil equals 1.
+    d->SetRenderState(RenderState::StencilPass, StencilOp::Keep);
+    d->SetRenderState(RenderState::StencilFunc, Cmp::Equal);
+    d->SetRenderState(RenderState::StencilRef, 1);
+    d->SetTextureStageState(0, StageState::AlphaOp, StageOp::SelectArg1);
+    DrawQuad(d, vb, 116, 16, 16, 16, 0xFF00FF00u);
+    Check((Pixel(d, 124, 24) & 0xFFFFFF) == 0x00FF00 && (Pixel(d, 117, 17) & 0xFFFFFF) == 0x336699,
+          "stencil equal test masks the draw");
+    d->SetRenderState(RenderState::StencilEnable, 0);
+
+    // Transformed geometry: perspective projection of the renderer's kind,
+    // clockwise front faces, depth test.
+    {
+        const float nearZ = 0.05f, farZ = 500.0f;
+        float proj[16] = {0};
+        proj[0] = 1.5f;
+        proj[5] = 1.5f * kWidth / kHeight;
+        proj[10] = farZ / (farZ - nearZ);
+        proj[11] = 1.0f;
+        proj[14] = -nearZ * farZ / (farZ - nearZ);
+        d->SetTransform(TransformType::Projection, proj);
+        VertexBuffer* tri = nullptr;
+        d->CreateVertexBuffer(9 * sizeof(Lv), Usage::WriteOnly, 0x142, Pool::Managed, &tri);
+        uint8_t* p = nullptr;
+        tri->Lock(0, 0, &p, 0);
+        Lv* v = reinterpret_cast<Lv*>(p);
+        // Clockwise seen from the camera (x right, y up, z forward): top, right, bottom-left.
+        v[0] = Lv{0.0f, 1.0f, 5.0f, 0xFFFF0000u, 0, 0};
+        v[1] = Lv{1.0f, -1.0f, 5.0f, 0xFFFF0000u, 0, 0};
+        v[2] = Lv{-1.0f, -1.0f, 5.0f, 0xFFFF0000u, 0, 0};
+        // The same triangle nearer, counter-clockwise, in blue.
+        v[3] = Lv{0.0f, 1.0f, 4.0f, 0xFF0000FFu, 0, 0};
+        v[4] = Lv{-1.0f, -1.0f, 4.0f, 0xFF0000FFu, 0, 0};
+        v[5] = Lv{1.0f, -1.0f, 4.0f, 0xFF0000FFu, 0, 0};
+        // A far green one drawn last.
+        v[6] = Lv{0.0f, 1.0f, 8.0f, 0xFF00FF00u, 0, 0};
+        v[7] = Lv{2.0f, -1.0f, 8.0f, 0xFF00FF00u, 0, 0};
+        v[8] = Lv{-2.0f, -1.0f, 8.0f, 0xFF00FF00u, 0, 0};
+        tri->Unlock();
+        d->SetRenderState(RenderState::ZEnable, ZBuffer::True);
+        d->SetRenderState(RenderState::ZFunc, Cmp::LessEqual);
+        d->SetRenderState(RenderState::CullMode, Cull::CCW);
+        d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg2);
+        d->SetTextureStageState(0, StageState::ColorArg2, StageArg::Diffuse);
+        d->SetStreamSource(0, tri, sizeof(Lv));
+        d->SetVertexShader(0x142);
+        d->DrawPrimitive(PrimitiveType::TriangleList, 0, 3);
+        uint32_t centre = Pixel(d, kWidth / 2, kHeight / 2 + 10);
+        Check((centre & 0xFFFFFF) == 0xFF0000, "CCW culls the counter-clockwise face; depth keeps the nearer red",
+              Hex(centre));
+        // With culling off the nearer blue face wins.
+        d->SetRenderState(RenderState::CullMode, Cull::None);
+        d->DrawPrimitive(PrimitiveType::TriangleList, 3, 1);
+        centre = Pixel(d, kWidth / 2, kHeight / 2 + 10);
+        Check((centre & 0xFFFFFF) == 0x0000FF, "no culling draws the other face", Hex(centre));
+        d->SetRenderState(RenderState::CullMode, Cull::CCW);
+
+        // Wireframe fill leaves the interior untouched.
+        d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 1.0f, 0);
+        d->SetRenderState(RenderState::FillMode, Fill::Wireframe);
+        d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+        d->SetRenderState(RenderState::FillMode, Fill::Solid);
+        uint32_t inside = Pixel(d, kWidth / 2, kHeight / 2 + 10);
+        Check((inside & 0xFFFFFF) == 0, "wireframe draws no interior", Hex(inside));
+        d->SetStreamSource(0, nullptr, 0);
+        tri->Release();
+    }
+    d->EndScene();
+    Check(d->Present() == Result::Ok, "present");
+
+    // Device loss: minimised -> lost; restored -> needs reset; reset -> usable.
+    SDL_MinimizeWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, true);
+    Result whileMin = d->TestCooperativeLevel();
+    Check(whileMin == Result::DeviceLost, "minimised: lost", Hex(ResultCode(whileMin)));
+    Check(d->Present() == Result::DeviceLost, "present while lost");
+    Check(d->Reset(pp) == Result::DeviceLost, "no reset while lost");
+    SDL_RestoreWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, false);
+    Result back = d->TestCooperativeLevel();
+    Check(back == Result::DeviceNotReset, "restored: needs reset", Hex(ResultCode(back)));
+    Check(d->TestCooperativeLevel() == Result::DeviceNotReset, "needs reset until reset");
+    Result reset = d->Reset(pp);
+    Check(reset == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "reset: usable", Hex(ResultCode(reset)));
+
+    uint8_t* lost = nullptr;
+    Check(vb->Lock(0, 0, &lost, 0) == Result::DeviceLost, "default-pool buffer dropped by reset");
+    uint32_t state = 0;
+    d->GetRenderState(RenderState::CullMode, &state);
+    Check(state == Cull::CCW, "defaults after reset");
+
+    // The managed texture survives the reset and draws as before.
+    VertexBuffer* vb2 = nullptr;
+    d->CreateVertexBuffer(6 * sizeof(Tl), Usage::WriteOnly | Usage::Dynamic, 0, Pool::Default, &vb2);
+    d->BeginScene();
+    d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 1.0f, 0);
+    d->SetRenderState(RenderState::ZEnable, 0);
+    d->SetTexture(0, checker);
+    d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg1);
+    DrawQuad(d, vb2, 10, 20, 8, 8, 0xFFFFFFFFu);
+    uint32_t survived = Pixel(d, 17, 27) & 0xFFFFFF;
+    Check(survived == (uint32_t(3 * 60) << 16 | uint32_t(3 * 60) << 8 | 0x20), "managed texture survives reset",
+          Hex(survived));
+
+    // A viewport confines clears.
+    Viewport half{0, 0, uint32_t(kWidth), uint32_t(kHeight / 2), 0.0f, 1.0f};
+    d->SetViewport(half);
+    d->Clear(ClearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
+    Check((Pixel(d, 5, 5) & 0xFFFFFF) == 0xFFFFFF && (Pixel(d, 5, kHeight - 5) & 0xFFFFFF) == 0,
+          "clear stays in the viewport");
+    d->EndScene();
+    d->Present();
+
+    d->SetTexture(0, nullptr);
+    d->SetStreamSource(0, nullptr, 0);
+    vb->Release();
+    vb2->Release();
+    checker->Release();
+    grey->Release();
+    d->Release();
+    system->Release();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    std::printf("%d failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}
