@@ -1,9 +1,9 @@
 #include "render/VorelDXRenderer.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "core/TraceLog.h"
+#include "platform/Timing.h"
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "render/VorelViewDXSolid.h"
@@ -15,12 +15,6 @@ using namespace platform;
 
 namespace {
 
-// The system's millisecond tick count (wraps like a 32-bit counter).
-unsigned int GetTickCount() {
-    using namespace std::chrono;
-    return static_cast<unsigned int>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 uint32_t MapBlend(BlendFactor factor) {
     switch (factor) {
@@ -124,15 +118,11 @@ bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHe
     desktopBitsPerPixel = DisplayBitsPerPixel(window);
     Trace(0, "= Windows Display BPP: %d", desktopBitsPerPixel);
 
-    if (fullScreen) {
-        MoveWindow(window, frame.left, frame.top, width, height, true);
-    } else {
-        UpdateWindowOrigin();
-        Rect client;
-        if (GetWindowRect(window, frame) && GetClientRect(window, client)) {
-            MoveWindow(window, frame.left, frame.top, width + (frame.Width() - client.Width()),
-                       height + (frame.Height() - client.Height()), true);
-        }
+    int originX = windowOriginX;
+    int originY = windowOriginY;
+    if (SizeWindowForBackBuffer(window, width, height, fullScreen != 0, originX, originY)) {
+        windowOriginX = originX;
+        windowOriginY = originY;
     }
 
     direct3D = CreateGraphicsSystem(kGraphicsSdkVersion);
@@ -187,7 +177,7 @@ bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHe
     font->CreateDeviceObjects(device);
     font->RestoreDeviceObjects();
 
-    options.lastTick = GetTickCount();
+    options.lastTick = TickCount();
     ApplyDeviceDefaults();
     Trace(0, "End initialising 3D engine using DX API.\n======================================");
     return true;
@@ -383,7 +373,7 @@ bool VorelDXRenderer::PresentFrame() {
     }
     options.framesCounted += 1;
     if (options.framesCounted % 50 == 0) {
-        unsigned int now = GetTickCount();
+        unsigned int now = TickCount();
         unsigned int elapsed = now - options.lastTick;
         // Fifty frames within one clock tick leave the rate as it was.
         if (elapsed != 0) options.framesPerSecond = static_cast<int>(50000u / elapsed);
