@@ -9,10 +9,7 @@
 #include "core/FileStream.h"
 #include "core/TraceLog.h"
 #include "platform/GraphicsDevice.h"
-#if __has_include("platform/ImageDecoder.h")
 #include "platform/ImageDecoder.h"
-#define HM_HAVE_DECODER 1
-#endif
 #include "render/Texture.h"
 #include "render/VorelDXRenderer.h"
 
@@ -88,13 +85,12 @@ Texture* TextureManager::CreateFromFile(const char* path) {
     delete stream;
     if (read < 0) read = 0;
 
-    [[maybe_unused]] GraphicsDevice* device = GetDXRenderer()->GetDevice();
+    GraphicsDevice* device = GetDXRenderer()->GetDevice();
     DeviceTexture* image = nullptr;
-#ifdef HM_HAVE_DECODER
-    if (device != nullptr)
-        CreateTextureFromImageInMemory(device, buffer.data(), static_cast<size_t>(read), colourKey,
-                                       &image);
-#endif
+    if (device != nullptr &&
+        Failed(CreateTextureFromFileInMemory(device, buffer.data(), static_cast<size_t>(read), colourKey,
+                                             &image)))
+        image = nullptr;
     texture->texture = image;
     texture->SetName(path);
 
