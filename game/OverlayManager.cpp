@@ -40,6 +40,12 @@ int OverlayManager::CreateSprite(float x1, float y1, float x2, float y2, const c
     // Normal (1, 1, 0): the x-y plane facing +z, without mirroring.
     MeshObject* sprite = MakeGridPlane(Vector3(x1 + x2 - 1.0f, 1.0f - y1 - y2, 0.01f), 1, 1, 0,
                                        2.0f * w, 1, file, 1.0f);
+    // The grid's v runs upwards with its rows; a picture's first row is its
+    // top, so v is turned round to show it the right way up.
+    if (TextureLayer* layer = sprite->Layer(0)) {
+        float* v = layer->V();
+        for (int i = 0; i < layer->Count(); ++i) v[i] = 1.0f - v[i];
+    }
     RenderView* view = CreateView(1, false);
     view->SetLayerTexture(0, texture);
     view->SetLayerIndex(0);

@@ -105,6 +105,11 @@ TEST_F(OverlayManagerTest, SpritesAreQuadsInClipSpaceDrawnWithBlending) {
     EXPECT_FLOAT_EQ(maxX, 0.5f);
     EXPECT_FLOAT_EQ(minY, 0.0f);
     EXPECT_FLOAT_EQ(maxY, 0.5f);
+    // The picture's first row (v = 0) at the top, its first column at the left.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(v[i].v, v[i].y == maxY ? 0.0f : 1.0f) << i;
+        EXPECT_FLOAT_EQ(v[i].u, v[i].x == minX ? 0.0f : 1.0f) << i;
+    }
 
     // Drawn through the identity projection with alpha blending, without depth writes.
     EXPECT_EQ(draws[0].RenderStateAtDraw(RenderState::AlphaBlendEnable), 1u);
