@@ -371,10 +371,42 @@ int main() {
     d->EndScene();
     d->Present();
 
+    Check(d->SetViewport(Viewport{0, 0, uint32_t(kWidth) + 1, uint32_t(kHeight), 0.0f, 1.0f}) == Result::InvalidCall,
+          "viewport outside the back buffer refused");
+
+    // Full screen: a real full-screen window; the back buffer keeps its size.
+    vb2->Release();
+    vb2 = nullptr;
+    PresentParameters full = pp;
+    full.windowed = false;
+    full.backBufferWidth = 640;
+    full.backBufferHeight = 480;
+    full.fullScreenPresentationInterval = PresentInterval::Immediate;
+    Result toFull = d->Reset(full);
+    WaitForFlags(window, SDL_WINDOW_FULLSCREEN, true);
+    Check(toFull == Result::Ok && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN), "full screen",
+          Hex(ResultCode(toFull)));
+    WaitForFlags(window, SDL_WINDOW_INPUT_FOCUS, true);
+    d->GetViewport(&vp);
+    Check(vp.width == 640 && vp.height == 480, "full-screen back buffer size",
+          std::to_string(vp.width) + "x" + std::to_string(vp.height));
+    Result fullLevel = d->TestCooperativeLevel();
+    Check(fullLevel == Result::Ok, "full screen in front: usable", Hex(ResultCode(fullLevel)));
+    d->BeginScene();
+    d->Clear(ClearFlag::Target, 0xFF20A040u, 1.0f, 0);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    uint32_t fullPixel = Pixel(d, dw / 2, dh / 2);
+    Check((fullPixel & 0xFFFFFF) == 0x20A040, "full-screen clear", Hex(fullPixel));
+    d->EndScene();
+    d->Present();
+    Result toWindow = d->Reset(pp);
+    WaitForFlags(window, SDL_WINDOW_FULLSCREEN, false);
+    Check(toWindow == Result::Ok && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN), "back to a window");
+
     d->SetTexture(0, nullptr);
     d->SetStreamSource(0, nullptr, 0);
     vb->Release();
-    vb2->Release();
     checker->Release();
     grey->Release();
     d->Release();
