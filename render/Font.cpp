@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "core/TraceLog.h"
-#if __has_include("platform/GlyphRasterizer.h")
+#include <vector>
+
 #include "platform/GlyphRasterizer.h"
-#define HM_HAVE_GLYPHS 1
-#endif
 
 using namespace platform;
 
@@ -22,19 +21,9 @@ struct FontVertex {
 static_assert(sizeof(FontVertex) == 28);
 
 constexpr uint32_t kVertexBufferBytes = Font::kVertexCapacity * sizeof(FontVertex);  // 8 400
-constexpr int kScreenLogPixelsY = 96;
-
-// Rounded a * b / c, as the Windows helper computes it.
-int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
-    long long product = static_cast<long long>(a) * b;
-    long long half = (c > 0 ? c : -c) / 2;
-    long long result = product >= 0 ? (product + half) / c : (product - half) / c;
-    return static_cast<int>(result);
-}
 
 // A4R4G4B4 texel of a white-on-black pixel: alpha from the high nibble of blue.
-[[maybe_unused]] uint16_t AtlasTexel(uint32_t pixel) {
+uint16_t AtlasTexel(uint32_t pixel) {
     uint16_t a = static_cast<uint16_t>((pixel >> 4) & 0x0F);
     return a == 0 ? 0 : static_cast<uint16_t>((a << 12) | 0x0FFF);
 }
@@ -128,27 +117,25 @@ Result Font::CreateDeviceObjects(GraphicsDevice* newDevice) {
     }
     Trace(0, "Created one font texture %dx%d.", textureWidth, textureHeight);
 
-    pixelHeight = MulDiv(height, static_cast<int>(kScreenLogPixelsY * textScale), 72);
-#ifndef HM_HAVE_GLYPHS
-    return Result::Fail;
-#else
-    GlyphRasterizer rasterizer(textureWidth, textureHeight);
-    if (!rasterizer.SelectFont(faceName, pixelHeight, (flags & 1) != 0, (flags & 2) != 0))
-        return Result::Fail;
+    pixelHeight = MulDiv(height, static_cast<int>(static_cast<float>(LogPixelsY()) * textScale), 72);
+    std::unique_ptr<GlyphRasterizer> rasterizer =
+        GlyphRasterizer::Create(faceName, -pixelHeight, (flags & 1) != 0, (flags & 2) != 0);
+    if (!rasterizer) return Result::Fail;
+    std::vector<uint32_t> bits(static_cast<size_t>(textureWidth) * static_cast<size_t>(textureHeight), 0);
 
     int x = 0;
     int y = 0;
     char text[2] = {0, 0};
     for (int c = kFirstChar; c <= kLastChar; ++c) {
         text[0] = static_cast<char>(c);
-        int cx = 0;
-        int cy = 0;
-        rasterizer.TextExtent(text, 1, cx, cy);
+        const TextExtent extent = rasterizer->GetTextExtent(text, 1);
+        const int cx = extent.width;
+        const int cy = extent.height;
         if (x + cx + 1 > textureWidth) {
             y += cy + 1;
             x = 0;
         }
-        rasterizer.DrawText(x, y, text, 1);
+        rasterizer->DrawText(bits.data(), textureWidth, textureHeight, textureWidth, x, y, text, 1);
         float* glyph = glyphs[c - kFirstChar];
         glyph[0] = static_cast<float>(x) / static_cast<float>(textureWidth);
         glyph[1] = static_cast<float>(y) / static_cast<float>(textureHeight);
@@ -159,18 +146,16 @@ Result Font::CreateDeviceObjects(GraphicsDevice* newDevice) {
 
     LockedRect locked;
     if (Succeeded(texture->LockRect(0, locked, nullptr, LockFlag::None)) && locked.bits != nullptr) {
-        const uint32_t* bits = rasterizer.Bits();
         for (int row = 0; row < textureHeight; ++row) {
             uint16_t* target = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.bits) +
                                                            static_cast<size_t>(row) * locked.pitch);
-            const uint32_t* source = bits + static_cast<size_t>(row) * textureWidth;
+            const uint32_t* source = bits.data() + static_cast<size_t>(row) * textureWidth;
             for (int column = 0; column < textureWidth; ++column)
                 target[column] = AtlasTexel(source[column]);
         }
         texture->UnlockRect(0);
     }
     return Result::Ok;
-#endif
 }
 
 Result Font::RestoreDeviceObjects() {
