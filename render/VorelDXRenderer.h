@@ -8,6 +8,15 @@
 //   platform::SetGraphicsSystemFactory before Initialise.
 // - A reset (after a lost device, or in Restore) re-applies the device
 //   defaults but keeps the state caches of RenderOptions and stageTextures.
+//   Restore releases and re-creates the default-pool objects of the
+//   renderer's font and of the view classes; other owners (fonts of their
+//   own, render targets) release theirs before it and re-create them after.
+// - Initialise is meant to run once. Called again, it re-creates its own
+//   font on the new device; textures and view buffers made on the earlier
+//   device are not carried over.
+// - Without a stencil buffer (no D24S8) the stencil presets set only their
+//   depth, colour, culling and blending states, and no clear touches the
+//   stencil.
 #pragma once
 
 #include "platform/GraphicsDevice.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RenderFixture.h"
+#include "render/Font.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
 
@@ -325,4 +326,83 @@ TEST_F(RendererTest, AntialiasingNeedsTheSecondDepthCheck) {
     RecordingDevice* second = system->LastDevice();
     EXPECT_EQ(second->Parameters().multiSampleType, MultiSample::None);
     EXPECT_TRUE(renderer->HasStencil());
+}
+
+namespace {
+
+struct TextVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+// The characters a font draw shows, read back from the glyph corners of its quads.
+std::string ReadText(const DeviceCall& draw, const Font& font) {
+    std::string text;
+    const TextVertex* v = reinterpret_cast<const TextVertex*>(draw.vertices.data());
+    for (uint32_t quad = 0; quad < draw.count / 2; ++quad) {
+        const TextVertex& topLeft = v[quad * 6 + 1];
+        char found = '?';
+        for (int c = Font::kFirstChar; c <= Font::kLastChar; ++c)
+            if (font.Glyph(c)[0] == topLeft.u && font.Glyph(c)[1] == topLeft.v) found = static_cast<char>(c);
+        text += found;
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(RendererTest, StatisticsLinesShowTimeRateAndCounts) {
+    renderer->SetShowStatistics(true);
+    ASSERT_TRUE(renderer->BeginFrame());
+    renderer->GetOptions().totalMilliseconds = 65000;
+    renderer->GetOptions().framesPerSecond = 60;
+    renderer->GetStatistics().AddStatic(10, 30);
+    renderer->GetStatistics().AddDynamic(5, 15);
+    device->ClearCalls();
+    ASSERT_TRUE(renderer->EndFrame());
+
+    auto draws = device->CallsOf(DeviceCallKind::DrawPrimitive);
+    ASSERT_EQ(draws.size(), 7u);
+    const char* expected[] = {"Time: 1:05  FPS: 60", "Frame: 0",   "Tri: 15/fr", "Vert: 45/fr",
+                              "Dyn Tri: 5",          "Sta Tri: 10", "Calls: 2"};
+    const float expectedY[] = {5, 5, 20, 35, 50, 65, 80};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(ReadText(draws[i], *renderer->GetFont()), expected[i]);
+        const TextVertex* v = reinterpret_cast<const TextVertex*>(draws[i].vertices.data());
+        EXPECT_FLOAT_EQ(v[1].x, i == 0 ? 4.5f : 699.5f) << i;
+        EXPECT_FLOAT_EQ(v[1].y, expectedY[i] - 0.5f) << i;
+        EXPECT_EQ(v[1].colour, 0xFF969696u);
+    }
+    EXPECT_EQ(device->Count(DeviceCallKind::EndScene), 1u);
+}
+
+TEST_F(RendererTest, RenderTargetsAreCreatedAndBound) {
+    Texture* target = renderer->CreateRenderTarget();
+    ASSERT_NE(target, nullptr);
+    SurfaceDesc desc;
+    ASSERT_EQ(target->GetD3DTexture()->GetLevelDesc(0, desc), Result::Ok);
+    EXPECT_EQ(desc.width, 800u);
+    EXPECT_EQ(desc.format, Format::X8R8G8B8);
+    EXPECT_EQ(desc.pool, Pool::Default);
+    EXPECT_EQ(CountLines("trace.txt", "VorelDXRenderer: Created one render target."), 1);
+
+    Texture* screen = renderer->GetRenderTarget();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(screen->GetSurface(), nullptr);
+    EXPECT_EQ(screen->GetD3DTexture(), nullptr);
+
+    EXPECT_TRUE(renderer->SetRenderTarget(target));
+    EXPECT_NE(device->CurrentRenderTarget(), screen->GetSurface());
+    EXPECT_TRUE(renderer->SetRenderTarget(screen));
+    EXPECT_EQ(device->CurrentRenderTarget(), screen->GetSurface());
+
+    device->FailNext(DeviceCallKind::SetRenderTarget, Result::InvalidCall);
+    EXPECT_FALSE(renderer->SetRenderTarget(target));
+    EXPECT_EQ(CountLines("trace.txt", "VorelDXRenderer: Failed to set render target (2156)."), 1);
+
+    delete target;
+    delete screen;
+    system->SetRenderTargetTextures(false);
+    EXPECT_EQ(renderer->CreateRenderTarget(), nullptr);
 }
