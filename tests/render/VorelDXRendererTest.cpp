@@ -406,3 +406,17 @@ TEST_F(RendererTest, RenderTargetsAreCreatedAndBound) {
     system->SetRenderTargetTextures(false);
     EXPECT_EQ(renderer->CreateRenderTarget(), nullptr);
 }
+
+TEST_F(RendererTest, InitialiseFailsWithoutSystemOrDevice) {
+    system->FailNext(DeviceCallKind::CreateDevice, Result::NotAvailable);
+    EXPECT_FALSE(renderer->Initialise(nullptr, 800, 600, false, false));
+    EXPECT_EQ(renderer->GetDevice(), nullptr);
+    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Failed to create Direct3D Device."), 1);
+    EXPECT_FALSE(renderer->BeginFrame());
+
+    SetGraphicsSystemFactory([](uint32_t) -> GraphicsSystem* { return nullptr; });
+    EXPECT_FALSE(renderer->Initialise(nullptr, 800, 600, false, false));
+    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Failed to create DirectDraw object."), 1);
+    EXPECT_FALSE(renderer->PresentFrame());
+    EXPECT_FALSE(renderer->EndFrame());
+}
