@@ -130,10 +130,7 @@ void StaticRenderView::Build() {
         if (!built) poolIndex = -1;
         return;
     }
-    if (!built) {
-        start = pool.Used(poolIndex);
-        pool.UsedRef(poolIndex) += count;
-    }
+    if (!built) start = pool.Take(poolIndex, count);
     ViewVertex* out = reinterpret_cast<ViewVertex*>(data) + start;
     const uint32_t colour = owner->colour;
     for (int f = 0; f < faces; ++f) WriteFace(f, colour, textured, out + f * 3);

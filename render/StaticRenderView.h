@@ -53,8 +53,12 @@ public:
     void ReleaseBuffers();
     void RestoreBuffers();
 
-    int& UsedRef(int index) { return used[index]; }
-    int RecordCount() const { return static_cast<int>(records.size()); }
+    // Takes count more vertices of buffer index; returns the first of them.
+    int Take(int index, int count) {
+        int first = used[index];
+        used[index] += count;
+        return first;
+    }
 
 private:
     bool CreateBuffer(int index);

@@ -46,7 +46,6 @@ private:
     void Insert(Texture* texture);
 
     Node head;
-    int unused = 1;
     uint32_t colourKey = 0xFF0000FF;
 };
 
