@@ -474,7 +474,7 @@ ModelAsset MakeFlower() {
     V3 forward = Cross(side, facing);
     PartBuilder petal;
     petal.Slab(outline, 0.22f, 2, Inset(petalUv), headCentre, side, forward,
-               [](V3 p) { return V3{p.x, p.y, p.z + 0.08f * (p.x * p.x + p.y * p.y)}; }, 0.08f);
+               [](V3 p) { return V3{p.x, p.y, p.z + 0.08f * (p.x * p.x + p.y * p.y)}; });
     a.AddStatic("petals", petal);
 
     PartBuilder heart;
