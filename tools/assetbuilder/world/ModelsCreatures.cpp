@@ -81,7 +81,7 @@ struct Insect {
         accentUv{0.75f, 0.5f, 1, 0.75f}, legUv{0, 0.75f, 1, 1};
 };
 
-void AddLegs(ModelAsset& asset, const Insect& spec, const V3 hips[3], const V3 knees[3], const V3 feet[3],
+void AddLegs(ModelAsset& asset, const Insect& insect, const V3 hips[3], const V3 knees[3], const V3 feet[3],
              float thick, float swing, float lift, float hipZ) {
     int n = 1;
     for (int side = 0; side < 2; ++side)
@@ -91,11 +91,11 @@ void AddLegs(ModelAsset& asset, const Insect& spec, const V3 hips[3], const V3 k
             V3 knee{knees[i].x, knees[i].y, knees[i].z * z};
             V3 foot{feet[i].x, feet[i].y, feet[i].z * z};
             PartBuilder leg;
-            leg.Capsule(hip, knee, thick, thick * 0.85f, 7, Inset(spec.legUv));
-            leg.Capsule(knee, foot, thick * 0.85f, thick * 0.45f, 7, Inset(spec.legUv));
+            leg.Capsule(hip, knee, thick, thick * 0.85f, 7, Inset(insect.legUv));
+            leg.Capsule(knee, foot, thick * 0.85f, thick * 0.45f, 7, Inset(insect.legUv));
             // Tripods: front and back of one side with the middle of the other.
             float phase = ((i == 1) != (side == 1)) ? kPi : 0.0f;
-            Motion m = LegMotion(hip, phase, spec.frames, swing, lift);
+            Motion m = LegMotion(hip, phase, insect.frames, swing, lift);
             ThreeDSWriter::Node node = Animate("leg" + std::to_string(n), leg, m);
             asset.AddPart("leg" + std::to_string(n), leg, node);
             ++n;
@@ -103,23 +103,23 @@ void AddLegs(ModelAsset& asset, const Insect& spec, const V3 hips[3], const V3 k
 }
 
 ModelAsset MakeAnt() {
-    Insect spec{"ant1.3ds", 19};
+    Insect insect{"ant1.3ds", 19};
     ModelAsset a("ant1");
-    const int frames = spec.frames;
+    const int frames = insect.frames;
     const Rgb top{0.66f, 0.32f, 0.16f}, mid{0.46f, 0.19f, 0.08f}, low{0.2f, 0.08f, 0.04f};
-    Paint(a.texture, spec.bodyUv, [&](float s, float t) { return Chitin(s, t, top, mid, low, 11); });
-    Paint(a.texture, spec.headUv, [&](float s, float t) {
+    Paint(a.texture, insect.bodyUv, [&](float s, float t) { return Chitin(s, t, top, mid, low, 11); });
+    Paint(a.texture, insect.headUv, [&](float s, float t) {
         return Chitin(s, t, Rgb{0.7f, 0.36f, 0.18f}, Rgb{0.5f, 0.22f, 0.1f}, low, 12);
     });
-    Paint(a.texture, spec.eyeUv, EyeColour);
-    Paint(a.texture, spec.accentUv, [](float s, float t) {
+    Paint(a.texture, insect.eyeUv, EyeColour);
+    Paint(a.texture, insect.accentUv, [](float s, float t) {
         return Mix(Rgb{0.42f, 0.2f, 0.1f}, Rgb{0.2f, 0.09f, 0.05f}, t + 0.2f * Noise(s * 20, t * 20, 13));
     });
-    Paint(a.texture, spec.legUv, [](float s, float t) { return LegColour(s, t, Rgb{0.36f, 0.16f, 0.08f}, 14); });
+    Paint(a.texture, insect.legUv, [](float s, float t) { return LegColour(s, t, Rgb{0.36f, 0.16f, 0.08f}, 14); });
 
     // Body: abdomen, waist and thorax in one mesh (the ant's shadow caster).
     PartBuilder body;
-    Rect bodyUv = Inset(spec.bodyUv);
+    Rect bodyUv = Inset(insect.bodyUv);
     body.Ellipsoid(V3{-1.95f, 1.5f, 0}, V3{1.4f, 1.0f, 1.02f}, 10, 14, bodyUv, AngleAxis(0.22f, kAcrossZ));
     body.Ellipsoid(V3{-0.45f, 1.22f, 0}, V3{0.34f, 0.28f, 0.28f}, 6, 8, bodyUv);
     body.Ellipsoid(V3{0.38f, 1.36f, 0}, V3{0.78f, 0.48f, 0.46f}, 8, 12, bodyUv, AngleAxis(0.28f, kAcrossZ));
@@ -132,10 +132,10 @@ ModelAsset MakeAnt() {
 
     // Head with eyes and mandibles, nodding a little.
     PartBuilder head;
-    head.Ellipsoid(V3{1.6f, 1.68f, 0}, V3{0.64f, 0.56f, 0.6f}, 9, 12, Inset(spec.headUv));
+    head.Ellipsoid(V3{1.6f, 1.68f, 0}, V3{0.64f, 0.56f, 0.6f}, 9, 12, Inset(insect.headUv));
     for (float z : {0.4f, -0.4f}) {
-        head.Ellipsoid(V3{1.9f, 1.86f, z}, V3{0.2f, 0.22f, 0.16f}, 6, 8, Inset(spec.eyeUv));
-        head.Capsule(V3{2.1f, 1.4f, z * 0.55f}, V3{2.55f, 1.25f, z * 0.1f}, 0.1f, 0.05f, 6, Inset(spec.accentUv));
+        head.Ellipsoid(V3{1.9f, 1.86f, z}, V3{0.2f, 0.22f, 0.16f}, 6, 8, Inset(insect.eyeUv));
+        head.Capsule(V3{2.1f, 1.4f, z * 0.55f}, V3{2.55f, 1.25f, z * 0.1f}, 0.1f, 0.05f, 6, Inset(insect.accentUv));
     }
     Motion nod;
     nod.pivot = V3{1.05f, 1.5f, 0};
@@ -148,16 +148,16 @@ ModelAsset MakeAnt() {
     const V3 hips[3] = {{0.75f, 1.12f, 0}, {0.38f, 1.08f, 0}, {0.0f, 1.1f, 0}};
     const V3 knees[3] = {{1.35f, 1.9f, 1.3f}, {0.4f, 1.95f, 1.45f}, {-0.65f, 1.9f, 1.35f}};
     const V3 feet[3] = {{2.2f, 0.06f, 2.0f}, {0.45f, 0.06f, 2.35f}, {-1.5f, 0.06f, 2.1f}};
-    AddLegs(a, spec, hips, knees, feet, 0.15f, 0.55f, 0.3f, 0.28f);
+    AddLegs(a, insect, hips, knees, feet, 0.15f, 0.55f, 0.3f, 0.28f);
 
     // Antennae: elbowed, with a club at the tip; they wave out of step.
     for (int i = 0; i < 2; ++i) {
         float z = i == 0 ? 1.0f : -1.0f;
         PartBuilder ant;
         V3 base{1.85f, 2.1f, 0.22f * z}, elbow{2.05f, 2.95f, 0.5f * z}, tip{2.75f, 3.2f, 0.85f * z};
-        ant.Capsule(base, elbow, 0.07f, 0.06f, 6, Inset(spec.legUv));
-        ant.Capsule(elbow, tip, 0.06f, 0.05f, 6, Inset(spec.legUv));
-        ant.Ellipsoid(tip, V3{0.12f, 0.12f, 0.12f}, 5, 6, Inset(spec.legUv));
+        ant.Capsule(base, elbow, 0.07f, 0.06f, 6, Inset(insect.legUv));
+        ant.Capsule(elbow, tip, 0.06f, 0.05f, 6, Inset(insect.legUv));
+        ant.Ellipsoid(tip, V3{0.12f, 0.12f, 0.12f}, 5, 6, Inset(insect.legUv));
         Motion wave;
         wave.pivot = base;
         std::vector<Quat> a1 = Sway(frames, kAcrossZ, 0.16f, i * 1.7f);
@@ -176,11 +176,11 @@ ModelAsset MakeAnt() {
 }
 
 ModelAsset MakeEnemy() {
-    Insect spec{"en1.3ds", 19};
+    Insect insect{"en1.3ds", 19};
     ModelAsset a("en1");
-    const int frames = spec.frames;
+    const int frames = insect.frames;
     // Plum shell with amber spots and a dark seam down the back.
-    Paint(a.texture, spec.bodyUv, [](float s, float t) {
+    Paint(a.texture, insect.bodyUv, [](float s, float t) {
         Rgb c = Chitin(s, t, Rgb{0.5f, 0.22f, 0.42f}, Rgb{0.3f, 0.1f, 0.28f}, Rgb{0.1f, 0.04f, 0.1f}, 21);
         float spot = 0;
         const float spots[][2] = {{0.12f, 0.28f}, {0.38f, 0.3f}, {0.62f, 0.3f}, {0.88f, 0.28f},
@@ -194,20 +194,20 @@ ModelAsset MakeEnemy() {
         float seam = std::exp(-std::pow((s - 0.5f) / 0.008f, 2.0f)) * (t < 0.5f ? 1.0f : 0.0f);
         return Mix(c, Rgb{0.05f, 0.02f, 0.05f}, seam);
     });
-    Paint(a.texture, spec.headUv, [](float s, float t) {
+    Paint(a.texture, insect.headUv, [](float s, float t) {
         return Chitin(s, t, Rgb{0.4f, 0.2f, 0.36f}, Rgb{0.24f, 0.09f, 0.22f}, Rgb{0.08f, 0.03f, 0.08f}, 22);
     });
-    Paint(a.texture, spec.eyeUv, [](float s, float t) {
+    Paint(a.texture, insect.eyeUv, [](float s, float t) {
         Rgb c = Mix(Rgb{0.95f, 0.75f, 0.2f}, Rgb{0.6f, 0.25f, 0.05f}, t);
         return Mix(c, Rgb{1, 1, 0.9f}, std::exp(-(std::pow((s - 0.08f) / 0.07f, 2.0f) + std::pow((t - 0.3f) / 0.1f, 2.0f))));
     });
-    Paint(a.texture, spec.accentUv, [](float s, float t) {
+    Paint(a.texture, insect.accentUv, [](float s, float t) {
         return Mix(Rgb{0.55f, 0.38f, 0.2f}, Rgb{0.25f, 0.14f, 0.08f}, t + 0.15f * Noise(s * 16, t * 16, 23));
     });
-    Paint(a.texture, spec.legUv, [](float s, float t) { return LegColour(s, t, Rgb{0.2f, 0.08f, 0.2f}, 24); });
+    Paint(a.texture, insect.legUv, [](float s, float t) { return LegColour(s, t, Rgb{0.2f, 0.08f, 0.2f}, 24); });
 
     PartBuilder body;
-    Rect bodyUv = Inset(spec.bodyUv);
+    Rect bodyUv = Inset(insect.bodyUv);
     body.Ellipsoid(V3{-0.7f, 1.75f, 0}, V3{2.2f, 1.3f, 1.65f}, 11, 16, bodyUv);
     body.Ellipsoid(V3{1.25f, 1.62f, 0}, V3{0.78f, 0.85f, 1.2f}, 8, 14, bodyUv);
     Motion bob;
@@ -218,16 +218,16 @@ ModelAsset MakeEnemy() {
     a.AddPart("body", body, bodyNode);
 
     PartBuilder head;
-    head.Ellipsoid(V3{2.25f, 1.45f, 0}, V3{0.58f, 0.52f, 0.72f}, 8, 12, Inset(spec.headUv));
+    head.Ellipsoid(V3{2.25f, 1.45f, 0}, V3{0.58f, 0.52f, 0.72f}, 8, 12, Inset(insect.headUv));
     // A curved horn.
-    head.Capsule(V3{2.55f, 1.7f, 0}, V3{3.15f, 2.25f, 0}, 0.24f, 0.15f, 8, Inset(spec.accentUv));
-    head.Capsule(V3{3.15f, 2.25f, 0}, V3{3.25f, 3.0f, 0}, 0.15f, 0.05f, 8, Inset(spec.accentUv));
+    head.Capsule(V3{2.55f, 1.7f, 0}, V3{3.15f, 2.25f, 0}, 0.24f, 0.15f, 8, Inset(insect.accentUv));
+    head.Capsule(V3{3.15f, 2.25f, 0}, V3{3.25f, 3.0f, 0}, 0.15f, 0.05f, 8, Inset(insect.accentUv));
     for (float z : {0.48f, -0.48f}) {
-        head.Ellipsoid(V3{2.55f, 1.62f, z}, V3{0.17f, 0.17f, 0.14f}, 6, 8, Inset(spec.eyeUv));
-        head.Capsule(V3{2.6f, 1.2f, z * 0.7f}, V3{3.0f, 1.1f, z * 0.25f}, 0.1f, 0.05f, 6, Inset(spec.accentUv));
+        head.Ellipsoid(V3{2.55f, 1.62f, z}, V3{0.17f, 0.17f, 0.14f}, 6, 8, Inset(insect.eyeUv));
+        head.Capsule(V3{2.6f, 1.2f, z * 0.7f}, V3{3.0f, 1.1f, z * 0.25f}, 0.1f, 0.05f, 6, Inset(insect.accentUv));
         // Short clubbed antennae.
-        head.Capsule(V3{2.5f, 1.85f, z * 0.6f}, V3{2.9f, 2.35f, z * 1.2f}, 0.05f, 0.05f, 5, Inset(spec.legUv));
-        head.Ellipsoid(V3{2.95f, 2.4f, z * 1.25f}, V3{0.15f, 0.12f, 0.12f}, 5, 6, Inset(spec.legUv));
+        head.Capsule(V3{2.5f, 1.85f, z * 0.6f}, V3{2.9f, 2.35f, z * 1.2f}, 0.05f, 0.05f, 5, Inset(insect.legUv));
+        head.Ellipsoid(V3{2.95f, 2.4f, z * 1.25f}, V3{0.15f, 0.12f, 0.12f}, 5, 6, Inset(insect.legUv));
     }
     Motion nod;
     nod.pivot = V3{1.8f, 1.5f, 0};
@@ -239,7 +239,7 @@ ModelAsset MakeEnemy() {
     const V3 hips[3] = {{1.2f, 1.05f, 0}, {0.2f, 1.0f, 0}, {-0.9f, 1.05f, 0}};
     const V3 knees[3] = {{1.9f, 1.55f, 1.95f}, {0.25f, 1.55f, 2.1f}, {-1.7f, 1.55f, 1.95f}};
     const V3 feet[3] = {{2.6f, 0.08f, 2.5f}, {0.3f, 0.08f, 2.75f}, {-2.5f, 0.08f, 2.5f}};
-    AddLegs(a, spec, hips, knees, feet, 0.2f, 0.42f, 0.25f, 0.7f);
+    AddLegs(a, insect, hips, knees, feet, 0.2f, 0.42f, 0.25f, 0.7f);
 
     PartBuilder box;
     box.Box(V3{0.1f, 1.65f, 0}, V3{2.9f, 1.35f, 1.7f});

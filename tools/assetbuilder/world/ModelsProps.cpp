@@ -343,9 +343,13 @@ Rgb Leaf(float s, float t, int seed, Rgb light, Rgb dark) {
 ModelAsset MakeGrass() {
     ModelAsset a("grass1");
     Rect uv{0, 0, 1, 1};
+    // Ten columns, one per blade, from yellowish to deep green.
     Paint(a.texture, uv, [](float s, float t) {
-        Rgb c = Mix(Rgb{0.7f, 0.78f, 0.25f}, Rgb{0.2f, 0.42f, 0.1f}, t);
-        float streak = Noise(s * 30, t * 3, 121, 30);
+        float hue = Noise(std::floor(s * 10) * 1.7f, 0.3f, 126);
+        Rgb tip = Mix(Rgb{0.72f, 0.8f, 0.28f}, Rgb{0.5f, 0.72f, 0.22f}, hue);
+        Rgb root = Mix(Rgb{0.24f, 0.45f, 0.12f}, Rgb{0.14f, 0.34f, 0.08f}, hue);
+        Rgb c = Mix(tip, root, t);
+        float streak = Noise(s * 60, t * 3, 121, 60);
         return Scale(c, 0.85f + 0.3f * streak);
     });
     PartBuilder grass;
@@ -366,7 +370,7 @@ ModelAsset MakeGrass() {
             width.push_back(0.42f * (1 - f) + 0.03f);
             thick.push_back(0.12f * (1 - f) + 0.02f);
         }
-        grass.Ribbon(spine, width, thick, V3{-out.z, 0, out.x}, Inset(uv));
+        grass.Ribbon(spine, width, thick, V3{-out.z, 0, out.x}, Inset(Rect{b / 10.0f, 0, (b + 1) / 10.0f, 1}));
     }
     a.AddStatic("grass", grass);
     PartBuilder box;
@@ -470,7 +474,7 @@ ModelAsset MakeFlower() {
     V3 forward = Cross(side, facing);
     PartBuilder petal;
     petal.Slab(outline, 0.22f, 2, Inset(petalUv), headCentre, side, forward,
-               [](V3 p) { return V3{p.x, p.y, p.z + 0.08f * (p.x * p.x + p.y * p.y)}; }, 0.08f);
+               [](V3 p) { return V3{p.x, p.y, p.z + 0.08f * (p.x * p.x + p.y * p.y)}; });
     a.AddStatic("petals", petal);
 
     PartBuilder heart;
