@@ -1,18 +1,30 @@
 // OverlayManager: 2D sprites on top of the scene, addressed by integer ids.
 //
 // Contract:
-// - CreateSprite takes fractions of the screen ((0, 0) top left) and an
-//   image file; it always returns a new id (1 .. 1,000,000, then from 1).
+// - CreateSprite takes fractions of the screen ((0, 0) top left, (1, 1)
+//   bottom right; values outside 0..1 are allowed) and an image file; it
+//   always returns a new id (1 .. 1,000,000, then from 1 again). A picture
+//   that cannot be loaded still gives a sprite, drawn untextured.
+// - A sprite is a scene object (a flat quad already in clip space) whose tag
+//   is its id; owners may call SetColour, Translate and Scale on it through
+//   GetSprite. Its name is its visibility: a name containing "disabled" is
+//   not drawn.
 // - Ids <= 0 and unknown ids are ignored by every operation; GetSprite
 //   returns null for them.
-// - DrawSprites(-1) draws every visible sprite in creation order; a single id
-//   draws just that sprite.
+// - DrawSprites(-1) draws every visible sprite in creation order (later ones
+//   cover earlier ones); a single id draws just that sprite. It leaves depth
+//   writes off, blending on, texture filtering on and the perspective
+//   projection set.
 #pragma once
 
 class SceneObject;
 
 class OverlayManager {
 public:
+    OverlayManager() = default;
+    OverlayManager(const OverlayManager&) = delete;
+    OverlayManager& operator=(const OverlayManager&) = delete;
+
     virtual void DrawSprites(int id);
     virtual ~OverlayManager();
 
@@ -22,4 +34,23 @@ public:
     void ShowSprite(int id);
     void HideSprite(int id);
     void SetScreenSize(int width, int height);
+
+    int GetSpriteCount() const { return count; }
+    // Ids in drawing order, at most capacity of them; returns how many were written.
+    int ListIds(int* out, int capacity) const;
+
+protected:
+    struct Node {
+        SceneObject* sprite = nullptr;
+        Node* previous = nullptr;
+        Node* next = nullptr;
+    };
+    Node* Find(int id) const;
+
+    Node* first = nullptr;
+    Node* last = nullptr;
+    int count = 0;
+    int screenWidth = 1;
+    int screenHeight = 1;
+    int nextId = 1;
 };

@@ -449,13 +449,16 @@ public:
         return Result::Ok;
     }
 
+    // Reads window pixels (rows top first) of the back buffer.
     bool ReadPixels(int x, int y, int w, int h, std::vector<uint32_t>& out) {
         if (w <= 0 || h <= 0) return false;
         MakeCurrent();
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
         std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadBuffer(GL_BACK);
-        glReadPixels(x, static_cast<GLint>(backHeight) - y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        glReadPixels(x, dh - y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
         out.resize(rows.size());
         for (int r = 0; r < h; ++r)
             std::memcpy(&out[static_cast<size_t>(r) * w], &rows[static_cast<size_t>(h - 1 - r) * w],
@@ -465,16 +468,28 @@ public:
     bool ReadStencilValues(int x, int y, int w, int h, std::vector<uint8_t>& out) {
         if (w <= 0 || h <= 0 || stencilBits == 0) return false;
         MakeCurrent();
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
         std::vector<uint8_t> rows(static_cast<size_t>(w) * h);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, static_cast<GLint>(backHeight) - y - h, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE,
-                     rows.data());
+        glReadPixels(x, dh - y - h, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, rows.data());
         out.resize(rows.size());
         for (int r = 0; r < h; ++r)
             std::memcpy(&out[static_cast<size_t>(r) * w], &rows[static_cast<size_t>(h - 1 - r) * w],
                         static_cast<size_t>(w));
         return true;
     }
+
+    Result SetViewport(const Viewport& viewport) override {
+        if (viewport.width == 0 || viewport.height == 0 || viewport.x + viewport.width > backWidth ||
+            viewport.y + viewport.height > backHeight || viewport.minZ < 0.0f || viewport.maxZ > 1.0f ||
+            viewport.minZ > viewport.maxZ)
+            return Result::InvalidCall;
+        return StatefulDevice::SetViewport(viewport);
+    }
+
+    uint32_t BackBufferWidth() const { return backWidth; }
+    uint32_t BackBufferHeight() const { return backHeight; }
 
     void Attach(GlResource* r) { resources.insert(r); }
     void Detach(GlResource* r) { resources.erase(r); }
@@ -1015,6 +1030,8 @@ public:
         if (!sdl || !out) return Result::InvalidCall;
         if (!(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) return Result::InvalidCall;
         Visual();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GLContext context = SDL_GL_CreateContext(sdl);
         if (!context) return Result::NotAvailable;
         SDL_GL_MakeCurrent(sdl, context);

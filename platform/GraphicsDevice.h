@@ -133,6 +133,8 @@ public:
     virtual Result GetTextureStageState(uint32_t stage, StageState state, uint32_t* value) = 0;
     virtual Result SetTransform(TransformType type, const float* matrix16) = 0;
     virtual Result GetTransform(TransformType type, float* matrix16) = 0;
+    // InvalidCall when the rectangle is empty or leaves the back buffer, or
+    // the depths are not 0 <= minZ <= maxZ <= 1.
     virtual Result SetViewport(const Viewport& viewport) = 0;
     virtual Result GetViewport(Viewport* viewport) = 0;
     // texture null unbinds; the device holds a reference while bound.

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-WindowProcedure procedure = nullptr;
+WindowProc procedure = nullptr;
 std::deque<Message> pending;
 Uint32 postedEventType = 0;
 
@@ -105,7 +105,7 @@ void Translate(const SDL_Event& event) {
 
 }  // namespace
 
-void RegisterWindowProcedure(WindowProcedure windowProcedure) { procedure = windowProcedure; }
+void RegisterWindowProcedure(WindowProc windowProcedure) { procedure = windowProcedure; }
 
 bool PeekMessage(Message& out) {
     EnsurePostedEvents();

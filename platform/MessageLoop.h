@@ -20,7 +20,7 @@
 
 namespace platform {
 
-void RegisterWindowProcedure(WindowProcedure procedure);
+void RegisterWindowProcedure(WindowProc procedure);
 bool PeekMessage(Message& out);
 LResult DispatchMessage(const Message& message);
 LResult SendMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam);

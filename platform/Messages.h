@@ -18,7 +18,7 @@ namespace platform {
 using WParam = uintptr_t;
 using LParam = intptr_t;
 using LResult = intptr_t;
-using WindowProcedure = LResult (*)(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
+using WindowProc = LResult (*)(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
 
 constexpr unsigned WM_DESTROY = 0x0002;
 constexpr unsigned WM_SIZE = 0x0005;

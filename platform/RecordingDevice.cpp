@@ -523,6 +523,11 @@ Result RecordingDevice::GetTransform(TransformType type, float* matrix16) {
 Result RecordingDevice::SetViewport(const Viewport& viewport) {
     Result r = Injected(DeviceCallKind::SetViewport);
     bool block = RecordingStateBlock();
+    if (Succeeded(r) && (viewport.width == 0 || viewport.height == 0 ||
+                         viewport.x + viewport.width > parameters.backBufferWidth ||
+                         viewport.y + viewport.height > parameters.backBufferHeight || viewport.minZ < 0.0f ||
+                         viewport.maxZ > 1.0f || viewport.minZ > viewport.maxZ))
+        r = Result::InvalidCall;
     if (Succeeded(r)) r = StatefulDevice::SetViewport(viewport);
     DeviceCall& c = RecordState(DeviceCallKind::SetViewport, r);
     c.inStateBlock = block;

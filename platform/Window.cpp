@@ -104,6 +104,9 @@ WindowHandle CreateMainWindow(const char* title, const char* className, bool ful
     if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &value) == 0) record->visual.depthBits = value;
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &value) == 0) record->visual.stencilBits = value;
     if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &value) == 0) record->visual.samples = value;
+    SDL_GL_MakeCurrent(sdl, nullptr);
+    SDL_GL_DeleteContext(context);
+    record->context = nullptr;
     SetIcon(sdl);
 
     mainWindow = record.get();
@@ -208,15 +211,17 @@ bool GetObtainedVisual(WindowHandle window, VisualInfo& out) {
     return true;
 }
 
-void* GlContext(WindowHandle window) { return Alive(window) ? window->context : nullptr; }
-
 void SwapWindow(WindowHandle window) {
     if (Alive(window)) SDL_GL_SwapWindow(window->sdl);
 }
 
 void ClearWindow(WindowHandle window, uint32_t argb) {
-    if (!Alive(window) || !window->context) return;
-    SDL_GL_MakeCurrent(window->sdl, window->context);
+    if (!Alive(window)) return;
+    if (!SDL_GL_GetCurrentContext()) {
+        if (!window->context) window->context = SDL_GL_CreateContext(window->sdl);
+        if (!window->context) return;
+        SDL_GL_MakeCurrent(window->sdl, window->context);
+    }
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                  ((argb >> 24) & 0xFF) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -44,8 +44,11 @@ SDL_Window* SdlWindow(WindowHandle window);
 // Creates the main window (hidden until ShowWindow): full screen gives a
 // borderless window, otherwise a captioned, minimisable, fixed-size one. The
 // X11 class is className. The icon is "Data\icon.png" when that file loads.
-// An OpenGL context is created with the window and made current. Null when
-// no window could be made.
+// The GL attributes are set before creation (double buffer, depth 24,
+// stencil 8, and 2 samples when antialias is asked, retried without them
+// when that fails); a context is made once to record what was obtained and
+// then deleted, so the graphics device makes its own. Null when no window
+// could be made.
 WindowHandle CreateMainWindow(const char* title, const char* className, bool fullScreen, bool antialias);
 void ShowWindow(WindowHandle window);
 // Sends WM_DESTROY to the window procedure, then closes the window. The
@@ -69,12 +72,11 @@ struct VisualInfo {
     int samples = 0;
 };
 bool GetObtainedVisual(WindowHandle window, VisualInfo& out);
-// The window's OpenGL context (an SDL_GLContext), null without one.
-void* GlContext(WindowHandle window);
 // Shows the back buffer.
 void SwapWindow(WindowHandle window);
-// Fills the back buffer with one colour (A8R8G8B8) through the window's
-// context; for a frame with nothing else to draw.
+// Fills the back buffer with one colour (A8R8G8B8) through the current GL
+// context (one is made for the window when none is current); for a frame
+// with nothing else to draw.
 void ClearWindow(WindowHandle window, uint32_t argb);
 
 // Sizes the window so that its client area is exactly width x height, the way

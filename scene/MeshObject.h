@@ -22,6 +22,20 @@
 //   layers and indices outside 0-29; InsertLayer destroys the layer in slot
 //   29 and moves slots i..28 up by one.
 // - SetMass uses the box inertia of the local bounds.
+// - Collision queries (all on the world data):
+//   SweepSphere(start, end, r) is how far a sphere of radius r at start can
+//   move towards end before touching a face: |end − start|·1.00001 when
+//   nothing is in reach, negative (−1.001 × the distance to back up) when
+//   the sphere already cuts a face, NoHitDistance when not collidable; the
+//   out values describe the nearest contact.
+//   IntersectSegment(a, b) finds the nearest face hit on the line from a
+//   towards b, faces beyond b included once the segment passes the
+//   bounding-box test; only faces that a lies in front of count.
+//   ContainsPoint(p): p is behind every face (a closed convex mesh).
+//   ClipAgainst(other, out, capacity, count): the parts of this mesh's
+//   triangles inside the convex mesh other, as a triangle list (3 vertices
+//   each; capacity counts vertices); false when they do not fit. An other
+//   that is not a mesh gives no triangles.
 #pragma once
 
 #include "scene/SceneObject.h"
@@ -53,6 +67,14 @@ public:
     void MoveLocal(const Vector3& d) override;
     void BoundingSphere(Vector3& outCentre, float& outRadius) const override;
     void BoundingBox(Vector3& outMin, Vector3& outMax) const override;
+
+    // Collision queries on the world data (MeshObjectCollision.cpp).
+    bool ClipAgainst(const SceneObject* other, Vector3* outVertices, int capacity, int& outCount) const override;
+    float SweepSphere(const Vector3& start, const Vector3& end, float radius, Vector3& outSphereContact,
+                      Vector3& outPoint, Vector3& outNormal) const override;
+    bool ContainsPoint(const Vector3& p) const override;
+    bool IntersectSegment(const Vector3& a, const Vector3& b, Vector3& outPoint, Vector3& outNormal,
+                          float& outDistance) const override;
 
     int VertexCount() const { return vertexCount; }
     int FaceCount() const { return faceCount; }

@@ -104,6 +104,26 @@ void ObjectGroup::RefreshView(int) {
     ForEachMember([](SceneObject* m) { m->RefreshView(0); });
 }
 
+bool ObjectGroup::IntersectSegment(const Vector3& a, const Vector3& b, Vector3& outPoint, Vector3& outNormal,
+                                   float& outDistance) const {
+    bool hit = false;
+    float best = 0.0f;
+    ForEachMember([&](SceneObject* m) {
+        Vector3 point, normal;
+        float distance;
+        if (!m->IntersectSegment(a, b, point, normal, distance)) return;
+        Vector3 offset = point - a;
+        float squared = Dot(offset, offset);
+        if (hit && squared >= best) return;
+        hit = true;
+        best = squared;
+        outPoint = point;
+        outNormal = normal;
+        outDistance = distance;
+    });
+    return hit;
+}
+
 void ObjectGroup::BoundingSphere(Vector3& outCentre, float& outRadius) const {
     outCentre = centre;
     outRadius = radius;

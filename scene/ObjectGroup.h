@@ -31,6 +31,9 @@ public:
     void Translate(const Vector3& d) override;
     void MoveLocal(const Vector3& d) override;
     void RefreshView(int i) override;
+    // The hit nearest to a among all members.
+    bool IntersectSegment(const Vector3& a, const Vector3& b, Vector3& outPoint, Vector3& outNormal,
+                          float& outDistance) const override;
     void BoundingSphere(Vector3& outCentre, float& outRadius) const override;
     void BoundingBox(Vector3& outMin, Vector3& outMax) const override;
 

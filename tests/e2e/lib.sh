@@ -103,16 +103,19 @@ start_game() {
 # named exactly NAME.
 wait_window() {
   local name="$1" limit="${2:-$E2E_TIMEOUT}"
-  WINDOW_ID="$(timeout "$limit" xdotool search --sync --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)"
-  [ -n "$WINDOW_ID" ] || fail "no window \"$name\" appeared within ${limit}s"
+  # Polling, not --sync: a search that meets a vanishing window gives up.
+  WINDOW_ID=""
+  wait_until "a window \"$name\" is shown" \
+    'WINDOW_ID="$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)"; [ -n "$WINDOW_ID" ]' "$limit"
 }
 
 # wait_game_window [SECONDS]: sets WINDOW_ID to the game's visible main
 # window (found by its X11 class; SDL's UTF-8 WM_NAME escapes name searches).
 wait_game_window() {
   local limit="${1:-$E2E_TIMEOUT}"
-  WINDOW_ID="$(timeout "$limit" xdotool search --sync --onlyvisible --class '^HOLLOWMARCH$' 2>/dev/null | head -n 1)"
-  [ -n "$WINDOW_ID" ] || fail "no game window appeared within ${limit}s"
+  WINDOW_ID=""
+  wait_until "the game window is shown" \
+    'WINDOW_ID="$(xdotool search --onlyvisible --class "^HOLLOWMARCH\$" 2>/dev/null | head -n 1)"; [ -n "$WINDOW_ID" ]' "$limit"
 }
 
 count_game_windows() {
@@ -137,12 +140,26 @@ wait_exit() {
   fail "process $pid did not end within ${limit}s"
 }
 
-# press_keys WINDOW KEY...: real key events to WINDOW after activating it.
+# press_keys WINDOW KEY...: real key events (GTK ignores synthetic ones sent
+# to a window) after WINDOW has been activated and holds the focus.
 press_keys() {
   local window="$1"; shift
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window" >/dev/null 2>&1
-  wait_until "window $window has the focus" "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = \"$window\" ] || xdotool getwindowfocus getwindowname 2>/dev/null | grep -q ." 10
+  wait_until "window $window is active" \
+    "xdotool windowactivate --sync $window >/dev/null 2>&1 && [ \"\$(xdotool getactivewindow 2>/dev/null)\" = $window ]" 10
   xdotool key --delay 80 "$@"
+}
+
+# byte_at FILE OFFSET: the unsigned byte at OFFSET.
+byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+# int_at FILE OFFSET: the 32-bit little-endian signed integer at OFFSET.
+int_at() { od -An -td4 --endian=little -j "$2" -N4 "$1" | tr -d ' '; }
+
+# Opens the dialog, gives it KEYS, and waits for the game window (WINDOW_ID).
+start_with_choices() {
+  start_game
+  wait_window "Hollowmarch Video Settings"
+  press_keys "$WINDOW_ID" "$@"
+  wait_game_window
 }
 
 # client_size WINDOW: "WIDTHxHEIGHT" of the window's client area.

@@ -95,6 +95,12 @@ TEST(RecordingDevice, StatesReadBackAndAreRecordedInOrder) {
     EXPECT_EQ(d->CountRenderStateSets(RenderState::CullMode, Cull::None), 1u);
 
     EXPECT_EQ(d->SetTextureStageState(8, StageState::ColorOp, StageOp::Modulate), Result::InvalidCall);
+    EXPECT_EQ(d->SetViewport(Viewport{0, 60, 640, 421, 0.0f, 1.0f}), Result::InvalidCall) << "leaves the buffer";
+    ASSERT_EQ(d->SetViewport(Viewport{0, 60, 640, 420, 0.0f, 1.0f}), Result::Ok);
+    Viewport vp;
+    d->GetViewport(&vp);
+    EXPECT_EQ(vp.y, 60u);
+    EXPECT_EQ(vp.height, 420u);
     EXPECT_EQ(d->SetTransform(static_cast<TransformType>(99), m), Result::InvalidCall);
 }
 

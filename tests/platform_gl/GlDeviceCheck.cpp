@@ -113,6 +113,44 @@ void WaitForFlags(SDL_Window* w, Uint32 flag, bool set) {
     }
 }
 
+MultiSample TargetSamples(GraphicsDevice* d) {
+    DeviceSurface* target = nullptr;
+    if (Failed(d->GetRenderTarget(&target))) return MultiSample::Samples4;
+    SurfaceDesc desc;
+    target->GetDesc(desc);
+    target->Release();
+    return desc.multiSampleType;
+}
+
+void CheckAntialiasing() {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 2);
+    SDL_Window* window = SDL_CreateWindow("gldevice-aa", 0, 0, 128, 128, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    Check(window != nullptr, "multisampled window", SDL_GetError());
+    if (!window) return;
+    WaitForFlags(window, SDL_WINDOW_SHOWN, true);
+    GraphicsSystem* system = CreateGraphicsSystem(kGraphicsSdkVersion);
+    PresentParameters pp;
+    pp.windowed = true;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    pp.multiSampleType = MultiSample::Samples2;
+    GraphicsDevice* d = nullptr;
+    Check(Succeeded(CreateGlDeviceOnWindow(system, window, pp, &d)) && d, "antialiased device");
+    if (d) {
+        // The virtual display's software renderer offers multisampled
+        // visuals but resolves them to single samples, so the device's
+        // own report is what can be checked here.
+        Check(TargetSamples(d) == MultiSample::Samples2, "2 samples on a multisampled visual");
+        pp.multiSampleType = MultiSample::None;
+        d->Reset(pp);
+        Check(TargetSamples(d) == MultiSample::None, "no samples when none are asked for");
+        d->Release();
+    }
+    system->Release();
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace
 
 int main() {
@@ -150,11 +188,13 @@ int main() {
     pp.windowed = true;
     pp.enableAutoDepthStencil = true;
     pp.autoDepthStencilFormat = Format::D24S8;
+    pp.multiSampleType = MultiSample::Samples2;
     GraphicsDevice* d = nullptr;
     Result created = CreateGlDeviceOnWindow(system, window, pp, &d);
     Check(Succeeded(created) && d, "device created", Hex(ResultCode(created)));
     if (!d) return 1;
 
+    Check(TargetSamples(d) == MultiSample::None, "single-sampled visual: no samples");
     DeviceCaps caps;
     Check(Succeeded(d->GetDeviceCaps(&caps)) && (caps.textureCaps & TextureCap::NonPow2Conditional) &&
               (caps.textureCaps & TextureCap::Pow2) && (caps.textureCaps & TextureCap::MipMap) &&
@@ -371,15 +411,48 @@ int main() {
     d->EndScene();
     d->Present();
 
+    Check(d->SetViewport(Viewport{0, 0, uint32_t(kWidth) + 1, uint32_t(kHeight), 0.0f, 1.0f}) == Result::InvalidCall,
+          "viewport outside the back buffer refused");
+
+    // Full screen: a real full-screen window; the back buffer keeps its size.
+    vb2->Release();
+    vb2 = nullptr;
+    PresentParameters full = pp;
+    full.windowed = false;
+    full.backBufferWidth = 640;
+    full.backBufferHeight = 480;
+    full.fullScreenPresentationInterval = PresentInterval::Immediate;
+    Result toFull = d->Reset(full);
+    WaitForFlags(window, SDL_WINDOW_FULLSCREEN, true);
+    Check(toFull == Result::Ok && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN), "full screen",
+          Hex(ResultCode(toFull)));
+    WaitForFlags(window, SDL_WINDOW_INPUT_FOCUS, true);
+    d->GetViewport(&vp);
+    Check(vp.width == 640 && vp.height == 480, "full-screen back buffer size",
+          std::to_string(vp.width) + "x" + std::to_string(vp.height));
+    Result fullLevel = d->TestCooperativeLevel();
+    Check(fullLevel == Result::Ok, "full screen in front: usable", Hex(ResultCode(fullLevel)));
+    d->BeginScene();
+    d->Clear(ClearFlag::Target, 0xFF20A040u, 1.0f, 0);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    uint32_t fullPixel = Pixel(d, dw / 2, dh / 2);
+    Check((fullPixel & 0xFFFFFF) == 0x20A040, "full-screen clear", Hex(fullPixel));
+    d->EndScene();
+    d->Present();
+    Result toWindow = d->Reset(pp);
+    WaitForFlags(window, SDL_WINDOW_FULLSCREEN, false);
+    Check(toWindow == Result::Ok && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN), "back to a window");
+
     d->SetTexture(0, nullptr);
     d->SetStreamSource(0, nullptr, 0);
     vb->Release();
-    vb2->Release();
     checker->Release();
     grey->Release();
     d->Release();
     system->Release();
     SDL_DestroyWindow(window);
+    CheckAntialiasing();
     SDL_Quit();
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;

@@ -58,7 +58,15 @@ Field Radial(Pt centre, float radius, Col inner, Col outer) {
     };
 }
 
-Mask::Mask(int width, int height) : w(width), h(height), v(size_t(width) * size_t(height), 0.0f) {}
+Mask::Mask(int width, int height)
+    : w(width), h(height), v(size_t(width) * size_t(height), 0.0f), bx0(width), by0(height) {}
+
+void Mask::Grow(int x0, int y0, int x1, int y1) {
+    bx0 = std::max(0, std::min(bx0, x0));
+    by0 = std::max(0, std::min(by0, y0));
+    bx1 = std::min(w, std::max(bx1, x1));
+    by1 = std::min(h, std::max(by1, y1));
+}
 
 float Mask::Get(int x, int y) const {
     if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
@@ -69,6 +77,10 @@ void Mask::Put(int x, int y, float value) {
     if (x < 0 || y < 0 || x >= w || y >= h || value <= 0.0f) return;
     float& cell = v[size_t(y) * w + x];
     cell = std::max(cell, std::min(value, 1.0f));
+    if (x < bx0) bx0 = x;
+    if (y < by0) by0 = y;
+    if (x >= bx1) bx1 = x + 1;
+    if (y >= by1) by1 = y + 1;
 }
 
 namespace {
@@ -173,36 +185,67 @@ Mask& Mask::Polygon(const std::vector<Pt>& pts) {
 }
 
 Mask& Mask::Add(const Mask& other, float gain) {
-    for (size_t i = 0; i < v.size() && i < other.v.size(); ++i) v[i] = std::max(v[i], std::min(1.0f, other.v[i] * gain));
+    if (other.Empty() || other.w != w || other.h != h) return *this;
+    for (int y = other.by0; y < other.by1; ++y)
+        for (int x = other.bx0; x < other.bx1; ++x) {
+            size_t i = size_t(y) * w + x;
+            v[i] = std::max(v[i], std::min(1.0f, other.v[i] * gain));
+        }
+    Grow(other.bx0, other.by0, other.bx1, other.by1);
     return *this;
 }
 
 Mask& Mask::Subtract(const Mask& other) {
-    for (size_t i = 0; i < v.size() && i < other.v.size(); ++i) v[i] = v[i] * (1.0f - other.v[i]);
+    if (other.Empty() || other.w != w || other.h != h) return *this;
+    for (int y = std::max(by0, other.by0); y < std::min(by1, other.by1); ++y)
+        for (int x = std::max(bx0, other.bx0); x < std::min(bx1, other.bx1); ++x) {
+            size_t i = size_t(y) * w + x;
+            v[i] = v[i] * (1.0f - other.v[i]);
+        }
     return *this;
 }
 
 Mask& Mask::Intersect(const Mask& other) {
-    for (size_t i = 0; i < v.size() && i < other.v.size(); ++i) v[i] = v[i] * other.v[i];
+    if (other.w != w || other.h != h) return *this;
+    for (int y = by0; y < by1; ++y)
+        for (int x = bx0; x < bx1; ++x) {
+            size_t i = size_t(y) * w + x;
+            v[i] = v[i] * other.v[i];
+        }
+    if (other.Empty()) {
+        bx1 = by1 = 0;
+        return *this;
+    }
+    bx0 = std::max(bx0, other.bx0);
+    by0 = std::max(by0, other.by0);
+    bx1 = std::min(bx1, other.bx1);
+    by1 = std::min(by1, other.by1);
     return *this;
 }
 
 Mask& Mask::Invert() {
     for (float& x : v) x = 1.0f - x;
+    bx0 = by0 = 0;
+    bx1 = w;
+    by1 = h;
     return *this;
 }
 
 Mask Mask::Blurred(float radius) const {
     Mask out = *this;
+    if (Empty()) return out;
     int r = std::max(1, int(std::lround(radius / 1.7f)));
+    out.Grow(bx0 - 3 * r - 1, by0 - 3 * r - 1, bx1 + 3 * r + 1, by1 + 3 * r + 1);
     std::vector<float> line;
     for (int pass = 0; pass < 3; ++pass) {
         for (int axis = 0; axis < 2; ++axis) {
-            int n = axis == 0 ? w : h, lines = axis == 0 ? h : w;
+            int lo = axis == 0 ? out.bx0 : out.by0, hi = axis == 0 ? out.bx1 : out.by1;
+            int lineLo = axis == 0 ? out.by0 : out.bx0, lineHi = axis == 0 ? out.by1 : out.bx1;
+            int n = hi - lo;
             line.assign(size_t(n), 0.0f);
-            for (int l = 0; l < lines; ++l) {
+            for (int l = lineLo; l < lineHi; ++l) {
                 auto at = [&](int i) -> float& {
-                    return axis == 0 ? out.v[size_t(l) * w + i] : out.v[size_t(i) * w + l];
+                    return axis == 0 ? out.v[size_t(l) * w + (lo + i)] : out.v[size_t(lo + i) * w + l];
                 };
                 for (int i = 0; i < n; ++i) line[size_t(i)] = at(i);
                 float sum = 0.0f;
@@ -225,8 +268,8 @@ Mask Mask::Dilated(float radius) const {
     std::vector<float> dist;
     for (int dy = -r; dy <= r; ++dy)
         for (int dx = -r; dx <= r; ++dx) dist.push_back(std::hypot(float(dx), float(dy)));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    for (int y = by0; y < by1; ++y) {
+        for (int x = bx0; x < bx1; ++x) {
             float c = v[size_t(y) * w + x];
             if (c <= 0.0f) continue;
             bool edge = c < 1.0f || Get(x - 1, y) < 1.0f || Get(x + 1, y) < 1.0f || Get(x, y - 1) < 1.0f ||
@@ -243,13 +286,16 @@ Mask Mask::Dilated(float radius) const {
 
 Mask Mask::Shifted(float dx, float dy) const {
     Mask out(w, h);
+    if (Empty()) return out;
     int ix = int(std::floor(dx)), iy = int(std::floor(dy));
     float fx = dx - float(ix), fy = dy - float(iy);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    int x0 = std::max(0, bx0 + ix), y0 = std::max(0, by0 + iy);
+    int x1 = std::min(w, bx1 + ix + 1), y1 = std::min(h, by1 + iy + 1);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             int sx = x - ix, sy = y - iy;
             float a = Get(sx, sy), b = Get(sx - 1, sy), c = Get(sx, sy - 1), d = Get(sx - 1, sy - 1);
-            out.v[size_t(y) * w + x] = (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+            out.Put(x, y, (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy);
         }
     return out;
 }
@@ -268,9 +314,9 @@ void Over(Canvas& canvas, int x, int y, Col c, float coverage) {
 }
 
 void Fill(Canvas& canvas, const Mask& mask, const Field& field, float opacity) {
-    int w = std::min(canvas.Width(), mask.Width()), h = std::min(canvas.Height(), mask.Height());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    int w = std::min(canvas.Width(), mask.X1()), h = std::min(canvas.Height(), mask.Y1());
+    for (int y = mask.Y0(); y < h; ++y)
+        for (int x = mask.X0(); x < w; ++x) {
             float m = mask.Values()[size_t(y) * mask.Width() + x];
             if (m <= 0.0f) continue;
             Over(canvas, x, y, field(float(x) + 0.5f, float(y) + 0.5f), m * opacity);

@@ -49,6 +49,8 @@ public:
     int Height() const { return h; }
     float Get(int x, int y) const;
     void Put(int x, int y, float v);  // union with v
+    // Callers may rescale values in place but must keep zeros zero: the
+    // mask keeps a box around its non-zero cells to skip empty space.
     std::vector<float>& Values() { return v; }
     const std::vector<float>& Values() const { return v; }
 
@@ -68,10 +70,19 @@ public:
     Mask Dilated(float radius) const;
     Mask Shifted(float dx, float dy) const;
 
+    // The box (x0, y0 inclusive; x1, y1 exclusive) holding every non-zero cell.
+    int X0() const { return bx0; }
+    int Y0() const { return by0; }
+    int X1() const { return bx1; }
+    int Y1() const { return by1; }
+    bool Empty() const { return bx1 <= bx0 || by1 <= by0; }
+
 private:
+    void Grow(int x0, int y0, int x1, int y1);
     int w;
     int h;
     std::vector<float> v;
+    int bx0, by0, bx1 = 0, by1 = 0;
 };
 
 // Composites `field` through `mask` (times opacity) onto the canvas.

@@ -1,0 +1,237 @@
+// Frame benchmark: the real renderer on the OpenGL device, in a window.
+// Needs an X display: run as `xvfb-run -a build/bin/bench_frame_bench`.
+// Prints frames per second, processor milliseconds per frame (the game's
+// thread, and the whole process with the software rasteriser's threads),
+// heap allocations per frame and draw calls for three workloads; it asserts
+// nothing.
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/TraceLog.h"
+#include "game/OverlayManager.h"
+#include "platform/MessageLoop.h"
+#include "platform/Timing.h"
+#include "platform/Window.h"
+#include "render/RenderView.h"
+#include "render/VorelDXRenderer.h"
+#include "render/VorelViewDXSolid.h"
+#include "scene/LightList.h"
+#include "scene/MeshObject.h"
+#include "scene/SceneObject.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counts every ordinary heap allocation, so a frame that allocates shows up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// clock: CLOCK_THREAD_CPUTIME_ID for the game's own thread, or
+// CLOCK_PROCESS_CPUTIME_ID with the software rasteriser's threads.
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+    return static_cast<double>(platform::PerformanceCounter()) /
+           static_cast<double>(platform::PerformanceFrequency());
+}
+
+// A 24-bit BMP of one colour with a border, for the overlay pictures.
+void WriteBmp(const char* path, int w, int h, uint32_t rgb) {
+    const int rowBytes = (w * 3 + 3) & ~3;
+    const int dataBytes = rowBytes * h;
+    std::vector<uint8_t> file(54 + static_cast<size_t>(dataBytes), 0);
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[static_cast<size_t>(at + i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, static_cast<uint32_t>(dataBytes));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) ? 0xFFFFFF : rgb;
+            uint8_t* p = &file[54 + static_cast<size_t>(y * rowBytes + x * 3)];
+            p[0] = static_cast<uint8_t>(c);
+            p[1] = static_cast<uint8_t>(c >> 8);
+            p[2] = static_cast<uint8_t>(c >> 16);
+        }
+    if (FILE* f = std::fopen(path, "wb")) {
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+}
+
+void PumpMessages() {
+    platform::Message message;
+    while (platform::PeekMessage(message)) platform::DispatchMessage(message);
+}
+
+void Run(const char* label, int frames, const std::function<void(int)>& drawFrame) {
+    Renderer* renderer = GetRenderer();
+    // One frame to warm caches and create the classes' buffers.
+    if (renderer->BeginFrame()) {
+        drawFrame(0);
+        renderer->EndFrame();
+        renderer->PresentFrame();
+    }
+    long allocationsBefore = allocations.load();
+    double wall = WallSeconds();
+    double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    double processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    int drawn = 0;
+    int drawCalls = 0;
+    for (int i = 0; i < frames; ++i) {
+        PumpMessages();
+        if (!renderer->BeginFrame()) continue;
+        drawFrame(i);
+        drawCalls = renderer->GetStatistics().drawCalls;
+        renderer->EndFrame();
+        renderer->PresentFrame();
+        ++drawn;
+    }
+    wall = WallSeconds() - wall;
+    cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
+    processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpu;
+    long allocated = allocations.load() - allocationsBefore;
+    if (drawn == 0) drawn = 1;
+    std::printf("%-42s %7.1f fps %7.3f CPU ms/frame (%7.3f with GL threads) %5.2f allocs/frame %d draws\n",
+                label, drawn / wall, cpu * 1000.0 / drawn, processCpu * 1000.0 / drawn,
+                static_cast<double>(allocated) / drawn, drawCalls);
+}
+
+std::unique_ptr<MeshObject> MakeGrid(int faces) {
+    // A bumpy sheet of quads, smooth-shaded, facing the camera (-z).
+    const int columns = 50;
+    const int rows = (faces / 2 + columns - 1) / columns;
+    std::vector<Vector3> vertices;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c)
+            vertices.push_back({(c - columns / 2) * 0.1f, (r - rows / 2) * 0.1f,
+                                5.0f + 0.05f * static_cast<float>((r * 7 + c * 3) % 5)});
+    std::vector<int> indices;
+    for (int r = 0; r < rows && static_cast<int>(indices.size()) < faces * 3; ++r)
+        for (int c = 0; c < columns && static_cast<int>(indices.size()) < faces * 3; ++c) {
+            int b = r * (columns + 1) + c;
+            int up = b + columns + 1;
+            indices.insert(indices.end(), {b, up, b + 1});
+            if (static_cast<int>(indices.size()) < faces * 3) indices.insert(indices.end(), {b + 1, up, up + 1});
+        }
+    auto mesh = std::make_unique<MeshObject>(static_cast<int>(vertices.size()),
+                                             static_cast<int>(indices.size() / 3), vertices.data(),
+                                             indices.data(), true);
+    mesh->colour = 0xFFC0C0C0;
+    return mesh;
+}
+
+}  // namespace
+
+int main() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("hm-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Data");
+    std::filesystem::current_path(folder);
+    InitTrace();
+
+    platform::WindowHandle window = platform::CreateMainWindow("Hollowmarch bench", "HollowmarchBench", false, false);
+    if (window == nullptr) {
+        std::fprintf(stderr, "no window (is there an X display? try xvfb-run -a)\n");
+        return 1;
+    }
+    platform::ShowWindow(window);
+    SetStaticPoolSize(3);
+    VorelDXRenderer* renderer = GetDXRenderer();
+    if (!renderer->Initialise(window, 1024, 768, false, false)) {
+        std::fprintf(stderr, "renderer did not initialise; see %s/trace.txt\n", folder.c_str());
+        return 1;
+    }
+    PumpMessages();
+    std::printf("frame benchmark, 1024 x 768 windowed, OpenGL device\n");
+
+    // (a) The intro: two full-height pictures fading in.
+    {
+        WriteBmp("Data/introscreen1.bmp", 512, 512, 0x3060A0);
+        WriteBmp("Data/introscreen2.bmp", 512, 512, 0xA06030);
+        OverlayManager overlay;
+        overlay.SetScreenSize(1024, 768);
+        int a = overlay.CreateSprite(-0.01f, -0.01f, 0.5f, 1.01f, "Data\\introscreen1.bmp");
+        int b = overlay.CreateSprite(0.4995f, -0.01f, 1.01f, 1.01f, "Data\\introscreen2.bmp");
+        Run("(a) intro overlay, 2 sprites", 300, [&](int frame) {
+            uint32_t alpha = static_cast<uint32_t>(frame % 256);
+            overlay.GetSprite(a)->SetColour(alpha << 24 | 0xFFFFFF);
+            overlay.GetSprite(b)->SetColour(alpha << 24 | 0xFFFFFF);
+            overlay.DrawSprites(-1);
+        });
+    }
+
+    // (b) 3 000 triangles through the dynamic solid view, 4 point lights.
+    {
+        auto mesh = MakeGrid(3000);
+        LightList lights;
+        lights.SetAmbient(0x00303030);
+        const uint32_t colours[4] = {0x00FF4040, 0x0040FF40, 0x004040FF, 0x00FFFFFF};
+        for (int i = 0; i < 4; ++i) {
+            auto* light = new PointLight(Vector3(-2.0f + 1.3f * i, 1.0f - 0.5f * i, 2.0f));
+            light->SetRange(8.0f);
+            light->SetColour(colours[i]);
+            lights.Add(light);
+        }
+        VorelViewDXSolid* view = new VorelViewDXSolid();
+        view->SetLights(&lights);
+        mesh->SetView(0, view);
+        std::printf("    mesh: %d triangles, %d vertices\n", mesh->FaceCount(), mesh->VertexCount());
+        Run("(b) 3 000 lit triangles, VorelViewDXSolid", 300, [&](int) {
+            renderer->SetStageColorOp(0, TextureOp::SelectArg2);
+            renderer->SetStageTexture(0, nullptr);
+            mesh->RefreshView(0);
+            view->Flush();
+        });
+    }
+
+    // (c) 200 strings of 40 characters through the renderer's font.
+    {
+        char line[41];
+        for (int i = 0; i < 40; ++i) line[i] = static_cast<char>('A' + (i * 7) % 58);
+        line[40] = '\0';
+        Run("(c) 200 text strings of 40 characters", 200, [&](int) {
+            for (int i = 0; i < 200; ++i)
+                renderer->DrawText(5 + (i % 4) * 250, 5 + (i / 4) * 15, line, 0xFFFFFFFF);
+        });
+    }
+
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

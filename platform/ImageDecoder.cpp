@@ -1,0 +1,155 @@
+#include "platform/ImageDecoder.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+void StartDecoders() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+// Weights of a tent of half-width `scale` (destination texel size in
+// source texels), centred on destination texel i.
+struct Tap {
+    int index;
+    float weight;
+};
+
+std::vector<std::vector<Tap>> TentTaps(uint32_t sourceSize, uint32_t destSize) {
+    std::vector<std::vector<Tap>> taps(destSize);
+    const float scale = float(sourceSize) / float(destSize);
+    for (uint32_t i = 0; i < destSize; ++i) {
+        float centre = (float(i) + 0.5f) * scale - 0.5f;
+        int first = int(std::floor(centre - scale));
+        int last = int(std::ceil(centre + scale));
+        float total = 0.0f;
+        for (int s = first; s <= last; ++s) {
+            float w = 1.0f - std::fabs(float(s) - centre) / scale;
+            if (w <= 0.0f) continue;
+            int clamped = std::clamp(s, 0, int(sourceSize) - 1);
+            taps[i].push_back(Tap{clamped, w});
+            total += w;
+        }
+        for (Tap& t : taps[i]) t.weight /= total;
+    }
+    return taps;
+}
+
+}  // namespace
+
+bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& out) {
+    out = ImageLevel{};
+    if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+    StartDecoders();
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) return false;
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    if (!loaded) return false;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return false;
+    if (argb->w <= 0 || argb->h <= 0) {
+        SDL_FreeSurface(argb);
+        return false;
+    }
+    out.width = static_cast<uint32_t>(argb->w);
+    out.height = static_cast<uint32_t>(argb->h);
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    SDL_LockSurface(argb);
+    for (uint32_t y = 0; y < out.height; ++y)
+        std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width],
+                    static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
+                    static_cast<size_t>(out.width) * 4);
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    if (colourKey != 0)
+        for (uint32_t& p : out.pixels)
+            if (p == colourKey) p = 0;
+    return true;
+}
+
+ImageLevel DownsampleTent(const ImageLevel& source) {
+    ImageLevel out;
+    out.width = std::max(1u, source.width / 2);
+    out.height = std::max(1u, source.height / 2);
+    if (source.width == 0 || source.height == 0) return ImageLevel{};
+    auto horizontal = TentTaps(source.width, out.width);
+    auto vertical = TentTaps(source.height, out.height);
+    // Horizontal pass into floats (4 channels), then vertical.
+    std::vector<float> rows(static_cast<size_t>(out.width) * source.height * 4);
+    for (uint32_t y = 0; y < source.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (const Tap& t : horizontal[x]) {
+                uint32_t p = source.pixels[static_cast<size_t>(y) * source.width + t.index];
+                for (int c = 0; c < 4; ++c) acc[c] += t.weight * float((p >> (8 * c)) & 0xFF);
+            }
+            std::memcpy(&rows[(static_cast<size_t>(y) * out.width + x) * 4], acc, sizeof acc);
+        }
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    for (uint32_t y = 0; y < out.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (const Tap& t : vertical[y]) {
+                const float* r = &rows[(static_cast<size_t>(t.index) * out.width + x) * 4];
+                for (int c = 0; c < 4; ++c) acc[c] += t.weight * r[c];
+            }
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) {
+                long v = std::lround(acc[c]);
+                p |= uint32_t(std::clamp(v, 0L, 255L)) << (8 * c);
+            }
+            out.pixels[static_cast<size_t>(y) * out.width + x] = p;
+        }
+    return out;
+}
+
+std::vector<ImageLevel> BuildMipChain(ImageLevel image) {
+    std::vector<ImageLevel> chain;
+    if (image.width == 0 || image.height == 0) return chain;
+    chain.push_back(std::move(image));
+    while (chain.back().width > 1 || chain.back().height > 1) chain.push_back(DownsampleTent(chain.back()));
+    return chain;
+}
+
+Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, size_t size, uint32_t colourKey,
+                                     DeviceTexture** out, ImageInfo* info) {
+    if (out) *out = nullptr;
+    if (!device || !out || !data || size == 0) return Result::InvalidCall;
+    ImageLevel image;
+    if (!DecodeImage(data, size, colourKey, image)) return Result::Fail;
+    std::vector<ImageLevel> chain = BuildMipChain(std::move(image));
+    DeviceTexture* texture = nullptr;
+    Result r = device->CreateTexture(chain[0].width, chain[0].height, static_cast<uint32_t>(chain.size()), 0,
+                                     Format::A8R8G8B8, Pool::Managed, &texture);
+    if (Failed(r)) return r;
+    uint32_t levels = std::min<uint32_t>(texture->GetLevelCount(), static_cast<uint32_t>(chain.size()));
+    for (uint32_t level = 0; level < levels; ++level) {
+        LockedRect lr;
+        r = texture->LockRect(level, lr, nullptr, 0);
+        if (Failed(r)) {
+            texture->Release();
+            return r;
+        }
+        const ImageLevel& l = chain[level];
+        for (uint32_t y = 0; y < l.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(lr.bits) + static_cast<size_t>(y) * lr.pitch,
+                        &l.pixels[static_cast<size_t>(y) * l.width], static_cast<size_t>(l.width) * 4);
+        texture->UnlockRect(level);
+    }
+    if (info) *info = ImageInfo{chain[0].width, chain[0].height, levels};
+    *out = texture;
+    return Result::Ok;
+}
+
+}  // namespace platform

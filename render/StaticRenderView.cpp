@@ -1,0 +1,161 @@
+#include "render/StaticRenderView.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/TraceLog.h"
+#include "platform/GraphicsDevice.h"
+#include "render/VorelDXRenderer.h"
+#include "scene/MeshObject.h"
+
+using namespace platform;
+
+namespace {
+constexpr uint32_t kPoolBufferBytes = kStaticPoolVertices * sizeof(ViewVertex);
+}
+
+StaticViewPool::StaticViewPool(bool isManaged, bool shadow, const char* className)
+    : managed(isManaged), withShadow(shadow), name(className) {}
+
+bool StaticViewPool::CreateBuffer(int index) {
+    buffers[index] = nullptr;
+    GraphicsDevice* device = GetDXRenderer()->GetDevice();
+    if (device == nullptr) return false;
+    return Succeeded(device->CreateVertexBuffer(kPoolBufferBytes, Usage::WriteOnly, kViewVertexFormat,
+                                                managed ? Pool::Managed : Pool::Default,
+                                                &buffers[index])) &&
+           buffers[index] != nullptr;
+}
+
+void StaticViewPool::EnsureCreated() {
+    if (created) return;
+    created = true;
+    size = GetStaticPoolSize();
+    for (int i = 0; i < size; ++i) {
+        CreateBuffer(i);
+        if (withShadow) shadows[i].assign(kPoolBufferBytes, 0);
+    }
+}
+
+VertexBuffer* StaticViewPool::Buffer(int index) const {
+    return index >= 0 && index < size ? buffers[index] : nullptr;
+}
+
+uint8_t* StaticViewPool::Shadow(int index) const {
+    if (!withShadow || index < 0 || index >= size) return nullptr;
+    return const_cast<uint8_t*>(shadows[index].data());
+}
+
+void StaticViewPool::Compact() {
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (auto it = records.begin(); it != records.end();) {
+            Record* r = *it;
+            if (r->view == nullptr && r->start + r->count == used[r->poolIndex]) {
+                used[r->poolIndex] -= r->count;
+                delete r;
+                it = records.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+int StaticViewPool::FindRoom(int count) const {
+    for (int i = 0; i < size; ++i)
+        if (buffers[i] != nullptr && used[i] + count < kStaticPoolVertices) return i;
+    return -1;
+}
+
+StaticViewPool::Record* StaticViewPool::AddRecord(StaticRenderView* view, int poolIndex, int start,
+                                                  int count) {
+    Record* r = new Record{view, poolIndex, start, count};
+    records.push_back(r);
+    return r;
+}
+
+void StaticViewPool::ReleaseBuffers() {
+    for (int i = 0; i < size; ++i) {
+        if (buffers[i] != nullptr) buffers[i]->Release();
+        buffers[i] = nullptr;
+    }
+    Trace(0, "%s: Released VertexBuffers.", name);
+}
+
+void StaticViewPool::RestoreBuffers() {
+    for (int i = 0; i < size; ++i) {
+        if (buffers[i] != nullptr) buffers[i]->Release();
+        if (!CreateBuffer(i)) {
+            Trace(0, "%s: Failed to restore VertexBuffer %d (create failed).", name, i);
+            continue;
+        }
+        uint8_t* data = nullptr;
+        if (Failed(buffers[i]->Lock(0, 0, &data, LockFlag::None)) || data == nullptr) {
+            Trace(0, "%s: Failed to restore VertexBuffer %d (lock failed).", name, i);
+            continue;
+        }
+        if (withShadow)
+            std::memcpy(data, shadows[i].data(), static_cast<size_t>(used[i]) * sizeof(ViewVertex));
+        buffers[i]->Unlock();
+    }
+    Trace(0, "%s: Restored VertexBuffers.", name);
+}
+
+StaticRenderView::StaticRenderView(StaticViewPool& viewPool, bool isTextured)
+    : pool(viewPool), textured(isTextured) {
+    pool.EnsureCreated();
+}
+
+StaticRenderView::~StaticRenderView() {
+    if (record != nullptr) record->view = nullptr;
+}
+
+void StaticRenderView::Build() {
+    if (owner == nullptr) return;
+    const int faces = owner->FaceCount();
+    const int count = faces * 3;
+    if (poolIndex < 0) {
+        pool.Compact();
+        int i = pool.FindRoom(count);
+        if (i < 0) return;
+        poolIndex = i;
+    }
+    VertexBuffer* buffer = pool.Buffer(poolIndex);
+    uint8_t* data = nullptr;
+    if (buffer == nullptr || Failed(buffer->Lock(0, 0, &data, LockFlag::None)) || data == nullptr) {
+        // A view that has its slice keeps it; a new one tries again later.
+        if (!built) poolIndex = -1;
+        return;
+    }
+    if (!built) start = pool.Take(poolIndex, count);
+    ViewVertex* out = reinterpret_cast<ViewVertex*>(data) + start;
+    const uint32_t colour = owner->colour;
+    for (int f = 0; f < faces; ++f) WriteFace(f, colour, textured, out + f * 3);
+    if (uint8_t* shadow = pool.Shadow(poolIndex))
+        std::memcpy(shadow + static_cast<size_t>(start) * sizeof(ViewVertex), out,
+                    static_cast<size_t>(count) * sizeof(ViewVertex));
+    buffer->Unlock();
+    triangleCount = faces;
+    built = 1;
+    if (record == nullptr) record = pool.AddRecord(this, poolIndex, start, count);
+}
+
+void StaticRenderView::DrawSlice(bool messageOnFailure) {
+    if (!IsViewDrawSuppressed() && triangleCount > 0) {
+        GraphicsDevice* device = GetDXRenderer()->GetDevice();
+        VertexBuffer* buffer = pool.Buffer(poolIndex);
+        bool drawn = false;
+        if (device != nullptr && buffer != nullptr) {
+            device->SetStreamSource(0, buffer, sizeof(ViewVertex));
+            device->SetVertexShader(kViewVertexFormat);
+            drawn = Succeeded(device->DrawPrimitive(PrimitiveType::TriangleList,
+                                                    static_cast<uint32_t>(start),
+                                                    static_cast<uint32_t>(triangleCount)));
+        }
+        if (!drawn && messageOnFailure) Trace(0, "Failed to DrawPrimitive");
+    }
+    GetRenderer()->GetStatistics().AddStatic(triangleCount, 3 * triangleCount);
+}

@@ -1,0 +1,102 @@
+// StaticRenderView: what the two static view classes share, a pool of large
+// vertex buffers in which each view owns one slice.
+//
+// Contract:
+// - A view takes its slice at its first build: the first pool buffer that
+//   exists and has room (fewer than 64 000 vertices in use afterwards). With
+//   no room anywhere the view stays unbuilt and draws nothing.
+// - A rebuilt view rewrites its own slice. A destroyed view's slice is
+//   reclaimed before the next new slice is placed, but only once it is the
+//   last used slice of its buffer (repeatedly, so a freed run at the end of
+//   a buffer comes back whole).
+// - Each draw of a built view is one draw call, counted with AddStatic.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/RenderView.h"
+
+namespace platform {
+class VertexBuffer;
+}
+
+constexpr int kMaxStaticPoolSize = 30;
+constexpr int kStaticPoolVertices = 64000;
+
+class StaticRenderView;
+
+class StaticViewPool {
+public:
+    struct Record {
+        StaticRenderView* view;
+        int poolIndex;
+        int start;
+        int count;
+    };
+
+    // withShadow: keep a system-memory copy of every buffer (for buffers in
+    // the default pool, which a device reset empties).
+    StaticViewPool(bool managed, bool withShadow, const char* name);
+
+    // Creates the buffers with the pool size current at the first call.
+    void EnsureCreated();
+    void Compact();
+    // The first buffer with room for count more vertices, or -1.
+    int FindRoom(int count) const;
+    platform::VertexBuffer* Buffer(int index) const;
+    uint8_t* Shadow(int index) const;
+    int Used(int index) const { return used[index]; }
+    int Size() const { return size; }
+    Record* AddRecord(StaticRenderView* view, int poolIndex, int start, int count);
+
+    void ReleaseBuffers();
+    void RestoreBuffers();
+
+    // Takes count more vertices of buffer index; returns the first of them.
+    int Take(int index, int count) {
+        int first = used[index];
+        used[index] += count;
+        return first;
+    }
+
+private:
+    bool CreateBuffer(int index);
+
+    bool managed;
+    bool withShadow;
+    const char* name;
+    bool created = false;
+    int size = 0;
+    platform::VertexBuffer* buffers[kMaxStaticPoolSize] = {};
+    std::vector<uint8_t> shadows[kMaxStaticPoolSize];
+    int used[kMaxStaticPoolSize] = {};
+    std::vector<Record*> records;
+};
+
+class StaticRenderView : public RenderView {
+public:
+    ~StaticRenderView() override;
+
+    void Flush() override {}
+    void Build() override;
+
+    bool IsBuilt() const { return built != 0; }
+    int GetStart() const { return start; }
+    int GetPoolIndex() const { return poolIndex; }
+    int GetTriangleCount() const { return triangleCount; }
+
+protected:
+    StaticRenderView(StaticViewPool& pool, bool textured);
+    // Draws the slice (unless drawing is suppressed) and counts it;
+    // messageOnFailure traces a failed draw.
+    void DrawSlice(bool messageOnFailure);
+
+    StaticViewPool& pool;
+    bool textured;
+    int start = -1;
+    int triangleCount = 0;
+    int poolIndex = -1;
+    uint8_t built = 0;
+    StaticViewPool::Record* record = nullptr;
+};

@@ -1,0 +1,157 @@
+#include "render/TextureManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/FileStream.h"
+#include "core/TraceLog.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/ImageDecoder.h"
+#include "render/Texture.h"
+#include "render/VorelDXRenderer.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kTraceFile = "trace-textures.txt";
+
+}  // namespace
+
+TextureManager* GetTextureManager() {
+    static TextureManager* manager = new (std::nothrow) TextureManager();
+    return manager;
+}
+
+TextureManager::TextureManager() {
+    CreateTraceFile(kTraceFile);
+    TraceTo(kTraceFile, 0, "=== TEXTURE MANAGER CREATED ===");
+}
+
+TextureManager::~TextureManager() {
+    TraceTo(kTraceFile, 0, "=== DESTROING MANAGER CREATED ===");
+    Node* node = head.next;
+    while (node != nullptr) {
+        Node* next = node->next;
+        delete node->texture;
+        delete node;
+        node = next;
+    }
+    head.next = nullptr;
+    TraceTo(kTraceFile, 0, "=== TEXTURE MANAGER DELETED ===");
+}
+
+int TextureManager::Count() const {
+    int count = 0;
+    for (Node* node = head.next; node != nullptr; node = node->next) ++count;
+    return count;
+}
+
+void TextureManager::Insert(Texture* texture) {
+    Node* node = new Node;
+    node->texture = texture;
+    node->next = head.next;
+    head.next = node;
+}
+
+Texture* TextureManager::Load(const char* path, bool forceNew) {
+    if (path == nullptr) return nullptr;
+    if (!forceNew) {
+        for (Node* node = head.next; node != nullptr; node = node->next) {
+            const char* name = node->texture->Name();
+            if (name != nullptr && std::strcmp(name, path) == 0) return node->texture;
+        }
+    }
+    Texture* texture = CreateFromFile(path);
+    Insert(texture);
+    return texture;
+}
+
+Texture* TextureManager::CreateFromFile(const char* path) {
+    Texture* texture = new Texture();
+    std::string line = std::string("* Creating Texture from file: ") + path;
+
+    FileStream* stream = OpenFileStream(path, 1);
+    if (stream == nullptr) {
+        TraceTo(kTraceFile, 0, "ERROR: Failed to open file: %s", path);
+        return texture;
+    }
+    int size = stream->Size();
+    std::vector<uint8_t> buffer(size > 0 ? static_cast<size_t>(size) : 0);
+    int read = size > 0 ? stream->Read(buffer.data(), size) : 0;
+    delete stream;
+    if (read < 0) read = 0;
+
+    GraphicsDevice* device = GetDXRenderer()->GetDevice();
+    DeviceTexture* image = nullptr;
+    if (device != nullptr &&
+        Failed(CreateTextureFromFileInMemory(device, buffer.data(), static_cast<size_t>(read), colourKey,
+                                             &image)))
+        image = nullptr;
+    texture->texture = image;
+    texture->SetName(path);
+
+    if (image == nullptr) {
+        TraceTo(kTraceFile, 0, "ERROR: Failed to create texture from file: %s", path);
+        return texture;
+    }
+    SurfaceDesc desc;
+    if (Succeeded(image->GetLevelDesc(0, desc))) {
+        texture->width = static_cast<int>(desc.width);
+        texture->height = static_cast<int>(desc.height);
+    }
+    TraceTo(kTraceFile, 0, "%s -> OK.", line.c_str());
+    return texture;
+}
+
+Texture* TextureManager::CreateFromMemory(const uint32_t* pixels, int width, int height) {
+    Texture* texture = new Texture();
+    Insert(texture);
+    char line[96];
+    std::snprintf(line, sizeof line, "* Creating texture from memory, Size: %d x %d", width, height);
+
+    GraphicsDevice* device = GetDXRenderer()->GetDevice();
+    DeviceTexture* image = nullptr;
+    if (device == nullptr || width <= 0 || height <= 0 ||
+        Failed(device->CreateTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0,
+                                     Usage::None, Format::A8R8G8B8, Pool::Managed, &image))) {
+        TraceTo(kTraceFile, 0, "ERROR: Failed to create texture: %s", line);
+        return texture;
+    }
+    texture->texture = image;
+    texture->SetName("fromMem");
+
+    if (pixels != nullptr) {
+        LockedRect locked;
+        if (Failed(image->LockRect(0, locked, nullptr, LockFlag::None))) {
+            TraceTo(kTraceFile, 0, "ERROR: Failed to write to texture: %s", line);
+            return texture;
+        }
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        uint8_t* target = static_cast<uint8_t*>(locked.bits);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(target + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch),
+                        pixels + static_cast<size_t>(y) * static_cast<size_t>(width), rowBytes);
+        image->UnlockRect(0);
+    }
+    texture->width = width;
+    texture->height = height;
+    TraceTo(kTraceFile, 0, "%s -> OK.", line);
+    return texture;
+}
+
+void TextureManager::Release(Texture* texture) {
+    if (texture == nullptr) return;
+    for (Node* previous = &head; previous->next != nullptr; previous = previous->next) {
+        Node* node = previous->next;
+        if (node->texture == texture) {
+            previous->next = node->next;
+            delete node;
+            break;
+        }
+    }
+    delete texture;
+}

@@ -1,0 +1,52 @@
+// TextureManager: loads, shares and deletes the game's textures.
+//
+// Contract:
+// - GetTextureManager() creates the one manager on first use (it writes
+//   "=== TEXTURE MANAGER CREATED ===" to a fresh "trace-textures.txt").
+// - Load(path, false) returns the texture already loaded under exactly that
+//   path (byte comparison) when there is one; otherwise, and always with
+//   forceNew, it makes and lists a new one. Load never returns null for a
+//   non-null path once the renderer has a device: a file that cannot be
+//   opened or decoded gives a texture without image (GetD3DTexture() null).
+//   A file that could not be opened leaves the texture unnamed, so a later
+//   Load tries the file again.
+// - Loaded textures have a full mip chain and texels of exactly the colour
+//   key (opaque pure blue, 0xFF0000FF) become fully transparent.
+// - CreateFromMemory(pixels, w, h): w x h A8R8G8B8 values, rows top to
+//   bottom; level 0 holds them exactly (null pixels: created unfilled).
+// - Release(t) unlinks and deletes t (also when it is not listed); null is
+//   ignored. Textures are in the managed pool and survive device resets.
+// - Every message goes to "trace-textures.txt".
+#pragma once
+
+#include <cstdint>
+
+class Texture;
+
+class TextureManager {
+public:
+    TextureManager();
+    TextureManager(const TextureManager&) = delete;
+    TextureManager& operator=(const TextureManager&) = delete;
+    ~TextureManager();
+
+    Texture* Load(const char* path, bool forceNew);
+    Texture* CreateFromMemory(const uint32_t* pixels, int width, int height);
+    void Release(Texture* texture);
+    uint32_t GetColourKey() const { return colourKey; }
+    // Textures listed, most recent first.
+    int Count() const;
+
+private:
+    struct Node {
+        Texture* texture = nullptr;
+        Node* next = nullptr;
+    };
+    Texture* CreateFromFile(const char* path);
+    void Insert(Texture* texture);
+
+    Node head;
+    uint32_t colourKey = 0xFF0000FF;
+};
+
+TextureManager* GetTextureManager();

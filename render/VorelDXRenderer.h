@@ -1,0 +1,103 @@
+// VorelDXRenderer: the renderer over the Direct3D-8-style graphics device.
+//
+// Contract:
+// - GetDevice() is null before a successful Initialise; views, fonts and the
+//   texture manager create their device objects through it.
+// - The device comes from the graphics system of the platform
+//   (CreateGraphicsSystem); tests install a recording system with
+//   platform::SetGraphicsSystemFactory before Initialise.
+// - A reset (after a lost device, or in Restore) re-applies the device
+//   defaults but keeps the state caches of RenderOptions and stageTextures.
+//   Restore releases and re-creates the default-pool objects of the
+//   renderer's font and of the view classes; other owners (fonts of their
+//   own, render targets) release theirs before it and re-create them after.
+// - Initialise is meant to run once. Called again, it re-creates its own
+//   font on the new device; textures and view buffers made on the earlier
+//   device are not carried over.
+// - Without a stencil buffer (no D24S8) the stencil presets set only their
+//   depth, colour, culling and blending states, and no clear touches the
+//   stencil.
+#pragma once
+
+#include "platform/GraphicsDevice.h"
+#include "render/Renderer.h"
+
+class Font;
+
+class VorelDXRenderer : public Renderer {
+public:
+    VorelDXRenderer();
+    ~VorelDXRenderer() override;
+
+    void DisableCulling() override;
+    void EnableCulling() override;
+    Camera* GetCamera() override { return camera; }
+    void SetProjectionMatrix(Matrix4 m) override;
+    Matrix4 GetProjectionMatrix() override;
+    Texture* GetRenderTarget() override;
+    void SetDepthTest(bool on) override;
+    Texture* CreateRenderTarget() override;
+    void SetFillSolid(bool on) override;
+    void SetStencilDrawOnce() override;
+    void SetStageAlphaOp(int stage, TextureOp op) override;
+    void SetTextureFiltering(bool on) override;
+    void SetDepthBias(int bias) override;
+    void ClearTargets() override;
+    void SetPerspective(bool on) override;
+    void ResetView() override;
+    bool SetRenderTarget(Texture* texture) override;
+    int FinishScene() override;
+    int StartScene() override;
+    void Restore() override;
+    void DrawText(int x, int y, const char* text, uint32_t colour) override;
+    void SetBlend(bool enable, BlendFactor src, BlendFactor dest) override;
+    void SetMipFilter(int stage, bool on) override;
+    void SetStencilLitPass() override;
+    void EndStencilShadows(bool clearStencil) override;
+    void SetShadowVolumeBackFaces() override;
+    void SetShadowVolumeFrontFaces() override;
+    void SetZWrite(bool on) override;
+    void SetStageColorOp(int stage, TextureOp op) override;
+    void SetStageTexture(int stage, Texture* texture) override;
+    void OnResize() override;
+    void SetCamera(Camera* camera) override;
+    void UpdateWindowOrigin() override;
+    bool PresentFrame() override;
+    bool EndFrame() override;
+    bool BeginFrame() override;
+    bool Initialise(platform::WindowHandle window, int width, int height, bool fullScreen,
+                    bool antialias) override;
+
+    platform::GraphicsDevice* GetDevice() const { return device; }
+    bool HasStencil() const { return stencilAvailable != 0; }
+    Font* GetFont() const { return font; }
+    const platform::Viewport& GetViewport() const { return viewport; }
+    const platform::PresentParameters& GetPresentParameters() const { return presentParameters; }
+    // The perspective projection with depth bias b (the bias moves depth
+    // towards the camera by b * 0.00001).
+    Matrix4 PerspectiveMatrix(int bias) const;
+
+private:
+    bool ResetDevice();
+    void ApplyDeviceDefaults();
+    void ApplyViewport();
+    void ResetTransforms();
+    void ReportCapabilities();
+    void ProbeStencil();
+    void SetStencilBlock();
+    uint32_t ClearFlags() const;
+    void ReleaseDevice();
+
+    platform::GraphicsSystem* direct3D = nullptr;
+    platform::GraphicsDevice* device = nullptr;
+    platform::Viewport viewport{};
+    Font* font = nullptr;
+    Camera* camera = nullptr;
+    uint8_t stencilAvailable = 0;
+    platform::Format depthFormat = platform::Format::D16;
+    platform::PresentParameters presentParameters{};
+};
+
+// The renderer singleton as its one implementation (GetRenderer() always
+// makes a VorelDXRenderer).
+VorelDXRenderer* GetDXRenderer();

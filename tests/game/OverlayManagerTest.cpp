@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "../render/RenderFixture.h"
+#include "game/OverlayManager.h"
+#include "render/RenderView.h"
+#include "scene/SceneObject.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<int> Ids(const OverlayManager& overlay) {
+    std::vector<int> ids(static_cast<size_t>(overlay.GetSpriteCount()) + 4, -7);
+    int n = overlay.ListIds(ids.data(), static_cast<int>(ids.size()));
+    ids.resize(static_cast<size_t>(n));
+    return ids;
+}
+
+// Lets a test start the id counter near its end.
+class WrappingOverlay : public OverlayManager {
+public:
+    void StartIdsAt(int id) { nextId = id; }
+};
+
+}  // namespace
+
+using OverlayManagerTest = RenderFixture;
+
+TEST_F(OverlayManagerTest, IdsStartAtOneAndRemovalKeepsTheListConsistent) {
+    OverlayManager overlay;
+    std::vector<int> created;
+    for (int i = 0; i < 5; ++i) created.push_back(overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png"));
+    EXPECT_EQ(created, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(overlay.GetSprite(3)->tag, 3);
+    EXPECT_EQ(overlay.GetSprite(0), nullptr);
+    EXPECT_EQ(overlay.GetSprite(-1), nullptr);
+    EXPECT_EQ(overlay.GetSprite(6), nullptr);
+
+    overlay.RemoveSprite(1);  // first
+    EXPECT_EQ(Ids(overlay), (std::vector<int>{2, 3, 4, 5}));
+    overlay.RemoveSprite(5);  // last
+    EXPECT_EQ(Ids(overlay), (std::vector<int>{2, 3, 4}));
+    overlay.RemoveSprite(3);  // middle
+    EXPECT_EQ(Ids(overlay), (std::vector<int>{2, 4}));
+    overlay.RemoveSprite(0);
+    overlay.RemoveSprite(99);
+    EXPECT_EQ(overlay.GetSpriteCount(), 2);
+    overlay.RemoveSprite(2);
+    overlay.RemoveSprite(4);  // the only one
+    EXPECT_EQ(overlay.GetSpriteCount(), 0);
+    EXPECT_TRUE(Ids(overlay).empty());
+
+    EXPECT_EQ(overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png"), 6);  // ids are not reused
+    EXPECT_EQ(Ids(overlay), (std::vector<int>{6}));
+}
+
+TEST_F(OverlayManagerTest, HiddenSpritesAreSkipped) {
+    OverlayManager overlay;
+    int a = overlay.CreateSprite(0, 0, 0.5f, 0.5f, "Data\\a.png");
+    int b = overlay.CreateSprite(0.5f, 0, 1, 0.5f, "Data\\b.png");
+    int c = overlay.CreateSprite(0, 0.5f, 1, 1, "Data\\a.png");
+    overlay.HideSprite(b);
+    overlay.HideSprite(-3);
+
+    auto drawsOf = [&](int id) {
+        device->ClearCalls();
+        overlay.DrawSprites(id);
+        return device->CallsOf(DeviceCallKind::DrawPrimitive);
+    };
+    EXPECT_EQ(drawsOf(-1).size(), 2u);
+    EXPECT_EQ(drawsOf(b).size(), 0u);
+    auto single = drawsOf(c);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].count, 2u);
+
+    overlay.ShowSprite(b);
+    EXPECT_STREQ(overlay.GetSprite(b)->Name(), "enabled");
+    EXPECT_EQ(drawsOf(-1).size(), 3u);
+    EXPECT_EQ(drawsOf(a).size(), 1u);
+}
+
+TEST_F(OverlayManagerTest, SpritesAreQuadsInClipSpaceDrawnWithBlending) {
+    OverlayManager overlay;
+    int id = overlay.CreateSprite(0.25f, 0.25f, 0.75f, 0.5f, "Data\\missing.png");
+    overlay.GetSprite(id)->SetColour(0x80FFFFFF);
+    device->ClearCalls();
+    overlay.DrawSprites(-1);
+    auto draws = device->CallsOf(DeviceCallKind::DrawPrimitive);
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 6 * sizeof(ViewVertex));
+    const ViewVertex* v = reinterpret_cast<const ViewVertex*>(draws[0].vertices.data());
+    float minX = 9, maxX = -9, minY = 9, maxY = -9;
+    for (int i = 0; i < 6; ++i) {
+        minX = std::min(minX, v[i].x);
+        maxX = std::max(maxX, v[i].x);
+        minY = std::min(minY, v[i].y);
+        maxY = std::max(maxY, v[i].y);
+        EXPECT_FLOAT_EQ(v[i].z, 0.01f);
+        EXPECT_EQ(v[i].colour, 0x80FFFFFFu);
+    }
+    EXPECT_FLOAT_EQ(minX, -0.5f);
+    EXPECT_FLOAT_EQ(maxX, 0.5f);
+    EXPECT_FLOAT_EQ(minY, 0.0f);
+    EXPECT_FLOAT_EQ(maxY, 0.5f);
+    // The picture's first row (v = 0) at the top, its first column at the left.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(v[i].v, v[i].y == maxY ? 0.0f : 1.0f) << i;
+        EXPECT_FLOAT_EQ(v[i].u, v[i].x == minX ? 0.0f : 1.0f) << i;
+    }
+
+    // Drawn through the identity projection with alpha blending, without depth writes.
+    EXPECT_EQ(draws[0].RenderStateAtDraw(RenderState::AlphaBlendEnable), 1u);
+    EXPECT_EQ(draws[0].RenderStateAtDraw(RenderState::SrcBlend), Blend::SrcAlpha);
+    EXPECT_EQ(draws[0].RenderStateAtDraw(RenderState::ZWriteEnable), 0u);
+    EXPECT_EQ(draws[0].StageStateAtDraw(0, StageState::ColorOp), StageOp::SelectArg2);
+    EXPECT_EQ(draws[0].StageStateAtDraw(0, StageState::AlphaOp), StageOp::Modulate);
+    // Afterwards the perspective projection is back.
+    float m[16];
+    device->GetTransform(TransformType::Projection, m);
+    EXPECT_FLOAT_EQ(m[0], 1.5f);
+    EXPECT_FLOAT_EQ(m[11], 1.0f);
+}
+
+TEST_F(OverlayManagerTest, IdCounterWrapsAfterOneMillion) {
+    WrappingOverlay overlay;
+    overlay.StartIdsAt(999999);
+    EXPECT_EQ(overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png"), 999999);
+    EXPECT_EQ(CountLines("tracegame.txt", "* HUD IDs Counter has been reseted."), 0);
+    EXPECT_EQ(overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png"), 1000000);
+    EXPECT_EQ(CountLines("tracegame.txt", "* HUD IDs Counter has been reseted."), 1);
+    EXPECT_EQ(overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png"), 1);
+    EXPECT_EQ(overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png"), 2);
+    EXPECT_EQ(CountLines("tracegame.txt", "* HUD IDs Counter has been reseted."), 1);
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "render/Texture.h"
+#include "render/TextureManager.h"
+#include "tools/formats/Canvas.h"
+
+using namespace platform;
+
+namespace {
+
+const char* const kLog = "trace-textures.txt";
+
+// Level 0 of a texture, row by row.
+std::vector<uint32_t> ReadLevel0(Texture* t) {
+    std::vector<uint32_t> pixels;
+    SurfaceDesc desc;
+    LockedRect locked;
+    DeviceTexture* d = t->GetD3DTexture();
+    if (d == nullptr || Failed(d->GetLevelDesc(0, desc)) || Failed(d->LockRect(0, locked, nullptr, 0)))
+        return pixels;
+    for (uint32_t y = 0; y < desc.height; ++y) {
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
+        pixels.insert(pixels.end(), row, row + desc.width);
+    }
+    d->UnlockRect(0);
+    return pixels;
+}
+
+}  // namespace
+
+class TextureManagerTest : public RenderFixture {
+protected:
+    TextureManager* manager = nullptr;
+    void SetUp() override {
+        RenderFixture::SetUp();
+        manager = GetTextureManager();
+        ASSERT_NE(manager, nullptr);
+        std::filesystem::create_directory("Data");
+    }
+};
+
+TEST_F(TextureManagerTest, SamePathGivesTheSameTextureAndForceNewAnother) {
+    Canvas picture(4, 2, 0xFF808080);
+    ASSERT_TRUE(picture.SaveBmp("Data/spark.bmp"));
+    EXPECT_EQ(CountLines(kLog, "=== TEXTURE MANAGER CREATED ==="), 1);
+
+    Texture* first = manager->Load("Data\\spark.bmp", false);
+    Texture* again = manager->Load("Data\\spark.bmp", false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first->GetD3DTexture(), nullptr);
+    EXPECT_EQ(first->Width(), 4);
+    EXPECT_EQ(first->Height(), 2);
+    EXPECT_EQ(CountLines(kLog, "* Creating Texture from file: Data\\spark.bmp -> OK."), 1);
+
+    int count = manager->Count();
+    Texture* forced = manager->Load("Data\\spark.bmp", true);
+    EXPECT_NE(forced, first);
+    EXPECT_EQ(manager->Count(), count + 1);
+    EXPECT_EQ(CountLines(kLog, "* Creating Texture from file: Data\\spark.bmp -> OK."), 2);
+    // The most recent comes first, so the plain Load now finds the forced one.
+    EXPECT_EQ(manager->Load("Data\\spark.bmp", false), forced);
+
+    manager->Release(nullptr);
+    manager->Release(forced);
+    EXPECT_EQ(CountLines(kLog, "+ Deleting texture: Data\\spark.bmp"), 1);
+    EXPECT_EQ(manager->Load("Data\\spark.bmp", false), first);
+    manager->Release(first);
+    Texture* fresh = manager->Load("Data\\spark.bmp", false);
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_EQ(CountLines(kLog, "* Creating Texture from file: Data\\spark.bmp -> OK."), 3);
+}
+
+TEST_F(TextureManagerTest, MissingAndUndecodableFilesGiveTexturesWithoutImage) {
+    Texture* missing = manager->Load("Data\\nothere.png", false);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetD3DTexture(), nullptr);
+    EXPECT_EQ(missing->Name(), nullptr);
+    EXPECT_EQ(CountLines(kLog, "ERROR: Failed to open file: Data\\nothere.png"), 1);
+    // Unnamed, so the next Load tries the file again.
+    Texture* second = manager->Load("Data\\nothere.png", false);
+    EXPECT_NE(second, missing);
+    EXPECT_EQ(CountLines(kLog, "ERROR: Failed to open file: Data\\nothere.png"), 2);
+
+    TempDir::WriteAll("Data/broken.png", std::string("\x89PNG\r\n\x1a\nnot really", 18));
+    Texture* broken = manager->Load("Data\\broken.png", false);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->GetD3DTexture(), nullptr);
+    EXPECT_STREQ(broken->Name(), "Data\\broken.png");
+    EXPECT_EQ(CountLines(kLog, "ERROR: Failed to create texture from file: Data\\broken.png"), 1);
+    EXPECT_EQ(manager->Load("Data\\broken.png", false), broken);
+
+    // Binding a texture without image binds none.
+    renderer->SetStageTexture(0, broken);
+    DeviceTexture* bound = reinterpret_cast<DeviceTexture*>(1);
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+}
+
+TEST_F(TextureManagerTest, PureBlueBecomesTransparent) {
+    Canvas picture(2, 2, 0xFF00FF00);
+    picture.Set(0, 0, 0xFF0000FF);
+    picture.Set(1, 0, 0xFF0000FE);
+    ASSERT_TRUE(picture.SaveBmp("Data/keyed.bmp"));
+    Texture* t = manager->Load("Data\\keyed.bmp", false);
+    std::vector<uint32_t> pixels = ReadLevel0(t);
+    ASSERT_EQ(pixels.size(), 4u);
+    EXPECT_EQ(pixels[0] >> 24, 0u);
+    EXPECT_EQ(pixels[1], 0xFF0000FEu);
+    EXPECT_EQ(pixels[2], 0xFF00FF00u);
+    EXPECT_GT(t->GetD3DTexture()->GetLevelCount(), 1u);  // a full mip chain
+    EXPECT_EQ(manager->GetColourKey(), 0xFF0000FFu);
+}
+
+TEST_F(TextureManagerTest, CreateFromMemoryFillsLevelZeroExactly) {
+    std::vector<uint32_t> source(128 * 128);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint32_t>(i * 2654435761u);
+    Texture* t = manager->CreateFromMemory(source.data(), 128, 128);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->Name(), "fromMem");
+    EXPECT_EQ(ReadLevel0(t), source);
+    EXPECT_EQ(t->Width(), 128);
+    EXPECT_EQ(CountLines(kLog, "* Creating texture from memory, Size: 128 x 128 -> OK."), 1);
+
+    device->FailNext(DeviceCallKind::LockTexture);
+    Texture* unfilled = manager->CreateFromMemory(source.data(), 8, 8);
+    EXPECT_NE(unfilled->GetD3DTexture(), nullptr);
+    EXPECT_EQ(unfilled->Width(), 0);
+    EXPECT_EQ(CountLines(kLog, "ERROR: Failed to write to texture: * Creating texture from memory, Size: 8 x 8"),
+              1);
+
+    device->FailNext(DeviceCallKind::CreateTexture);
+    Texture* failed = manager->CreateFromMemory(source.data(), 8, 8);
+    EXPECT_EQ(failed->GetD3DTexture(), nullptr);
+    EXPECT_EQ(failed->Name(), nullptr);
+    EXPECT_EQ(CountLines(kLog, "ERROR: Failed to create texture: * Creating texture from memory, Size: 8 x 8"), 1);
+}
