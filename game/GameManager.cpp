@@ -325,6 +325,8 @@ void GameManager::OnKey(int virtualKey) {
 }
 
 GameManager* GetGameManager() {
-    static GameManager manager;
-    return &manager;
+    // Never destroyed: other singletons still hold sprites and sounds of it
+    // while the process ends.
+    static GameManager* manager = new GameManager;
+    return manager;
 }

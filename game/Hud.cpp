@@ -227,6 +227,8 @@ void Hud::HideLoading() {
 }
 
 Hud* GetHud() {
-    static Hud hud;
-    return &hud;
+    // Never destroyed: other singletons still hold sprites and sounds of it
+    // while the process ends.
+    static Hud* hud = new Hud;
+    return hud;
 }

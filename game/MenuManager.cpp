@@ -11,7 +11,7 @@
 #include "input/InputManager.h"
 #include "platform/OpenUrl.h"
 #include "render/Font.h"
-#include "render/Renderer.h"
+#include "render/VorelDXRenderer.h"
 #include "scene/SceneObject.h"
 
 namespace {
@@ -41,7 +41,7 @@ void MenuManager::BuildMenu() {
     int height = 0;
     GetRenderer()->GetSize(width, height);
     font = std::make_unique<Font>("Arial", width * 18 / 800, 1);
-    font->CreateDeviceObjects(GetRenderer()->GetDevice());
+    font->CreateDeviceObjects(static_cast<VorelDXRenderer*>(GetRenderer())->GetDevice());
     font->RestoreDeviceObjects();
     fontReleased = false;
 
@@ -550,6 +550,8 @@ void MenuManager::DrawMenuText() {
 }
 
 MenuManager* GetMenuManager() {
-    static MenuManager menu;
-    return &menu;
+    // Never destroyed: other singletons still hold sprites and sounds of it
+    // while the process ends.
+    static MenuManager* menu = new MenuManager;
+    return menu;
 }

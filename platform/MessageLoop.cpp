@@ -1,5 +1,7 @@
 #include "platform/MessageLoop.h"
 
+#include "platform/MusicPlayer.h"
+
 #include <SDL.h>
 
 #include <deque>
@@ -43,6 +45,12 @@ void Translate(const SDL_Event& event) {
         WindowHandle window = event.user.windowID ? RecordOfWindowId(event.user.windowID) : nullptr;
         Queue(window, static_cast<unsigned>(event.user.code), reinterpret_cast<WParam>(event.user.data1),
               reinterpret_cast<LParam>(event.user.data2));
+        return;
+    }
+    // The music player reports the end of its file from the mixer's thread;
+    // the window procedure hands it to the sound manager.
+    if (event.type == MusicEventType()) {
+        Queue(nullptr, WM_MUSIC_EVENT, 0, 0);
         return;
     }
     switch (event.type) {

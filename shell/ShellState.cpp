@@ -22,11 +22,6 @@ ShellState& GetShellState() {
     return state;
 }
 
-int VolumeFromSetting(int setting) {
-    double v = static_cast<double>(setting);
-    return static_cast<int>(std::trunc(10000.0 * std::log(v * 0.1 * 10.0 + 1.0) / std::log(11.0) - 10000.0));
-}
-
 IntroAdvanceResult IntroAdvance(ShellState& state, uint64_t now, uint64_t frequency) {
     if (frequency == 0) frequency = 1;
     double dt = now < state.introClock ? static_cast<double>(now) / static_cast<double>(frequency)

@@ -10,9 +10,9 @@
 //   less than 0.01 s after the last accepted step do nothing, steps over
 //   0.5 s are skipped. The pure halves (IntroAdvance, IntroAlpha) are
 //   separate so they can be driven with any clock.
-// - VolumeFromSetting maps a 0..10 setting to hundredths of a decibel:
-//   trunc(10000 * ln(v * 0.1 * 10 + 1) / ln 11 - 10000); 10 -> 0, 0 -> -10000.
 #pragma once
+
+#include "audio/Volume.h"  // VolumeFromSetting, shared with the options page
 
 #include <cstdint>
 
@@ -61,4 +61,3 @@ uint32_t IntroColour(int alpha);
 // Whether the current phase has run its course (phase 0: > 1.5 s, 1: > 1.0 s).
 bool IntroPhaseOver(int phase, float elapsed);
 
-int VolumeFromSetting(int setting);

@@ -1,7 +1,9 @@
 #include <filesystem>
 
 #include "GameTestSupport.h"
-#include "render/Renderer.h"
+#include "core/TraceLog.h"
+#include "platform/RecordingDevice.h"
+#include "render/VorelDXRenderer.h"
 
 uint64_t TestClock::now = 1000000;
 
@@ -13,6 +15,9 @@ GameFixture::GameFixture() {
                       "4 Data\\lev04snow.3ds\n5 Data\\lev05dusk.3ds\n6 Data\\garden.3ds\n");
     GetSettings()->SetFullScreen(false);
     previousInput = ReplaceInputManager(&input);
+    InitTrace();
+    system = new platform::RecordingSystem();
+    platform::UseRecordingSystem(system);
     GetRenderer()->Initialise(nullptr, 800, 600, false, false);
     game = GetGameManager();
     game->SetClock(TestClock::Counter, TestClock::ReadFrequency);
@@ -20,7 +25,11 @@ GameFixture::GameFixture() {
     game->OnIntroFinished();
 }
 
-GameFixture::~GameFixture() { ReplaceInputManager(previousInput); }
+GameFixture::~GameFixture() {
+    ReplaceInputManager(previousInput);
+    platform::UseRecordingSystem(nullptr);
+    system->Release();
+}
 
 void GameFixture::Tick(double seconds) {
     TestClock::Advance(seconds);

@@ -13,6 +13,10 @@
 #include "game/GameManager.h"
 #include "input/InputManager.h"
 
+namespace platform {
+class RecordingSystem;
+}
+
 class ScriptedInput : public InputManager {
 public:
     bool Initialise(void*, platform::WindowHandle) override { return true; }
@@ -66,4 +70,5 @@ public:
 
 private:
     InputManager* previousInput = nullptr;
+    platform::RecordingSystem* system = nullptr;
 };

@@ -68,7 +68,9 @@ TEST_P(VolumeRowTest, SoundAndMusicRowsSetTheirVolumeInStepsOfTwo) {
     int sound = GetParam().expected < 0 ? 3 : GetParam().expected;
     EXPECT_EQ(GetSettings()->SoundVolume(), sound);
     EXPECT_EQ(GetSettings()->MusicVolume(), 7);
-    if (GetParam().expected >= 0) EXPECT_EQ(GetSoundManager()->EffectsVolume(), VolumeFromSetting(sound));
+    if (GetParam().expected >= 0) {
+        EXPECT_EQ(GetSoundManager()->EffectsVolume(), VolumeFromSetting(sound));
+    }
     // The pips show the volume in steps of two.
     for (int i = 0; i < 5; ++i) {
         bool on = i < sound / 2;
