@@ -383,6 +383,15 @@ int main() {
     Result reset = d->Reset(pp);
     Check(reset == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "reset: usable", Hex(ResultCode(reset)));
 
+    // A minimise that nobody saw while it lasted still asks for a reset.
+    SDL_MinimizeWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, true);
+    SDL_RestoreWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, false);
+    Result unseen = d->TestCooperativeLevel();
+    Check(unseen == Result::DeviceNotReset, "minimise between two tests: needs reset", Hex(ResultCode(unseen)));
+    Check(d->Reset(pp) == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "second reset: usable");
+
     uint8_t* lost = nullptr;
     Check(vb->Lock(0, 0, &lost, 0) == Result::DeviceLost, "default-pool buffer dropped by reset");
     uint32_t state = 0;
