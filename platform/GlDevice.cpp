@@ -891,8 +891,8 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     uint32_t stride = s.stride;
     uint32_t count = VerticesForPrimitives(type, primitiveCount);
     uint32_t layoutSize = FvfStride(fvf);
-    if (!buffer || stride == 0 || layoutSize == 0 || stride < layoutSize || primitiveCount == 0 || buffer->locked ||
-        RecordingStateBlock())
+    if (!buffer || stride == 0 || layoutSize == 0 || stride < layoutSize || primitiveCount == 0 ||
+        primitiveCount > caps.maxPrimitiveCount || buffer->locked || RecordingStateBlock())
         return Result::InvalidCall;
     if (buffer->lost) return Result::Ok;  // its contents are gone: nothing to draw
     size_t begin = static_cast<size_t>(startVertex) * stride;
