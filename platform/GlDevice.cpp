@@ -550,7 +550,7 @@ private:
         if (SDL_GL_GetCurrentContext() != context) SDL_GL_MakeCurrent(window, context);
     }
 
-  public:
+public:
     // Takes on the parameters: back-buffer size, formats, default states.
     void Adopt(const PresentParameters& p) {
         MakeCurrent();
@@ -600,7 +600,7 @@ private:
         ResetStates(hasDepth, backWidth, backHeight);
     }
 
-  private:
+private:
     // GL window rectangle of a back-buffer rectangle (y down), scaled when
     // the window's drawable differs from the back buffer.
     void WindowRect(uint32_t x, uint32_t y, uint32_t w, uint32_t h, GLint out[4]) {
