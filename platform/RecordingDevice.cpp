@@ -645,9 +645,11 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     c.fvf = s.fvf;
     c.stride = s.stride;
     c.object = s.stream;
-    c.renderStates = s.render;
-    c.stageStates[0] = s.stage[0];
-    c.stageStates[1] = s.stage[1];
+    auto states = std::make_shared<DeviceCall::States>();
+    states->render = s.render;
+    states->stage[0] = s.stage[0];
+    states->stage[1] = s.stage[1];
+    c.statesAtDraw = std::move(states);
     c.textures[0] = s.textures[0];
     c.textures[1] = s.textures[1];
     if (Succeeded(r))
