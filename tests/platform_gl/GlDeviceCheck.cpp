@@ -418,6 +418,46 @@ int main() {
         Check((centre & 0xFFFFFF) == 0x0000FF, "no culling draws the other face", Hex(centre));
         d->SetRenderState(RenderState::CullMode, Cull::CCW);
 
+        // Clip-space geometry (identity transforms): depth 0..1 as the
+        // device's depth, and nothing in front of the near plane.
+        {
+            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            d->SetTransform(TransformType::Projection, identity);
+            VertexBuffer* flat = nullptr;
+            d->CreateVertexBuffer(6 * sizeof(Lv), Usage::WriteOnly, 0x142, Pool::Managed, &flat);
+            auto fill = [&](float z, uint32_t colour) {
+                uint8_t* q = nullptr;
+                flat->Lock(0, 0, &q, 0);
+                Lv* t = reinterpret_cast<Lv*>(q);
+                t[0] = Lv{-1.0f, -1.0f, z, colour, 0, 0};
+                t[1] = Lv{-1.0f, 1.0f, z, colour, 0, 0};
+                t[2] = Lv{1.0f, -1.0f, z, colour, 0, 0};
+                t[3] = Lv{1.0f, -1.0f, z, colour, 0, 0};
+                t[4] = Lv{-1.0f, 1.0f, z, colour, 0, 0};
+                t[5] = Lv{1.0f, 1.0f, z, colour, 0, 0};
+                flat->Unlock();
+            };
+            d->SetStreamSource(0, flat, sizeof(Lv));
+            d->SetRenderState(RenderState::ZFunc, Cmp::LessEqual);
+            d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 0.4f, 0);
+            fill(0.3f, 0xFFFFFFFFu);
+            d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            uint32_t nearer = Pixel(d, 50, 50);
+            fill(0.5f, 0xFF00FF00u);
+            d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            uint32_t behind = Pixel(d, 50, 50);
+            d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 1.0f, 0);
+            fill(-0.2f, 0xFFFFFFFFu);
+            d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            uint32_t clipped = Pixel(d, 50, 50);
+            Check((nearer & 0xFFFFFF) == 0xFFFFFF && (behind & 0xFFFFFF) == 0xFFFFFF,
+                  "clip depth 0.3 passes a 0.4 depth buffer, 0.5 does not", Hex(nearer) + " " + Hex(behind));
+            Check((clipped & 0xFFFFFF) == 0, "negative depth is clipped", Hex(clipped));
+            d->SetStreamSource(0, tri, sizeof(Lv));
+            flat->Release();
+            d->SetTransform(TransformType::Projection, proj);
+        }
+
         // Wireframe fill leaves the interior untouched.
         d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 1.0f, 0);
         d->SetRenderState(RenderState::FillMode, Fill::Wireframe);
