@@ -5,7 +5,8 @@
 // - CreateGlGraphicsSystem() is the system CreateGraphicsSystem() hands out;
 //   null when SDL's video subsystem cannot be started.
 // - CreateDevice draws into the window given to it (its SDL window, which
-//   must have been created with SDL_WINDOW_OPENGL). A windowed device's back
+//   must have been created with SDL_WINDOW_OPENGL); in a program without
+//   the window module it answers InvalidCall. A windowed device's back
 //   buffer is the window's client area; a full-screen device makes the
 //   window a real full-screen window of the back-buffer size.
 // - Antialiasing: MultiSample::Samples2 turns multisampling on when the

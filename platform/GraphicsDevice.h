@@ -2,8 +2,8 @@
 // manager draw through, and the graphics system that creates it.
 //
 // Contract (Direct3D 8 behaviour, our own names; numbers in GraphicsTypes.h):
-// - Every operation returns a Result (Ok = 0) and never throws. Out
-//   parameters are written only on success (null otherwise).
+// - Every operation returns a Result (Ok = 0) and never throws. Object
+//   out parameters are null after a failure.
 // - Objects (system, device, buffers, textures, surfaces) are reference
 //   counted: the creator holds one reference; Release() drops one and frees
 //   the object at zero. A surface taken from a texture keeps that texture
