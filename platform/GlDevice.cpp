@@ -308,7 +308,6 @@ struct GlVertex {
     float uv[2][2];
 };
 
-class GlSystem;
 
 class GlDevice final : public StatefulDevice {
 public:
