@@ -2,8 +2,8 @@
 // manager draw through, and the graphics system that creates it.
 //
 // Contract (Direct3D 8 behaviour, our own names; numbers in GraphicsTypes.h):
-// - Every operation returns a Result (Ok = 0) and never throws. Out
-//   parameters are written only on success (null otherwise).
+// - Every operation returns a Result (Ok = 0) and never throws. Object
+//   out parameters are null after a failure.
 // - Objects (system, device, buffers, textures, surfaces) are reference
 //   counted: the creator holds one reference; Release() drops one and frees
 //   the object at zero. A surface taken from a texture keeps that texture
@@ -154,6 +154,9 @@ public:
     virtual Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) = 0;
     // The vertex format (an Fvf combination) of the following draws.
     virtual Result SetVertexShader(uint32_t fvf) = 0;
+    // InvalidCall when no stream is set, the stream is locked, the count is 0
+    // or above DeviceCaps::maxPrimitiveCount, or the vertices run past the
+    // end of the buffer.
     virtual Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
 
     // Textures and surfaces. levels 0: the full chain down to 1 x 1.

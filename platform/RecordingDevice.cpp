@@ -634,8 +634,8 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     size_t begin = static_cast<size_t>(startVertex) * s.stride;
     size_t length = static_cast<size_t>(vertexCount) * s.stride;
     if (Succeeded(r)) {
-        if (!buffer || s.stride == 0 || primitiveCount == 0 || RecordingStateBlock() || buffer->locked ||
-            begin + length > buffer->bytes.size())
+        if (!buffer || s.stride == 0 || primitiveCount == 0 || primitiveCount > deviceCaps.maxPrimitiveCount ||
+            RecordingStateBlock() || buffer->locked || begin + length > buffer->bytes.size())
             r = Result::InvalidCall;
     }
     DeviceCall& c = RecordState(DeviceCallKind::DrawPrimitive, r);
@@ -645,9 +645,11 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     c.fvf = s.fvf;
     c.stride = s.stride;
     c.object = s.stream;
-    c.renderStates = s.render;
-    c.stageStates[0] = s.stage[0];
-    c.stageStates[1] = s.stage[1];
+    auto states = std::make_shared<DeviceCall::States>();
+    states->render = s.render;
+    states->stage[0] = s.stage[0];
+    states->stage[1] = s.stage[1];
+    c.statesAtDraw = std::move(states);
     c.textures[0] = s.textures[0];
     c.textures[1] = s.textures[1];
     if (Succeeded(r))

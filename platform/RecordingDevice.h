@@ -29,6 +29,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -100,13 +101,19 @@ struct DeviceCall {
     uint32_t fvf = 0;
     uint32_t stride = 0;
     std::vector<uint8_t> vertices;
-    std::array<uint32_t, kRenderStateCount> renderStates{};
-    std::array<std::array<uint32_t, kStageStateCount>, 2> stageStates{};
-    std::array<const void*, 2> textures{};
+    std::array<const void*, 2> textures{};  // stages 0 and 1
+    struct States {
+        std::array<uint32_t, kRenderStateCount> render{};
+        std::array<std::array<uint32_t, kStageStateCount>, 2> stage{};
+    };
+    std::shared_ptr<const States> statesAtDraw;  // kept apart: most calls are not draws
 
-    uint32_t RenderStateAtDraw(RenderState s) const { return renderStates[static_cast<uint32_t>(s)]; }
+    uint32_t RenderStateAtDraw(RenderState s) const {
+        return statesAtDraw ? statesAtDraw->render[static_cast<uint32_t>(s)] : 0;
+    }
+    // stage 0 or 1
     uint32_t StageStateAtDraw(uint32_t stage, StageState s) const {
-        return stageStates[stage][static_cast<uint32_t>(s)];
+        return statesAtDraw && stage < 2 ? statesAtDraw->stage[stage][static_cast<uint32_t>(s)] : 0;
     }
 };
 

@@ -7,14 +7,10 @@ BUILD=${HM_BUILD_DIR:-build}
 PROGRAM="$BUILD/bin/gldevice_check"
 [ -x "$PROGRAM" ] || { echo "missing $PROGRAM"; exit 1; }
 
-display=""
-for n in $(seq 90 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-
 work=$(mktemp -d)
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to fd 3, so
+# parallel tests never race for the same one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 wm=""
 cleanup() {
@@ -26,12 +22,21 @@ cleanup() {
 trap cleanup EXIT
 
 for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+display=":$(head -n1 "$work/display")"
+for _ in $(seq 1 100); do
   DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
   sleep 0.1
 done
 DISPLAY="$display" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
-sleep 0.5
+for _ in $(seq 1 100); do
+  DISPLAY="$display" wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
 
 DISPLAY="$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$PROGRAM"
 status=$?

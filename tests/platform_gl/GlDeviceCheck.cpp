@@ -283,6 +283,69 @@ int main() {
     Check(Near(blended, 0x99B2CC, 2), "alpha blend", Hex(blended));
     d->SetRenderState(RenderState::AlphaBlendEnable, 0);
 
+    // The font atlas format: A4R4G4B4 texels, alpha tested and blended.
+    {
+        DeviceTexture* atlas = nullptr;
+        d->CreateTexture(2, 2, 1, 0, Format::A4R4G4B4, Pool::Managed, &atlas);
+        LockedRect lr;
+        atlas->LockRect(0, lr, nullptr, 0);
+        auto* row0 = static_cast<uint16_t*>(lr.bits);
+        auto* row1 = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lr.bits) + lr.pitch);
+        row0[0] = row0[1] = 0xFFFF;  // opaque white
+        row1[0] = row1[1] = 0x0000;  // transparent: fails the alpha test
+        atlas->UnlockRect(0);
+        d->SetTexture(0, atlas);
+        d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        d->SetRenderState(RenderState::AlphaTestEnable, 1);
+        d->SetRenderState(RenderState::AlphaRef, 0x08);
+        d->SetRenderState(RenderState::AlphaFunc, Cmp::GreaterEqual);
+        d->SetTextureStageState(0, StageState::ColorOp, StageOp::Modulate);
+        d->SetTextureStageState(0, StageState::ColorArg1, StageArg::Texture);
+        d->SetTextureStageState(0, StageState::ColorArg2, StageArg::Diffuse);
+        d->SetTextureStageState(0, StageState::AlphaOp, StageOp::Modulate);
+        d->SetTextureStageState(0, StageState::AlphaArg1, StageArg::Texture);
+        d->SetTextureStageState(0, StageState::AlphaArg2, StageArg::Diffuse);
+        DrawQuad(d, vb, 140, 20, 4, 4, 0xFFFFFF00u);  // yellow text colour
+        uint32_t top = Pixel(d, 141, 21), bottom = Pixel(d, 141, 23);
+        Check((top & 0xFFFFFF) == 0xFFFF00 && (bottom & 0xFFFFFF) == 0x336699,
+              "A4R4G4B4 texels modulated, transparent ones dropped", Hex(top) + " " + Hex(bottom));
+        d->SetRenderState(RenderState::AlphaBlendEnable, 0);
+        d->SetRenderState(RenderState::AlphaTestEnable, 0);
+        d->SetTexture(0, nullptr);
+        atlas->Release();
+    }
+
+    // Mip levels: minified with a mip filter the smaller level shows; without one, level 0.
+    {
+        DeviceTexture* mipped = nullptr;
+        d->CreateTexture(8, 8, 0, 0, Format::A8R8G8B8, Pool::Managed, &mipped);
+        const uint32_t levelColour[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+        for (uint32_t level = 0; level < mipped->GetLevelCount(); ++level) {
+            SurfaceDesc desc;
+            mipped->GetLevelDesc(level, desc);
+            LockedRect lr;
+            mipped->LockRect(level, lr, nullptr, 0);
+            for (uint32_t y = 0; y < desc.height; ++y)
+                for (uint32_t x = 0; x < desc.width; ++x)
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = levelColour[level];
+            mipped->UnlockRect(level);
+        }
+        d->SetTexture(0, mipped);
+        d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg1);
+        d->SetTextureStageState(0, StageState::AlphaOp, StageOp::SelectArg1);
+        d->SetTextureStageState(0, StageState::MipFilter, TexFilter::Point);
+        DrawQuad(d, vb, 160, 20, 4, 4, 0xFFFFFFFFu);  // 8 texels onto 4 pixels: level 1
+        d->SetTextureStageState(0, StageState::MipFilter, TexFilter::None);
+        DrawQuad(d, vb, 170, 20, 4, 4, 0xFFFFFFFFu);
+        uint32_t withMip = Pixel(d, 161, 21), withoutMip = Pixel(d, 171, 21);
+        Check((withMip & 0xFFFFFF) == 0x00FF00 && (withoutMip & 0xFFFFFF) == 0xFF0000, "mip levels uploaded and chosen",
+              Hex(withMip) + " " + Hex(withoutMip));
+        d->SetTexture(0, nullptr);
+        mipped->Release();
+        d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg2);
+        d->SetTextureStageState(0, StageState::ColorArg2, StageArg::Diffuse);
+    }
+
     // Stencil: wrapping decrement and increment.
     d->SetRenderState(RenderState::StencilEnable, 1);
     d->SetRenderState(RenderState::StencilFunc, Cmp::Always);
@@ -355,6 +418,46 @@ int main() {
         Check((centre & 0xFFFFFF) == 0x0000FF, "no culling draws the other face", Hex(centre));
         d->SetRenderState(RenderState::CullMode, Cull::CCW);
 
+        // Clip-space geometry (identity transforms): depth 0..1 as the
+        // device's depth, and nothing in front of the near plane.
+        {
+            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            d->SetTransform(TransformType::Projection, identity);
+            VertexBuffer* flat = nullptr;
+            d->CreateVertexBuffer(6 * sizeof(Lv), Usage::WriteOnly, 0x142, Pool::Managed, &flat);
+            auto fill = [&](float z, uint32_t colour) {
+                uint8_t* q = nullptr;
+                flat->Lock(0, 0, &q, 0);
+                Lv* t = reinterpret_cast<Lv*>(q);
+                t[0] = Lv{-1.0f, -1.0f, z, colour, 0, 0};
+                t[1] = Lv{-1.0f, 1.0f, z, colour, 0, 0};
+                t[2] = Lv{1.0f, -1.0f, z, colour, 0, 0};
+                t[3] = Lv{1.0f, -1.0f, z, colour, 0, 0};
+                t[4] = Lv{-1.0f, 1.0f, z, colour, 0, 0};
+                t[5] = Lv{1.0f, 1.0f, z, colour, 0, 0};
+                flat->Unlock();
+            };
+            d->SetStreamSource(0, flat, sizeof(Lv));
+            d->SetRenderState(RenderState::ZFunc, Cmp::LessEqual);
+            d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 0.4f, 0);
+            fill(0.3f, 0xFFFFFFFFu);
+            d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            uint32_t nearer = Pixel(d, 50, 50);
+            fill(0.5f, 0xFF00FF00u);
+            d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            uint32_t behind = Pixel(d, 50, 50);
+            d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 1.0f, 0);
+            fill(-0.2f, 0xFFFFFFFFu);
+            d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            uint32_t clipped = Pixel(d, 50, 50);
+            Check((nearer & 0xFFFFFF) == 0xFFFFFF && (behind & 0xFFFFFF) == 0xFFFFFF,
+                  "clip depth 0.3 passes a 0.4 depth buffer, 0.5 does not", Hex(nearer) + " " + Hex(behind));
+            Check((clipped & 0xFFFFFF) == 0, "negative depth is clipped", Hex(clipped));
+            d->SetStreamSource(0, tri, sizeof(Lv));
+            flat->Release();
+            d->SetTransform(TransformType::Projection, proj);
+        }
+
         // Wireframe fill leaves the interior untouched.
         d->Clear(ClearFlag::Target | ClearFlag::ZBuffer, 0xFF000000u, 1.0f, 0);
         d->SetRenderState(RenderState::FillMode, Fill::Wireframe);
@@ -382,6 +485,15 @@ int main() {
     Check(d->TestCooperativeLevel() == Result::DeviceNotReset, "needs reset until reset");
     Result reset = d->Reset(pp);
     Check(reset == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "reset: usable", Hex(ResultCode(reset)));
+
+    // A minimise that nobody saw while it lasted still asks for a reset.
+    SDL_MinimizeWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, true);
+    SDL_RestoreWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, false);
+    Result unseen = d->TestCooperativeLevel();
+    Check(unseen == Result::DeviceNotReset, "minimise between two tests: needs reset", Hex(ResultCode(unseen)));
+    Check(d->Reset(pp) == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "second reset: usable");
 
     uint8_t* lost = nullptr;
     Check(vb->Lock(0, 0, &lost, 0) == Result::DeviceLost, "default-pool buffer dropped by reset");
