@@ -312,9 +312,9 @@ class GlSystem;
 
 class GlDevice final : public StatefulDevice {
 public:
-    GlDevice(SDL_Window* window, SDL_GLContext context, const PresentParameters& p, const DeviceCaps& caps)
+    GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceCaps& caps)
         : window(window), context(context), caps(caps) {
-        (void)p;
+        SDL_AddEventWatch(&GlDevice::WatchWindow, this);
     }
 
     Result TestCooperativeLevel() override {
@@ -322,6 +322,10 @@ public:
             state = Result::DeviceLost;
             return state;
         }
+        // A minimise (or a lost focus in full screen) seen by the event pump
+        // counts even when the window came back before anyone asked.
+        if (lossSeen && state == Result::Ok) state = Result::DeviceNotReset;
+        lossSeen = false;
         if (state == Result::DeviceLost) state = Result::DeviceNotReset;
         return state;
     }
@@ -339,6 +343,7 @@ public:
         }
         Adopt(p);
         state = Result::Ok;
+        lossSeen = false;
         inScene = false;
         return Result::Ok;
     }
@@ -505,6 +510,7 @@ public:
             if (SDL_GetClosestDisplayMode(display, &want, &got)) SDL_SetWindowDisplayMode(window, &got);
             SDL_SetWindowSize(window, want.w, want.h);
             if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+            SDL_RaiseWindow(window);
         } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
             SDL_SetWindowFullscreen(window, 0);
         }
@@ -518,14 +524,24 @@ protected:
             r->Drop();
             r->device = nullptr;
         }
+        SDL_DelEventWatch(&GlDevice::WatchWindow, this);
         if (whiteTexture && SDL_GL_GetCurrentContext()) glDeleteTextures(1, &whiteTexture);
         if (context) SDL_GL_DeleteContext(context);
     }
 
 private:
+    static int WatchWindow(void* self, SDL_Event* event) {
+        auto* device = static_cast<GlDevice*>(self);
+        if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(device->window)) return 0;
+        if (event->window.event == SDL_WINDOWEVENT_MINIMIZED ||
+            (device->fullScreen && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            device->lossSeen = true;
+        return 0;
+    }
+
     bool CannotDraw() const {
         Uint32 flags = SDL_GetWindowFlags(window);
-        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return true;
+        if (flags & SDL_WINDOW_MINIMIZED) return true;
         if (fullScreen && !(flags & SDL_WINDOW_INPUT_FOCUS)) return true;
         return false;
     }
@@ -614,6 +630,7 @@ private:
     SDL_GLContext context;
     DeviceCaps caps;
     Result state = Result::Ok;
+    bool lossSeen = false;
     bool inScene = false;
     bool fullScreen = false;
     bool hasDepth = false;
@@ -874,8 +891,8 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     uint32_t stride = s.stride;
     uint32_t count = VerticesForPrimitives(type, primitiveCount);
     uint32_t layoutSize = FvfStride(fvf);
-    if (!buffer || stride == 0 || layoutSize == 0 || stride < layoutSize || primitiveCount == 0 || buffer->locked ||
-        RecordingStateBlock())
+    if (!buffer || stride == 0 || layoutSize == 0 || stride < layoutSize || primitiveCount == 0 ||
+        primitiveCount > caps.maxPrimitiveCount || buffer->locked || RecordingStateBlock())
         return Result::InvalidCall;
     if (buffer->lost) return Result::Ok;  // its contents are gone: nothing to draw
     size_t begin = static_cast<size_t>(startVertex) * stride;
@@ -1030,6 +1047,8 @@ public:
         if (!sdl || !out) return Result::InvalidCall;
         if (!(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL)) return Result::InvalidCall;
         Visual();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
         SDL_GLContext context = SDL_GL_CreateContext(sdl);
         if (!context) return Result::NotAvailable;
         SDL_GL_MakeCurrent(sdl, context);
@@ -1043,7 +1062,7 @@ public:
                 return Result::NotAvailable;
             }
         }
-        auto* device = new GlDevice(sdl, context, p, caps);
+        auto* device = new GlDevice(sdl, context, caps);
         if (!device->ApplyPresentation(p)) {
             device->Release();
             return Result::NotAvailable;

@@ -15,8 +15,11 @@
 //   bits and 24 depth bits, D16 any depth buffer. CreateDevice fails with
 //   NotAvailable when the window lacks the asked-for depth/stencil format.
 // - Device loss: lost while the window is minimised (or full screen and
-//   without input focus), then needs-reset until Reset. The window's flags
-//   come from SDL's event pump, which the caller runs.
+//   without input focus), then needs-reset until Reset. A minimise (or a
+//   full-screen focus loss) the event pump saw counts even when the window
+//   is back before the next TestCooperativeLevel. The window's state comes
+//   from SDL's event pump, which the caller runs. Present reports
+//   DeviceLost only while the window cannot be drawn to.
 // - Textures keep a system-memory copy of every level; the GL texture is
 //   refreshed from it at the next draw after an unlock. Managed textures
 //   survive Reset; default-pool objects alive at Reset are dropped.

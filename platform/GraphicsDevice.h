@@ -154,6 +154,9 @@ public:
     virtual Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) = 0;
     // The vertex format (an Fvf combination) of the following draws.
     virtual Result SetVertexShader(uint32_t fvf) = 0;
+    // InvalidCall when no stream is set, the stream is locked, the count is 0
+    // or above DeviceCaps::maxPrimitiveCount, or the vertices run past the
+    // end of the buffer.
     virtual Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
 
     // Textures and surfaces. levels 0: the full chain down to 1 x 1.

@@ -634,8 +634,8 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     size_t begin = static_cast<size_t>(startVertex) * s.stride;
     size_t length = static_cast<size_t>(vertexCount) * s.stride;
     if (Succeeded(r)) {
-        if (!buffer || s.stride == 0 || primitiveCount == 0 || RecordingStateBlock() || buffer->locked ||
-            begin + length > buffer->bytes.size())
+        if (!buffer || s.stride == 0 || primitiveCount == 0 || primitiveCount > deviceCaps.maxPrimitiveCount ||
+            RecordingStateBlock() || buffer->locked || begin + length > buffer->bytes.size())
             r = Result::InvalidCall;
     }
     DeviceCall& c = RecordState(DeviceCallKind::DrawPrimitive, r);

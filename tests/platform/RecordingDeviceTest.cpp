@@ -138,8 +138,11 @@ TEST(RecordingDevice, DrawRecordsVertexBytesStatesAndTexture) {
     ASSERT_EQ(draw.vertices.size(), 3 * sizeof(Vertex142));
     EXPECT_EQ(std::memcmp(draw.vertices.data(), &verts[3], 3 * sizeof(Vertex142)), 0);
 
-    // Reading past the end of the buffer is refused.
+    // Reading past the end of the buffer is refused, also when the vertex
+    // count would wrap around 32 bits.
     EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 4, 1), Result::InvalidCall);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 0x55555556u), Result::InvalidCall);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 0), Result::InvalidCall);
     // A locked buffer cannot be drawn from.
     ASSERT_EQ(vb->Lock(0, 0, &data, LockFlag::NoOverwrite), Result::Ok);
     EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::InvalidCall);

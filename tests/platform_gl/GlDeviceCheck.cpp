@@ -113,6 +113,44 @@ void WaitForFlags(SDL_Window* w, Uint32 flag, bool set) {
     }
 }
 
+MultiSample TargetSamples(GraphicsDevice* d) {
+    DeviceSurface* target = nullptr;
+    if (Failed(d->GetRenderTarget(&target))) return MultiSample::Samples4;
+    SurfaceDesc desc;
+    target->GetDesc(desc);
+    target->Release();
+    return desc.multiSampleType;
+}
+
+void CheckAntialiasing() {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 2);
+    SDL_Window* window = SDL_CreateWindow("gldevice-aa", 0, 0, 128, 128, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    Check(window != nullptr, "multisampled window", SDL_GetError());
+    if (!window) return;
+    WaitForFlags(window, SDL_WINDOW_SHOWN, true);
+    GraphicsSystem* system = CreateGraphicsSystem(kGraphicsSdkVersion);
+    PresentParameters pp;
+    pp.windowed = true;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = Format::D24S8;
+    pp.multiSampleType = MultiSample::Samples2;
+    GraphicsDevice* d = nullptr;
+    Check(Succeeded(CreateGlDeviceOnWindow(system, window, pp, &d)) && d, "antialiased device");
+    if (d) {
+        // The virtual display's software renderer offers multisampled
+        // visuals but resolves them to single samples, so the device's
+        // own report is what can be checked here.
+        Check(TargetSamples(d) == MultiSample::Samples2, "2 samples on a multisampled visual");
+        pp.multiSampleType = MultiSample::None;
+        d->Reset(pp);
+        Check(TargetSamples(d) == MultiSample::None, "no samples when none are asked for");
+        d->Release();
+    }
+    system->Release();
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace
 
 int main() {
@@ -150,11 +188,13 @@ int main() {
     pp.windowed = true;
     pp.enableAutoDepthStencil = true;
     pp.autoDepthStencilFormat = Format::D24S8;
+    pp.multiSampleType = MultiSample::Samples2;
     GraphicsDevice* d = nullptr;
     Result created = CreateGlDeviceOnWindow(system, window, pp, &d);
     Check(Succeeded(created) && d, "device created", Hex(ResultCode(created)));
     if (!d) return 1;
 
+    Check(TargetSamples(d) == MultiSample::None, "single-sampled visual: no samples");
     DeviceCaps caps;
     Check(Succeeded(d->GetDeviceCaps(&caps)) && (caps.textureCaps & TextureCap::NonPow2Conditional) &&
               (caps.textureCaps & TextureCap::Pow2) && (caps.textureCaps & TextureCap::MipMap) &&
@@ -242,6 +282,69 @@ int main() {
     // 0.5 * white + 0.5 * 0x336699
     Check(Near(blended, 0x99B2CC, 2), "alpha blend", Hex(blended));
     d->SetRenderState(RenderState::AlphaBlendEnable, 0);
+
+    // The font atlas format: A4R4G4B4 texels, alpha tested and blended.
+    {
+        DeviceTexture* atlas = nullptr;
+        d->CreateTexture(2, 2, 1, 0, Format::A4R4G4B4, Pool::Managed, &atlas);
+        LockedRect lr;
+        atlas->LockRect(0, lr, nullptr, 0);
+        auto* row0 = static_cast<uint16_t*>(lr.bits);
+        auto* row1 = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lr.bits) + lr.pitch);
+        row0[0] = row0[1] = 0xFFFF;  // opaque white
+        row1[0] = row1[1] = 0x0000;  // transparent: fails the alpha test
+        atlas->UnlockRect(0);
+        d->SetTexture(0, atlas);
+        d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+        d->SetRenderState(RenderState::AlphaTestEnable, 1);
+        d->SetRenderState(RenderState::AlphaRef, 0x08);
+        d->SetRenderState(RenderState::AlphaFunc, Cmp::GreaterEqual);
+        d->SetTextureStageState(0, StageState::ColorOp, StageOp::Modulate);
+        d->SetTextureStageState(0, StageState::ColorArg1, StageArg::Texture);
+        d->SetTextureStageState(0, StageState::ColorArg2, StageArg::Diffuse);
+        d->SetTextureStageState(0, StageState::AlphaOp, StageOp::Modulate);
+        d->SetTextureStageState(0, StageState::AlphaArg1, StageArg::Texture);
+        d->SetTextureStageState(0, StageState::AlphaArg2, StageArg::Diffuse);
+        DrawQuad(d, vb, 140, 20, 4, 4, 0xFFFFFF00u);  // yellow text colour
+        uint32_t top = Pixel(d, 141, 21), bottom = Pixel(d, 141, 23);
+        Check((top & 0xFFFFFF) == 0xFFFF00 && (bottom & 0xFFFFFF) == 0x336699,
+              "A4R4G4B4 texels modulated, transparent ones dropped", Hex(top) + " " + Hex(bottom));
+        d->SetRenderState(RenderState::AlphaBlendEnable, 0);
+        d->SetRenderState(RenderState::AlphaTestEnable, 0);
+        d->SetTexture(0, nullptr);
+        atlas->Release();
+    }
+
+    // Mip levels: minified with a mip filter the smaller level shows; without one, level 0.
+    {
+        DeviceTexture* mipped = nullptr;
+        d->CreateTexture(8, 8, 0, 0, Format::A8R8G8B8, Pool::Managed, &mipped);
+        const uint32_t levelColour[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+        for (uint32_t level = 0; level < mipped->GetLevelCount(); ++level) {
+            SurfaceDesc desc;
+            mipped->GetLevelDesc(level, desc);
+            LockedRect lr;
+            mipped->LockRect(level, lr, nullptr, 0);
+            for (uint32_t y = 0; y < desc.height; ++y)
+                for (uint32_t x = 0; x < desc.width; ++x)
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = levelColour[level];
+            mipped->UnlockRect(level);
+        }
+        d->SetTexture(0, mipped);
+        d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg1);
+        d->SetTextureStageState(0, StageState::AlphaOp, StageOp::SelectArg1);
+        d->SetTextureStageState(0, StageState::MipFilter, TexFilter::Point);
+        DrawQuad(d, vb, 160, 20, 4, 4, 0xFFFFFFFFu);  // 8 texels onto 4 pixels: level 1
+        d->SetTextureStageState(0, StageState::MipFilter, TexFilter::None);
+        DrawQuad(d, vb, 170, 20, 4, 4, 0xFFFFFFFFu);
+        uint32_t withMip = Pixel(d, 161, 21), withoutMip = Pixel(d, 171, 21);
+        Check((withMip & 0xFFFFFF) == 0x00FF00 && (withoutMip & 0xFFFFFF) == 0xFF0000, "mip levels uploaded and chosen",
+              Hex(withMip) + " " + Hex(withoutMip));
+        d->SetTexture(0, nullptr);
+        mipped->Release();
+        d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg2);
+        d->SetTextureStageState(0, StageState::ColorArg2, StageArg::Diffuse);
+    }
 
     // Stencil: wrapping decrement and increment.
     d->SetRenderState(RenderState::StencilEnable, 1);
@@ -343,6 +446,15 @@ int main() {
     Result reset = d->Reset(pp);
     Check(reset == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "reset: usable", Hex(ResultCode(reset)));
 
+    // A minimise that nobody saw while it lasted still asks for a reset.
+    SDL_MinimizeWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, true);
+    SDL_RestoreWindow(window);
+    WaitForFlags(window, SDL_WINDOW_MINIMIZED, false);
+    Result unseen = d->TestCooperativeLevel();
+    Check(unseen == Result::DeviceNotReset, "minimise between two tests: needs reset", Hex(ResultCode(unseen)));
+    Check(d->Reset(pp) == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "second reset: usable");
+
     uint8_t* lost = nullptr;
     Check(vb->Lock(0, 0, &lost, 0) == Result::DeviceLost, "default-pool buffer dropped by reset");
     uint32_t state = 0;
@@ -412,6 +524,7 @@ int main() {
     d->Release();
     system->Release();
     SDL_DestroyWindow(window);
+    CheckAntialiasing();
     SDL_Quit();
     std::printf("%d failed\n", failures);
     return failures == 0 ? 0 : 1;
