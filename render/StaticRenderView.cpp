@@ -104,6 +104,22 @@ void StaticViewPool::RestoreBuffers() {
     Trace(0, "%s: Restored VertexBuffers.", name);
 }
 
+void StaticViewPool::Discard() {
+    for (Record* r : records) {
+        if (r->view != nullptr) r->view->Unbuild();
+        delete r;
+    }
+    records.clear();
+    for (int i = 0; i < size; ++i) {
+        if (buffers[i] != nullptr) buffers[i]->Release();
+        buffers[i] = nullptr;
+        used[i] = 0;
+        shadows[i].clear();
+    }
+    size = 0;
+    created = false;
+}
+
 StaticRenderView::StaticRenderView(StaticViewPool& viewPool, bool isTextured)
     : pool(viewPool), textured(isTextured) {
     pool.EnsureCreated();
@@ -117,6 +133,7 @@ void StaticRenderView::Build() {
     if (owner == nullptr) return;
     const int faces = owner->FaceCount();
     const int count = faces * 3;
+    pool.EnsureCreated();
     if (poolIndex < 0) {
         pool.Compact();
         int i = pool.FindRoom(count);

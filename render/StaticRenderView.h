@@ -52,6 +52,9 @@ public:
 
     void ReleaseBuffers();
     void RestoreBuffers();
+    // For a new device: releases the buffers and forgets every slice (the
+    // views become unbuilt); the next view or build makes the pool again.
+    void Discard();
 
     // Takes count more vertices of buffer index; returns the first of them.
     int Take(int index, int count) {
@@ -87,7 +90,14 @@ public:
     int GetTriangleCount() const { return triangleCount; }
 
 protected:
+    friend class StaticViewPool;
     StaticRenderView(StaticViewPool& pool, bool textured);
+    void Unbuild() {
+        start = -1;
+        poolIndex = -1;
+        built = 0;
+        record = nullptr;
+    }
     // Draws the slice (unless drawing is suppressed) and counts it;
     // messageOnFailure traces a failed draw.
     void DrawSlice(bool messageOnFailure);

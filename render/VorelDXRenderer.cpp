@@ -1,12 +1,15 @@
 #include "render/VorelDXRenderer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "core/TraceLog.h"
 #include "platform/Timing.h"
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "render/VorelViewDXSolid.h"
+#include "render/VorelViewDXStaticSolid.h"
 #include "render/VorelViewDXStaticTextured1.h"
 #include "render/VorelViewDXTextured1.h"
 #include "scene/Camera.h"
@@ -84,7 +87,13 @@ VorelDXRenderer::~VorelDXRenderer() { ReleaseDevice(); }
 
 void VorelDXRenderer::ReleaseDevice() {
     if (device != nullptr) {
+        // Nothing made on this device may outlive it.
         if (font != nullptr) font->DeleteDeviceObjects();
+        device->SetStreamSource(0, nullptr, 0);
+        VorelViewDXSolid::ReleaseBuffers();
+        VorelViewDXTextured1::ReleaseBuffers();
+        VorelViewDXStaticTextured1::ReleaseBuffers();
+        VorelViewDXStaticSolid::Pool().Discard();
         device->Release();
         device = nullptr;
     }
@@ -98,7 +107,22 @@ void VorelDXRenderer::ReleaseDevice() {
 
 bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHeight,
                                  bool newFullScreen, bool newAntialias) {
+    const bool hadDevice = device != nullptr;
     ReleaseDevice();
+    // A new device holds its own defaults: the state caches start again.
+    const RenderOptions fresh;
+    std::copy(std::begin(fresh.colourOpCache), std::end(fresh.colourOpCache), options.colourOpCache);
+    std::copy(std::begin(fresh.alphaOpCache), std::end(fresh.alphaOpCache), options.alphaOpCache);
+    std::copy(std::begin(fresh.mipFilter), std::end(fresh.mipFilter), options.mipFilter);
+    options.zWrite = fresh.zWrite;
+    options.blendEnabled = fresh.blendEnabled;
+    options.blendSource = fresh.blendSource;
+    options.blendDest = fresh.blendDest;
+    options.filtering = fresh.filtering;
+    options.fillSolid = fresh.fillSolid;
+    options.depthBias = fresh.depthBias;
+    options.culling = fresh.culling;
+    std::fill(std::begin(stageTextures), std::end(stageTextures), nullptr);
     Trace(0, "======================================\nInitialising 3D engine using DX API.");
     Trace(0, "= Resolution: %d x %d (%s)", newWidth, newHeight,
           newFullScreen ? "Full Screen" : "Windowed");
@@ -176,6 +200,14 @@ bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHe
     if (font == nullptr) font = new Font("Arial", 10, 0);
     font->CreateDeviceObjects(device);
     font->RestoreDeviceObjects();
+
+    if (hadDevice) {
+        // The views' shared buffers come back on the new device (the static
+        // textured ones from their copies; the static solid ones rebuild).
+        VorelViewDXSolid::RestoreBuffers();
+        VorelViewDXTextured1::RestoreBuffers();
+        VorelViewDXStaticTextured1::RestoreBuffers();
+    }
 
     options.lastTick = TickCount();
     ApplyDeviceDefaults();

@@ -11,9 +11,10 @@
 //   Restore releases and re-creates the default-pool objects of the
 //   renderer's font and of the view classes; other owners (fonts of their
 //   own, render targets) release theirs before it and re-create them after.
-// - Initialise is meant to run once. Called again, it re-creates its own
-//   font on the new device; textures and view buffers made on the earlier
-//   device are not carried over.
+// - Initialise is meant to run once. Called again, it releases everything
+//   of its own and of the view classes made on the earlier device and makes
+//   it again on the new one (static solid views rebuild at their next
+//   draw); textures of the texture manager are not carried over.
 // - Without a stencil buffer (no D24S8) the stencil presets set only their
 //   depth, colour, culling and blending states, and no clear touches the
 //   stencil.

@@ -9,7 +9,8 @@ head -c 213 /dev/zero >"$cfg"
 printf '\007' | dd of="$cfg" bs=1 seek=193 conv=notrunc status=none
 [ "$(int_at "$cfg" 193)" = 7 ] || fail "could not prepare data.cfg"
 
-start_with_choices Return
+# Enter presses OK even while the resolution list has the focus.
+start_with_choices Tab Tab Return
 game="$WINDOW_ID"
 wait_until "the client area is 640x480" '[ "$(client_size "$game")" = "640x480" ]'
 wmctrl -ic "$game"

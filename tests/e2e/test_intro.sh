@@ -3,7 +3,8 @@
 # pictures fade in side by side, the left one from "Data\introscreen1.png",
 # the right one from "Data\introscreen2.png", each stretched over its half of
 # the window the right way up; after the fade-out they are gone. The renderer
-# logs its initialisation and the texture manager its two pictures.
+# logs its initialisation and the texture manager its two pictures;
+# minimising and restoring the window re-creates the device's buffers.
 source "$(dirname "$0")/lib.sh"
 start_display
 make_game_dir
@@ -79,6 +80,15 @@ grep -qx "= Direct3D device created. Surface format: ZBuffer-24, Stencil-8." "$t
 textures="$GAME_DIR/trace-textures.txt"
 grep -qx '\* Creating Texture from file: Data\\introscreen1.png -> OK.' "$textures" || fail "introscreen1 not loaded"
 grep -qx '\* Creating Texture from file: Data\\introscreen2.png -> OK.' "$textures" || fail "introscreen2 not loaded"
+
+# Minimising loses the device; restoring runs the release-and-restore path once.
+xdotool windowminimize --sync "$game" || fail "could not minimise the window"
+wait_until "the window is iconic" 'xprop -id "$game" WM_STATE | grep -q Iconic' 10
+wmctrl -ia "$game"
+wait_until "the surfaces are restored" 'grep -qx "End restoring render surfaces" "$trace"' 15
+[ "$(grep -cx "Begin restoring render surfaces" "$trace")" = 1 ] || fail "restore ran more than once"
+grep -qx "VorelViewDXTextured1: Restored VertexBuffer ok." "$trace" || fail "the textured views' buffer was not restored"
+grep -q "Failed to begin render after restore\|Failed to reset D3D Device" "$trace" && fail "the restore failed"
 
 wmctrl -ic "$game"
 wait_exit "$GAME_PID"

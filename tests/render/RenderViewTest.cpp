@@ -300,14 +300,17 @@ TEST_F(RenderViewTest, StaticTexturedViewsComeBackFromTheirCopyAfterAReset) {
     ASSERT_EQ(before.size(), 1u);
     ASSERT_EQ(before[0].vertices.size(), 12 * sizeof(ViewVertex));
 
+    const char* const lines[] = {"VorelViewDXStaticTextured1: Released VertexBuffers.",
+                                 "VorelViewDXStaticTextured1: Restored VertexBuffers.",
+                                 "VorelViewDXSolid: Restored VertexBuffer ok."};
+    int linesBefore[3];
+    for (int i = 0; i < 3; ++i) linesBefore[i] = CountLines("trace.txt", lines[i]);
     device->SetStrictReset(true);
     device->LoseDevice();
     EXPECT_FALSE(renderer->BeginFrame());
     device->RegainDevice();
     ASSERT_TRUE(renderer->BeginFrame());
-    EXPECT_EQ(CountLines("trace.txt", "VorelViewDXStaticTextured1: Released VertexBuffers."), 1);
-    EXPECT_EQ(CountLines("trace.txt", "VorelViewDXStaticTextured1: Restored VertexBuffers."), 1);
-    EXPECT_EQ(CountLines("trace.txt", "VorelViewDXSolid: Restored VertexBuffer ok."), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(CountLines("trace.txt", lines[i]), linesBefore[i] + 1) << lines[i];
 
     device->ClearCalls();
     mesh->RefreshView(2);
@@ -338,4 +341,38 @@ TEST_F(RenderViewTest, CreateViewPicksTheClassByKindAndStorage) {
                                                                                   : "none";
         EXPECT_STREQ(got, c.expected) << c.kind << " " << c.isStatic;
     }
+}
+
+TEST_F(RenderViewTest, InitialisingAgainMovesEverythingToTheNewDevice) {
+    SetStaticPoolSize(3);
+    auto mesh = MakeMesh(6);
+    auto* dynamicView = new VorelViewDXSolid();
+    auto* staticView = new VorelViewDXStaticSolid();
+    mesh->SetView(0, dynamicView);
+    mesh->SetView(30, staticView);
+    mesh->RefreshView(0);
+    dynamicView->Flush();
+    mesh->RefreshView(30);
+    renderer->SetZWrite(false);
+    RecordingDevice* old = device;
+
+    ASSERT_TRUE(renderer->Initialise(nullptr, 800, 600, false, false));
+    device = system->LastDevice();
+    ASSERT_NE(device, old);
+    EXPECT_EQ(old->LiveDefaultPoolObjects(), 0u);
+    EXPECT_FALSE(staticView->IsBuilt());
+
+    device->ClearCalls();
+    mesh->RefreshView(0);
+    dynamicView->Flush();
+    mesh->RefreshView(30);
+    auto draws = device->CallsOf(DeviceCallKind::DrawPrimitive);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 6u);
+    EXPECT_EQ(draws[1].count, 6u);
+    EXPECT_TRUE(staticView->IsBuilt());
+    EXPECT_EQ(staticView->GetStart(), 0);
+    // The caches start again with the new device.
+    renderer->SetZWrite(false);
+    EXPECT_EQ(device->CountRenderStateSets(RenderState::ZWriteEnable, 0), 1u);
 }
