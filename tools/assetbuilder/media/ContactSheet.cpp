@@ -26,8 +26,10 @@ Canvas Visible(const Canvas& picture, const std::string& name) {
 
 }  // namespace
 
-bool WriteContactSheet(const MediaOutput& out, const std::string& path) {
-    const auto& pictures = out.Pictures();
+bool WriteContactSheet(const std::vector<const MediaOutput*>& parts, const std::string& path) {
+    std::vector<MediaOutput::Entry> pictures;
+    for (const MediaOutput* part : parts)
+        for (const MediaOutput::Entry& entry : part->Pictures()) pictures.push_back(entry);
     int rows = int((pictures.size() + kColumns - 1) / kColumns);
     Canvas sheet(kColumns * kCell, std::max(1, rows) * (kCell + kLabel), 0xFF3A3026);
     for (size_t i = 0; i < pictures.size(); ++i) {

@@ -411,19 +411,20 @@ void DrawHand(Canvas& c, const View& v, float line) {
     Field glove = Shade(v, 0.0f, 1.0f, Hex(0xFFFFFF), Hex(0xE6DCC8));
     Mask hand = Line(c, v, {{0.2f, 0.1f}, {0.2f, 0.52f}}, 0.095f, 0.1f);
     Mask palm = Blank(c);
-    Pt a = v.P(0.1f, 0.42f), b = v.P(0.66f, 0.93f);
-    palm.RoundRect(std::min(a.x, b.x), a.y, std::max(a.x, b.x), b.y, v.L(0.16f));
+    Pt a = v.P(0.1f, 0.52f), b = v.P(0.66f, 0.93f);
+    palm.RoundRect(std::min(a.x, b.x), a.y, std::max(a.x, b.x), b.y, v.L(0.14f));
     hand.Add(palm);
+    // Folded fingers: three knuckles standing a little above the palm.
     for (int i = 0; i < 3; ++i) {
-        float x = 0.36f + 0.13f * float(i);
-        hand.Add(Line(c, v, {{x, 0.5f}, {x, 0.62f}}, 0.075f, 0.075f));
+        float x = 0.355f + 0.13f * float(i);
+        hand.Add(Line(c, v, {{x, 0.5f - 0.015f * float(i % 2)}, {x, 0.64f}}, 0.07f, 0.07f));
     }
     hand.Add(Line(c, v, {{0.16f, 0.74f}, {0.05f, 0.56f}}, 0.085f, 0.07f));
     SoftShadow(c, hand, v.L(0.03f), v.L(0.03f), v.L(0.04f), 0.0f);
     Part(c, hand, glove, line, rim);
     for (int i = 0; i < 2; ++i) {
-        float x = 0.425f + 0.13f * float(i);
-        Fill(c, Line(c, v, {{x, 0.47f}, {x, 0.64f}}, 0.012f, 0.012f), rim);
+        float x = 0.42f + 0.13f * float(i);
+        Fill(c, Line(c, v, {{x, 0.46f}, {x, 0.62f}}, 0.012f, 0.012f), rim);
     }
     Fill(c, Line(c, v, {{0.14f, 0.8f}, {0.24f, 0.7f}}, 0.012f, 0.012f), rim);
     Mask cuff = Blank(c);

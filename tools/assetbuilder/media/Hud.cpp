@@ -207,11 +207,20 @@ Canvas CheeringAnt() {
     return c;
 }
 
+// A big word on a rounded button plate, so the outcome reads at a glance.
 Canvas BigWord(const std::string& text, float w, float h, Col top, Col bottom) {
     Canvas c(Px(w), Py(h), 0x00000000);
-    float k = float(c.Height()) / 100.0f;
-    HardWord(c, text, float(c.Width()) * 0.5f, float(c.Height()) * 0.5f, float(c.Width()) * 0.9f, float(c.Height()) * 0.66f,
-             top, bottom, 5.0f * k);
+    float fw = float(c.Width()), fh = float(c.Height());
+    float k = fh / 100.0f;
+    Mask plate(c.Width(), c.Height());
+    plate.RoundRect(5 * k, 6 * k, fw - 7 * k, fh - 9 * k, (fh - 15 * k) * 0.45f);
+    Fill(c, plate.Dilated(4.0f * k).Shifted(2.0f * k, 4.0f * k), kRim);
+    Fill(c, plate.Dilated(4.0f * k), kRim);
+    Fill(c, plate, Linear({0, 6 * k}, {0, fh - 9 * k}, top, bottom));
+    Mask shine(c.Width(), c.Height());
+    shine.RoundRect(16 * k, 11 * k, fw - 18 * k, fh * 0.42f, fh * 0.16f);
+    Fill(c, shine, Linear({0, 11 * k}, {0, fh * 0.42f}, Hex(0xFFFFFF, 0.45f), Hex(0xFFFFFF, 0.05f)));
+    HardWord(c, text, fw * 0.5f, fh * 0.46f, fw * 0.8f, fh * 0.5f, Hex(0xFFFDF2), Hex(0xF6E6C0), 3.5f * k);
     KeyToBlue(c, kRim, 0.5f);
     return c;
 }
@@ -288,8 +297,8 @@ void BuildHud(MediaOutput& out) {
     out.Picture("Data\\menu-level.png", OutcomeLabels());
     out.Picture("Data\\menu-level2.bmp", Needed());
     out.Picture("Data\\antlevel.png", CheeringAnt());
-    out.Picture("Data\\ok.bmp", BigWord("Well done!", 0.2f, 0.15f, Hex(0xF0FFC0), Hex(0x7CC43A)));
-    out.Picture("Data\\tryagain.bmp", BigWord("Try again!", 0.36f, 0.13f, Hex(0xFFE8C0), Hex(0xF0622A)));
+    out.Picture("Data\\ok.bmp", BigWord("Well done!", 0.2f, 0.15f, Hex(0xA8DA5A), Hex(0x4E8A26)));
+    out.Picture("Data\\tryagain.bmp", BigWord("Try again!", 0.36f, 0.13f, Hex(0xF8A85A), Hex(0xC8501E)));
     out.Picture("Data\\wasted.bmp", Wasted());
     out.Picture("Data\\spark.bmp", Glow(64, 0));
     out.Picture("Data\\particlesnow.bmp", Glow(32, 1));

@@ -35,11 +35,15 @@ private:
     bool good = true;
 };
 
-// The makers, one per group of files (each in its own .cpp).
-void BuildScreens(MediaOutput& out);    // intro halves, menu picture, panel, logo, loading, pause, icon, dialog
-void BuildMenuWords(MediaOutput& out);  // menu items, captions, arrows, pips, difficulty
-void BuildHud(MediaOutput& out);        // digits, icons, hand, meter, banner, outcome, particles
-void BuildHelp(MediaOutput& out);       // the eight how-to-play pictures
+// The makers, one per group of files; each writes only its own files, so
+// they may run side by side.
+void BuildTitle(MediaOutput& out);        // the two intro halves
+void BuildMenuScreens(MediaOutput& out);  // menu picture, panel, logo, pause, black, icon, dialog picture
+void BuildLoading(MediaOutput& out, int picture);  // antloading1..5
+void BuildMenuWords(MediaOutput& out);    // menu items, captions, arrows, pips, difficulty
+void BuildHud(MediaOutput& out);          // digits, icons, hand, meter, banner, outcome, particles
+void BuildHelp(MediaOutput& out);         // the eight how-to-play pictures
 void BuildSoundEffects(MediaOutput& out);
-void BuildMusic(MediaOutput& out);
-bool WriteContactSheet(const MediaOutput& out, const std::string& path);
+void BuildMenuMusic(MediaOutput& out);
+void BuildLevelMusic(MediaOutput& out);
+bool WriteContactSheet(const std::vector<const MediaOutput*>& parts, const std::string& path);

@@ -205,7 +205,6 @@ Track LevelMusic() {
 
 }  // namespace
 
-void BuildMusic(MediaOutput& out) {
-    out.Sound("Sounds\\music1.wav", ToPcm(MenuMusic(), 0.8f), kRate);
-    out.Sound("Sounds\\level1.wav", ToPcm(LevelMusic(), 0.8f), kRate);
-}
+void BuildMenuMusic(MediaOutput& out) { out.Sound("Sounds\\music1.wav", ToPcm(MenuMusic(), 0.8f), kRate); }
+
+void BuildLevelMusic(MediaOutput& out) { out.Sound("Sounds\\level1.wav", ToPcm(LevelMusic(), 0.8f), kRate); }

@@ -295,22 +295,31 @@ Canvas DialogPicture() {
 
 }  // namespace
 
-void BuildScreens(MediaOutput& out) {
+void BuildTitle(MediaOutput& out) {
     // The title is one picture: the first half spans the screen's -0.01 to
     // 0.5, the second 0.4995 to 1.01.
     Canvas title = Title(1045, 783);
     out.Picture("Data\\introscreen1.png", Crop(title, 0.0f, 0.51f / 1.02f));
     out.Picture("Data\\introscreen2.png", Crop(title, 0.5095f / 1.02f, 1.0f));
+}
+
+void BuildMenuScreens(MediaOutput& out) {
     out.Picture("Data\\intro1.jpg", MenuPicture());
     out.Picture("Data\\menuback1.png", MenuPanel());
     out.Picture("Data\\logo1.png", Logo());
-    out.Picture("Data\\antloading1.png", Loading(SunnyMood(), 21));
-    out.Picture("Data\\antloading2.png", Loading(AutumnMood(), 22));
-    out.Picture("Data\\antloading3.png", Loading(EveningMood(), 23));
-    out.Picture("Data\\antloading4.png", Loading(MistyMood(), 24));
-    out.Picture("Data\\antloading5.png", Loading(FrostMood(), 25));
     out.Picture("Data\\menu-paused.png", Paused());
     out.Picture("Data\\black.bmp", Canvas(16, 16, 0xFF000000));
     out.Picture("Data\\icon.png", Icon());
     out.Picture("Data\\videodialog.bmp", DialogPicture());
+}
+
+void BuildLoading(MediaOutput& out, int picture) {
+    // Numbered by file name; the scene kinds pick them in the order 1, 3, 2, 4, 5.
+    switch (picture) {
+    case 1: out.Picture("Data\\antloading1.png", Loading(SunnyMood(), 21)); break;
+    case 2: out.Picture("Data\\antloading2.png", Loading(AutumnMood(), 22)); break;
+    case 3: out.Picture("Data\\antloading3.png", Loading(EveningMood(), 23)); break;
+    case 4: out.Picture("Data\\antloading4.png", Loading(MistyMood(), 24)); break;
+    default: out.Picture("Data\\antloading5.png", Loading(FrostMood(), 25)); break;
+    }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace paint {
 
@@ -20,6 +21,12 @@ const char* Pattern(FontStyle style) {
     case FontStyle::Regular: return "DejaVu Sans:style=Book";
     }
     return "DejaVu Sans";
+}
+
+// FreeType faces and the fontconfig cache are shared by the picture threads.
+std::recursive_mutex& TextLock() {
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 // One FreeType face per style, opened on first use and kept for the run.
@@ -91,6 +98,7 @@ bool LayOut(FT_Face face, const std::string& text, float size, float tracking, R
 }  // namespace
 
 std::string FontFile(FontStyle style) {
+    std::lock_guard<std::recursive_mutex> guard(TextLock());
     static std::map<int, std::string> cache;
     auto found = cache.find(int(style));
     if (found != cache.end()) return found->second;
@@ -113,6 +121,7 @@ std::string FontFile(FontStyle style) {
 
 bool SetText(Mask& mask, const std::string& text, float cx, float cy, float maxW, float maxH, FontStyle style,
              TextBox* box, float tracking) {
+    std::lock_guard<std::recursive_mutex> guard(TextLock());
     FT_Face face = Face(style);
     if (!face) return false;
     float size = maxH;
@@ -134,6 +143,7 @@ bool SetText(Mask& mask, const std::string& text, float cx, float cy, float maxW
 
 bool SetTextAt(Mask& mask, const std::string& text, float x, float baseline, float size, FontStyle style,
                TextBox* box) {
+    std::lock_guard<std::recursive_mutex> guard(TextLock());
     FT_Face face = Face(style);
     if (!face) return false;
     Run run;
