@@ -61,6 +61,11 @@ struct Scene3ds {
     };
     std::vector<Mesh> meshes;
     std::vector<std::string> lightNames;
+    struct Light {
+        V3 position;
+        int red = 0, green = 0, blue = 0;
+    };
+    std::vector<Light> lights;
     std::map<std::string, std::string> textures;  // material -> map file
     bool hasCamera = false;
     V3 cameraPosition{}, cameraTarget{};
@@ -116,9 +121,22 @@ bool Walk(const std::vector<uint8_t>& b, size_t at, size_t end, Scene3ds& scene,
                 scene.meshes.back().material = CString(b, p, stop);
                 break;
             }
-            case 0x4600:
+            case 0x4600: {
                 scene.lightNames.push_back(name);
+                Scene3ds::Light light;
+                light.position = {F32(b, data), F32(b, data + 8), F32(b, data + 4)};
+                // The colour sub-chunk (floats) follows the position.
+                for (size_t p = data + 12; p + 6 <= stop; p += U32(b, p + 2)) {
+                    if (U16(b, p) == 0x0010) {
+                        light.red = int(F32(b, p + 6) * 255.0f);
+                        light.green = int(F32(b, p + 10) * 255.0f);
+                        light.blue = int(F32(b, p + 14) * 255.0f);
+                    }
+                    if (U32(b, p + 2) < 6) break;
+                }
+                scene.lights.push_back(light);
                 break;
+            }
             case 0x4700:
                 scene.hasCamera = true;
                 scene.cameraPosition = {F32(b, data), F32(b, data + 8), F32(b, data + 4)};
@@ -511,6 +529,68 @@ TEST_F(LevelPackTest, LightLayersFallOffAndShowShadows) {
         }
         EXPECT_GT(varying, 4) << stem;
         EXPECT_GT(shadowed, 0) << stem;
+    }
+}
+
+TEST_F(LevelPackTest, FlatGroundLightmapsMatchTheLightsFalloff) {
+    // For the flat ground of the field, texel (i, j) of a light layer must hold
+    // that light's falloff at the point the game maps it to: the faces'
+    // extent spread over the inner texels. Shadows only darken, and a slow
+    // tone variation of the ground stays within 15 %.
+    for (const std::string stem : {"lev01meadow", "lev02autumn", "lev05dusk"}) {
+        SCOPED_TRACE(stem);
+        std::vector<uint8_t> bytes = ReadAll(Data("Data\\" + stem + ".3ds"));
+        Scene3ds scene;
+        std::string objectName, material;
+        ASSERT_TRUE(Walk(bytes, 0, bytes.size(), scene, objectName, material));
+        ASSERT_EQ(scene.lights.size(), scene.lightNames.size());
+        std::vector<uint8_t> lmp = ReadAll(Data("Data\\" + stem + ".lmp"));
+        const size_t layers = scene.lights.size() + 1;
+        size_t entry = 0;
+        int checkedBlocks = 0;
+        for (const auto& mesh : scene.meshes) {
+            Flags f = NameFlags(mesh.name);
+            if (f.dynamic || f.noLightmap) continue;
+            size_t at = U32(lmp, 8 + 4 * entry++);
+            bool flat = std::all_of(mesh.vertices.begin(), mesh.vertices.end(), [](V3 v) { return v.y == 0.0f; });
+            if (!flat) continue;
+            for (int d = 0; d < 6; ++d) ASSERT_EQ(int32_t(U32(lmp, at + 4 * size_t(d))) != -1, d == 2);
+            at += 24;
+            int w = int(U32(lmp, at)), h = int(U32(lmp, at + 4));
+            at += 8;
+            float xMin = 1e9f, xMax = -1e9f, zMin = 1e9f, zMax = -1e9f;
+            for (V3 v : mesh.vertices) {
+                xMin = std::min(xMin, v.x);
+                xMax = std::max(xMax, v.x);
+                zMin = std::min(zMin, v.z);
+                zMax = std::max(zMax, v.z);
+            }
+            at += 4 + 4 * size_t(w * h);  // the base layer
+            for (size_t l = 0; l + 1 < layers; ++l) {
+                const Scene3ds::Light& light = scene.lights[l];
+                int range = LightRange(scene.lightNames[l]);
+                at += 4;
+                int total = 0, close = 0;
+                for (int j = 1; j + 1 < h; ++j)
+                    for (int i = 1; i + 1 < w; ++i) {
+                        float x = xMin + (float(i) - 0.5f) / float(w - 2) * (xMax - xMin);
+                        float z = zMin + (float(j) - 0.5f) / float(h - 2) * (zMax - zMin);
+                        V3 D = Sub(light.position, {x, 0, z});
+                        float dist = std::sqrt(Dot(D, D));
+                        float c = D.y / dist;
+                        float fall = std::max(0.0f, c * (float(range) - dist) / float(range));
+                        float expected = float(light.green) * fall;
+                        int texel = int((U32(lmp, at + 4 * size_t(j * w + i)) >> 8) & 255);
+                        ++total;
+                        EXPECT_LE(float(texel), expected * 1.15f + 3.0f) << "texel " << i << "," << j;
+                        if (float(texel) >= expected * 0.85f - 3.0f) ++close;
+                    }
+                EXPECT_GT(close, total * 7 / 10);
+                at += 4 * size_t(w * h);
+            }
+            ++checkedBlocks;
+        }
+        EXPECT_GE(checkedBlocks, 4);
     }
 }
 
