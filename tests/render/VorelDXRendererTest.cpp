@@ -140,7 +140,7 @@ TEST_F(RendererTest, DepthBiasMovesTheProjectionTowardsTheCamera) {
     EXPECT_EQ(m[15], 1.0f);
 }
 
-TEST_F(RendererTest, ProjectionKeepsTheAspectOfInitialiseAfterAResize) {
+TEST_F(RendererTest, ProjectionAndViewportFollowTheBackBuffer) {
     // 800 x 600: m22 = 1.5 * W / H with W / H = aspect.
     Matrix4 m = renderer->GetProjectionMatrix();
     EXPECT_FLOAT_EQ(m.m[1][1], 1.5f * 800.0f / 600.0f);
