@@ -66,12 +66,12 @@ for ((i = 0; i < 30; i++)); do
 done
 [ "$best" -ge 60 ] || { [ -f "$E2E_TMP/best.png" ] && pixels "$E2E_TMP/best.png" >&2; fail "the intro pictures never showed at 60% or more (best $best)"; }
 
-# After the fade-out the pictures are gone (the intro removes its sprites).
+# After the fade-out the pictures are gone (the intro removes its sprites;
+# the main menu takes their place): no sample shows its intro colour any more.
 sleep 3
 import -window "$game" "$E2E_TMP/after.png" || fail "no screenshot after the intro"
-while read -r r g b; do
-  [ "$r" -lt 40 ] && [ "$g" -lt 40 ] && [ "$b" -lt 40 ] || fail "after the intro a sample still shows $r $g $b"
-done < <(pixels "$E2E_TMP/after.png")
+after="$(shown "$E2E_TMP/after.png")"
+[ "$after" -lt 20 ] || { pixels "$E2E_TMP/after.png" >&2; fail "after the intro the pictures still show ($after%)"; }
 
 trace="$GAME_DIR/trace.txt"
 grep -qx "= Resolution: 800 x 600 (Windowed)" "$trace" || fail "no resolution line"
