@@ -45,11 +45,6 @@ void Translate(const SDL_Event& event) {
               reinterpret_cast<LParam>(event.user.data2));
         return;
     }
-    // The audio side may post its own SDL user event carrying the music code.
-    if (event.type >= SDL_USEREVENT && event.type < SDL_LASTEVENT && event.user.code == static_cast<Sint32>(WM_MUSIC_EVENT)) {
-        Queue(MainWindow(), WM_MUSIC_EVENT, 0, 0);
-        return;
-    }
     switch (event.type) {
     case SDL_WINDOWEVENT: {
         WindowHandle window = RecordOfWindowId(event.window.windowID);

@@ -8,8 +8,6 @@
 //   the exit code in wParam.
 // - PostMessage may be called from any thread; the message arrives through
 //   PeekMessage on the main thread. PostQuitMessage queues WM_QUIT.
-// - Any SDL user event whose user.code is WM_MUSIC_EVENT (0x040A), whoever
-//   registered its type, arrives as WM_MUSIC_EVENT for the main window.
 // - DefWindowProcedure gives the default handling: WM_CLOSE destroys the
 //   window (which sends WM_DESTROY); everything else returns 0.
 // - WaitForNextTick blocks until a message is queued or 10 ms have passed

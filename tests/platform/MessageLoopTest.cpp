@@ -1,6 +1,5 @@
 #include "platform/MessageLoop.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -42,30 +41,6 @@ TEST(MessageLoopTest, DialogUnitsScaleLikeAnEightPointDialogFont) {
     EXPECT_EQ(platform::DialogUnitsToPixelsX(50), 75);
     EXPECT_EQ(platform::DialogUnitsToPixelsY(14), 23);
     EXPECT_EQ(platform::DialogUnitsToPixelsX(0), 0);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(MessageLoopTest, ForeignUserEventsWithTheMusicCodeBecomeTheMusicMessage) {
-    platform::Message drained;
-    while (platform::PeekMessage(drained)) {
-    }
-    Uint32 type = SDL_RegisterEvents(1);
-    ASSERT_NE(type, static_cast<Uint32>(-1));
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.user.code = 0x040A;
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    event.user.code = 0x0401;  // another code of that type is not ours
-    ASSERT_EQ(SDL_PushEvent(&event), 1);
-    platform::Message message;
-    ASSERT_TRUE(platform::PeekMessage(message));
-    EXPECT_EQ(message.message, platform::WM_MUSIC_EVENT);
-    platform::Message none;
-    EXPECT_FALSE(platform::PeekMessage(none));
 }
 
 }  // namespace
