@@ -136,9 +136,13 @@ bool IsWindowAlive(WindowHandle window) { return Alive(window); }
 
 void BringToFront(WindowHandle window) {
     if (!Alive(window)) return;
+    // SDL acts on its own idea of the window's state: bring it up to date
+    // first, or a freshly minimised window would count as shown.
+    SDL_PumpEvents();
     SDL_ShowWindow(window->sdl);
     SDL_RestoreWindow(window->sdl);
     SDL_RaiseWindow(window->sdl);
+    SDL_SetWindowInputFocus(window->sdl);
 }
 
 bool SetForegroundWindow(WindowHandle window) {

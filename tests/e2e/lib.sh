@@ -30,34 +30,45 @@ fail() {
     echo "--- trace.txt:" >&2; tail -n 20 "$GAME_DIR/trace.txt" >&2
   fi
   [ -f "$E2E_TMP/game.log" ] && { echo "--- game output:" >&2; tail -n 20 "$E2E_TMP/game.log" >&2; }
+  [ -s "$E2E_TMP/openbox.log" ] && { echo "--- openbox:" >&2; tail -n 10 "$E2E_TMP/openbox.log" >&2; }
+  echo "--- DISPLAY=${DISPLAY:-}" >&2
+  [ -s "$E2E_TMP/xvfb.log" ] && { echo "--- Xvfb:" >&2; tail -n 10 "$E2E_TMP/xvfb.log" >&2; }
   exit 1
 }
 
 # Remembers a process to stop at exit.
 track() { e2e_pids+=("$1"); }
 
-# Starts Xvfb on the first free display from 100 on, and openbox on it.
+# Starts Xvfb on a free display, and openbox on it. Display numbers are
+# drawn from a wide range and a server that could not own every socket of its
+# display (another X server, perhaps of another container, holds one) is
+# dropped, so a test never talks to someone else's server.
 start_display() {
-  local n lock
-  for ((n = 100 + RANDOM % 400; n < 1000; n++)); do
-    lock="/tmp/.X$n-lock"
-    [ -e "$lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-    local xpid=$!
-    local t
-    for ((t = 0; t < 100; t++)); do
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then break; fi
-      if ! kill -0 "$xpid" 2>/dev/null; then break; fi
+  local attempt t n xpid ready
+  for ((attempt = 0; attempt < 20; attempt++)); do
+    n=$((1000 + (RANDOM * 32768 + RANDOM) % 29000))
+    : >"$E2E_TMP/display"
+    Xvfb ":$n" -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+    xpid=$!
+    ready=""
+    for ((t = 0; t < E2E_TIMEOUT * 10; t++)); do
+      # read succeeds only once the whole line (number and newline) is there.
+      if read -r ready 2>/dev/null <"$E2E_TMP/display" && [ -n "$ready" ]; then break; fi
+      ready=""
+      kill -0 "$xpid" 2>/dev/null || break
       sleep 0.1
     done
-    if kill -0 "$xpid" 2>/dev/null && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+    if [ -n "$ready" ] && ! grep -q "already running\|already active" "$E2E_TMP/xvfb.log"; then
       track "$xpid"
       export DISPLAY=":$n"
       break
     fi
     kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null
   done
-  [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || fail "could not start Xvfb"
+  [ -n "${DISPLAY:-}" ] || { cat "$E2E_TMP/xvfb.log" >&2; fail "could not start Xvfb"; }
+  wait_until "the X server answers" 'xdpyinfo >/dev/null 2>&1'
+  # -noreset: without it the server resets whenever its last client leaves,
+  # and a client connecting during the reset is refused.
   # Each test has its own runtime folder, so single-instance locks never meet.
   export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
