@@ -191,6 +191,7 @@ void DrawSpider(Canvas& c, const View& v, float line, float threadTop) {
     Pt t0 = v.P(0, threadTop), t1 = v.P(0, -0.3f);
     Mask thread = Blank(c);
     thread.Capsule(t0, t1, std::max(0.7f, line * 0.35f));
+    Fill(c, thread.Dilated(std::max(0.8f, line * 0.3f)), Hex(0x3B2412, 0.45f));
     Fill(c, thread, Hex(0xF4F0E6, 0.9f));
     Col legCol = Hex(0x3A2230);
     for (int side = -1; side <= 1; side += 2)
@@ -481,7 +482,7 @@ void DrawSwirl(Canvas& c, Pt centre, float radius, float line) {
         View star;
         star.ox = centre.x + std::cos(a) * radius;
         star.oy = centre.y + std::sin(a) * radius * 0.35f;
-        star.s = radius * 0.32f;
+        star.s = radius * 0.45f;
         DrawStar(c, star, line * 0.5f, Hex(0xFFF3A0), Hex(0xF2A12E));
     }
 }
