@@ -349,8 +349,6 @@ void DrawPowerUp(Canvas& c, const View& v, float line, int kind) {
         Pt p = v.P(0, 0.05f);
         heart.ox = p.x;
         heart.oy = p.y;
-        Mask m = Blank(c);
-        (void)m;
         DrawHeart(c, heart, line * 0.6f);
         Mask plus = Blank(c);
         Pt q = v.P(0.55f, -0.55f);
@@ -421,7 +419,6 @@ void DrawHand(Canvas& c, const View& v, float line) {
         hand.Add(Line(c, v, {{x, 0.5f - 0.015f * float(i % 2)}, {x, 0.64f}}, 0.07f, 0.07f));
     }
     hand.Add(Line(c, v, {{0.16f, 0.74f}, {0.05f, 0.56f}}, 0.085f, 0.07f));
-    SoftShadow(c, hand, v.L(0.03f), v.L(0.03f), v.L(0.04f), 0.0f);
     Part(c, hand, glove, line, rim);
     for (int i = 0; i < 2; ++i) {
         float x = 0.42f + 0.13f * float(i);
