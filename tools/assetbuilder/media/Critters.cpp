@@ -191,6 +191,7 @@ void DrawSpider(Canvas& c, const View& v, float line, float threadTop) {
     Pt t0 = v.P(0, threadTop), t1 = v.P(0, -0.3f);
     Mask thread = Blank(c);
     thread.Capsule(t0, t1, std::max(0.7f, line * 0.35f));
+    Fill(c, thread.Dilated(std::max(0.8f, line * 0.3f)), Hex(0x3B2412, 0.45f));
     Fill(c, thread, Hex(0xF4F0E6, 0.9f));
     Col legCol = Hex(0x3A2230);
     for (int side = -1; side <= 1; side += 2)
@@ -348,8 +349,6 @@ void DrawPowerUp(Canvas& c, const View& v, float line, int kind) {
         Pt p = v.P(0, 0.05f);
         heart.ox = p.x;
         heart.oy = p.y;
-        Mask m = Blank(c);
-        (void)m;
         DrawHeart(c, heart, line * 0.6f);
         Mask plus = Blank(c);
         Pt q = v.P(0.55f, -0.55f);
@@ -420,7 +419,6 @@ void DrawHand(Canvas& c, const View& v, float line) {
         hand.Add(Line(c, v, {{x, 0.5f - 0.015f * float(i % 2)}, {x, 0.64f}}, 0.07f, 0.07f));
     }
     hand.Add(Line(c, v, {{0.16f, 0.74f}, {0.05f, 0.56f}}, 0.085f, 0.07f));
-    SoftShadow(c, hand, v.L(0.03f), v.L(0.03f), v.L(0.04f), 0.0f);
     Part(c, hand, glove, line, rim);
     for (int i = 0; i < 2; ++i) {
         float x = 0.42f + 0.13f * float(i);
@@ -481,7 +479,7 @@ void DrawSwirl(Canvas& c, Pt centre, float radius, float line) {
         View star;
         star.ox = centre.x + std::cos(a) * radius;
         star.oy = centre.y + std::sin(a) * radius * 0.35f;
-        star.s = radius * 0.32f;
+        star.s = radius * 0.45f;
         DrawStar(c, star, line * 0.5f, Hex(0xFFF3A0), Hex(0xF2A12E));
     }
 }

@@ -115,9 +115,9 @@ Track MenuMusic() {
         for (int b = 0; b < 4; ++b) {
             double tb = t0 + b * beat;
             if (b == 0 || b == 2) Kick(drums, tb, b == 0 ? 0.55f : 0.4f);
-            Shaker(drums, tb, 0.35f, seed++);
-            Shaker(drums, tb + 0.5 * beat, 0.5f, seed++);
-            if (b == 1 || b == 3) HiHat(drums, tb, 0.25f, 0.18, seed++);
+            Shaker(drums, tb, 0.55f, seed++);
+            Shaker(drums, tb + 0.5 * beat, 0.8f, seed++);
+            if (b == 1 || b == 3) HiHat(drums, tb, 0.4f, 0.18, seed++);
         }
         for (const MelodyNote& n : ParseBar(song.melody[bar]))
             if (n.midi >= 0) Flute(lead, t0 + n.beat * beat, MidiFrequency(n.midi), n.length * beat * 0.95, 0.8f, seed++);
@@ -179,8 +179,8 @@ Track LevelMusic() {
             if (b == 0 || b == 2) Kick(drums, tb, 0.85f);
             if (b == 2 && bar % 2 == 1) Kick(drums, tb + 0.5 * beat, 0.5f);
             if (b == 1 || b == 3) Snare(drums, tb, 0.6f, seed++);
-            HiHat(drums, tb, 0.35f, 0.05, seed++);
-            HiHat(drums, tb + 0.5 * beat, 0.25f, 0.05, seed++);
+            HiHat(drums, tb, 0.7f, 0.05, seed++);
+            HiHat(drums, tb + 0.5 * beat, 0.5f, 0.05, seed++);
             if (fill && b == 3) {
                 Snare(drums, tb + 0.25 * beat, 0.35f, seed++);
                 Snare(drums, tb + 0.5 * beat, 0.45f, seed++);

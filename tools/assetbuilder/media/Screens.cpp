@@ -205,7 +205,6 @@ Canvas MenuPanel() {
         flower.ox = vine[i].x + 6;
         flower.oy = vine[i].y;
         flower.s = 12.0f;
-        Mask none(w, h);
         DrawFlower(c, flower, 1.5f, (i / 27) % 2 ? palette::Yellow() : Hex(0xF08A5A));
     }
     AvoidKeyColour(c);
