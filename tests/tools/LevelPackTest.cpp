@@ -3,7 +3,10 @@
 // own that follow the file formats the game reads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -212,9 +215,9 @@ struct LevelRow {
     int At(int i) const { return ints[size_t(i)]; }
 };
 
-// Runs the builder into a fresh temporary folder and returns it.
-fs::path RunBuilder(const char* tag) {
-    std::string pattern = std::string("/tmp/hm-levelpack-") + tag + "-XXXXXX";
+// Runs the builder into a fresh temporary folder (under `parent`) and returns it.
+fs::path RunBuilder(const char* tag, const fs::path& parent = "/tmp") {
+    std::string pattern = (parent / (std::string("hm-levelpack-") + tag + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     char* made = mkdtemp(buffer.data());
@@ -230,6 +233,34 @@ fs::path RunBuilder(const char* tag) {
     return dir;
 }
 
+// A pack shared by the test processes of one build folder: made once per
+// builder binary, under a lock, since every test runs in a process of its own.
+fs::path SharedPack() {
+    fs::path binary = fs::path(HM_BINARY_DIR) / "bin" / "assetbuilder";
+    fs::path cache = fs::path(HM_BINARY_DIR) / "levelpack-cache";
+    std::error_code ec;
+    std::string stamp = std::to_string(fs::last_write_time(binary, ec).time_since_epoch().count()) + " " +
+                        std::to_string(fs::file_size(binary, ec));
+    int lock = open((fs::path(HM_BINARY_DIR) / "levelpack-cache.lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock < 0) return RunBuilder("pack");
+    flock(lock, LOCK_EX);
+    fs::path result;
+    if (ReadText(cache / "stamp.txt") == stamp) {
+        result = cache;
+    } else {
+        fs::remove_all(cache, ec);
+        fs::path made = RunBuilder("pack", HM_BINARY_DIR);
+        if (!made.empty()) {
+            std::ofstream(made / "stamp.txt") << stamp;
+            fs::rename(made, cache, ec);
+            if (!ec) result = cache;
+        }
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+    return result;
+}
+
 class LevelPackTest : public ::testing::Test {
 protected:
     // The pack the build wrote into its game folder; without one (a build
@@ -239,16 +270,12 @@ protected:
         if (fs::exists(built / "assets.txt") && fs::exists(built / "Data" / "levels.dat")) {
             root = new fs::path(built);
         } else {
-            root = new fs::path(RunBuilder("pack"));
-            owned = true;
+            root = new fs::path(SharedPack());
         }
     }
     static void TearDownTestSuite() {
-        std::error_code ec;
-        if (owned && root && !root->empty()) fs::remove_all(*root, ec);
         delete root;
         root = nullptr;
-        owned = false;
     }
     void SetUp() override { ASSERT_FALSE(root->empty()); }
     static fs::path Data(const std::string& gamePath) { return Under(*root, gamePath); }
@@ -285,10 +312,8 @@ protected:
         return names;
     }
     static fs::path* root;
-    static bool owned;
 };
 fs::path* LevelPackTest::root = nullptr;
-bool LevelPackTest::owned = false;
 
 enum { Label, Seed, Stones, Grass, Plants, Plants3, Ants, Enemies, Fed, Hits, FirstPath, PathCount };
 
@@ -601,7 +626,8 @@ TEST_F(LevelPackTest, AnotherBuilderRunGivesTheSameLevelFiles) {
     std::istringstream list(ReadText(*root / "assets.txt"));
     std::string line;
     while (std::getline(list, line)) {
-        if (line.rfind("Data\\lev", 0) == 0 || line.rfind("Data\\lv", 0) == 0) mine.push_back(line);
+        for (const char* prefix : {"Data\\levels.", "Data\\lev0", "Data\\lv"})
+            if (line.rfind(prefix, 0) == 0) mine.push_back(line);
     }
     EXPECT_GE(mine.size(), 2u + 5u * 2u + 5u * 5u);
     for (const std::string& name : mine) {
