@@ -833,6 +833,6 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
             used.push_back(std::move(material));
     s.materials = std::move(used);
 
-    LevelsFrameField(0.95f, s.cameraPosition, s.cameraTarget);
+    LevelsFrameField(1.15f, s.cameraPosition, s.cameraTarget);
     return s;
 }
