@@ -3,7 +3,10 @@
 // own that follow the file formats the game reads.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -212,9 +215,9 @@ struct LevelRow {
     int At(int i) const { return ints[size_t(i)]; }
 };
 
-// Runs the builder into a fresh temporary folder and returns it.
-fs::path RunBuilder(const char* tag) {
-    std::string pattern = std::string("/tmp/hm-levelpack-") + tag + "-XXXXXX";
+// Runs the builder into a fresh temporary folder (under `parent`) and returns it.
+fs::path RunBuilder(const char* tag, const fs::path& parent = "/tmp") {
+    std::string pattern = (parent / (std::string("hm-levelpack-") + tag + "-XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     char* made = mkdtemp(buffer.data());
@@ -230,6 +233,34 @@ fs::path RunBuilder(const char* tag) {
     return dir;
 }
 
+// A pack shared by the test processes of one build folder: made once per
+// builder binary, under a lock, since every test runs in a process of its own.
+fs::path SharedPack() {
+    fs::path binary = fs::path(HM_BINARY_DIR) / "bin" / "assetbuilder";
+    fs::path cache = fs::path(HM_BINARY_DIR) / "levelpack-cache";
+    std::error_code ec;
+    std::string stamp = std::to_string(fs::last_write_time(binary, ec).time_since_epoch().count()) + " " +
+                        std::to_string(fs::file_size(binary, ec));
+    int lock = open((fs::path(HM_BINARY_DIR) / "levelpack-cache.lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock < 0) return RunBuilder("pack");
+    flock(lock, LOCK_EX);
+    fs::path result;
+    if (ReadText(cache / "stamp.txt") == stamp) {
+        result = cache;
+    } else {
+        fs::remove_all(cache, ec);
+        fs::path made = RunBuilder("pack", HM_BINARY_DIR);
+        if (!made.empty()) {
+            std::ofstream(made / "stamp.txt") << stamp;
+            fs::rename(made, cache, ec);
+            if (!ec) result = cache;
+        }
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+    return result;
+}
+
 class LevelPackTest : public ::testing::Test {
 protected:
     // The pack the build wrote into its game folder; without one (a build
@@ -239,16 +270,12 @@ protected:
         if (fs::exists(built / "assets.txt") && fs::exists(built / "Data" / "levels.dat")) {
             root = new fs::path(built);
         } else {
-            root = new fs::path(RunBuilder("pack"));
-            owned = true;
+            root = new fs::path(SharedPack());
         }
     }
     static void TearDownTestSuite() {
-        std::error_code ec;
-        if (owned && root && !root->empty()) fs::remove_all(*root, ec);
         delete root;
         root = nullptr;
-        owned = false;
     }
     void SetUp() override { ASSERT_FALSE(root->empty()); }
     static fs::path Data(const std::string& gamePath) { return Under(*root, gamePath); }
@@ -285,10 +312,8 @@ protected:
         return names;
     }
     static fs::path* root;
-    static bool owned;
 };
 fs::path* LevelPackTest::root = nullptr;
-bool LevelPackTest::owned = false;
 
 enum { Label, Seed, Stones, Grass, Plants, Plants3, Ants, Enemies, Fed, Hits, FirstPath, PathCount };
 
@@ -363,6 +388,184 @@ TEST_F(LevelPackTest, FiftyLevelsWithinTheLimitsAndWinnable) {
     EXPECT_GT(mean(40, speed), 1.4f * mean(0, speed));
     EXPECT_GT(mean(40, hits), 3.0f * mean(0, hits));
     EXPECT_LT(mean(40, gap), 0.5f * mean(0, gap));
+}
+
+namespace {
+
+// The game's level generator, replayed from its record: the 971-entry table of
+// the C run-time generator, the 40 paths of seed 1007, scenery placement, the
+// ant schedule and the enemy draws, in the game's order.
+struct Table {
+    float values[971];
+    int at = 0;
+    explicit Table(int seed) {
+        uint32_t state = uint32_t(seed);
+        for (float& v : values) {
+            state = state * 214013u + 2531011u;
+            v = float((state >> 16) & 0x7fff) * (1.0f / 32767.0f);
+        }
+    }
+    float Next() {
+        float v = values[at];
+        at = (at + 1) % 971;
+        return v;
+    }
+};
+
+std::vector<std::vector<V3>> GamePaths() {
+    Table t(1007);
+    auto point = [&](bool end, const std::vector<V3>& away) {
+        for (;;) {
+            float a = t.Next(), b = t.Next();
+            if (end) {
+                if ((a >= 0.1f && a <= 0.9f) || (b >= 0.1f && b <= 0.9f)) continue;
+                a = (a - 0.1f) * 1.4f;
+                b = (b - 0.1f) * 1.4f;
+            }
+            bool near = false;
+            for (V3 q : away) near = near || (b - q.z) * (b - q.z) + (a - q.x) * (a - q.x) < 0.05f;
+            if (!near) return V3{a, 0, b};
+        }
+    };
+    auto lerp = [](V3 a, V3 b, float k) { return V3{a.x + (b.x - a.x) * k, 0, a.z + (b.z - a.z) * k}; };
+    std::vector<std::vector<V3>> paths;
+    for (int i = 0; i < 40; ++i) {
+        std::vector<V3> p(3);
+        p[0] = point(true, {});
+        p[2] = point(true, {p[0]});
+        p[1] = point(false, {p[0]});
+        while (p.size() < 14) {
+            size_t n = p.size();
+            std::vector<V3> q(2 * n - 2);
+            q[0] = p[0];
+            q[2 * n - 3] = p[n - 1];
+            q[1] = lerp(p[0], p[1], 0.66f);
+            q[2 * n - 4] = lerp(p[n - 1], p[n - 2], 0.66f);
+            for (size_t j = 0; j + 4 <= n; ++j) {
+                q[2 + 2 * j] = lerp(p[j + 1], p[j + 2], 0.33f);
+                q[3 + 2 * j] = lerp(p[j + 1], p[j + 2], 0.66f);
+            }
+            p = q;
+        }
+        for (V3& v : p) v = {-47 + 94 * v.x, 0, -40 + 80 * v.z};
+        paths.push_back(p);
+    }
+    return paths;
+}
+
+bool PathNear(const std::vector<V3>& path, V3 c, float r) {
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        V3 ab = Sub(path[i + 1], path[i]);
+        float t = Dot(Sub(c, path[i]), ab) / Dot(ab, ab);
+        if (t >= 0 && t <= 1) {
+            V3 foot{path[i].x + ab.x * t, 0, path[i].z + ab.z * t};
+            if (std::sqrt(Dot(Sub(foot, c), Sub(foot, c))) <= r) return true;
+        }
+        if (std::sqrt(Dot(Sub(c, path[i]), Sub(c, path[i]))) < r) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(LevelPackTest, EveryLevelReplaysToAPlayableLayout) {
+    const auto paths = GamePaths();
+    std::vector<LevelRow> rows = Levels();
+    ASSERT_EQ(rows.size(), 50u);
+    for (size_t level = 0; level < rows.size(); ++level) {
+        const LevelRow& r = rows[level];
+        SCOPED_TRACE("level " + std::to_string(level + 1));
+        Table t(r.At(Seed));
+        std::vector<V3> placed;
+        bool stuck = false;
+        // A placement the table cannot satisfy within a few hundred tries
+        // would spin for ever in the game: the table repeats every 971 reads.
+        auto place = [&](float d, bool border, bool scenery) {
+            for (int attempt = 0; attempt < 500; ++attempt) {
+                float rx = t.Next(), rz = t.Next();
+                if (border && rx >= 0.12f && rx <= 0.88f && rz >= 0.12f && rz <= 0.88f) continue;
+                V3 p{(2 * rx - 1) * 47.0f, 0, (2 * rz - 1) * 40.0f};
+                bool free = true;
+                for (V3 q : placed) free = free && std::sqrt(Dot(Sub(p, q), Sub(p, q))) >= d;
+                for (int i = r.At(FirstPath); free && i < r.At(FirstPath) + r.At(PathCount); ++i)
+                    free = !PathNear(paths[size_t(i)], p, d);
+                if (!free) continue;
+                if (scenery) placed.push_back(p);
+                return;
+            }
+            stuck = true;
+        };
+        t.Next();
+        t.Next();
+        for (const std::string& n : r.names)
+            if (n.find("ball") != std::string::npos) {
+                place(8, true, true);
+                t.Next();
+            }
+        for (int i = 0; i < r.At(Stones); ++i) {
+            place(8, false, true);
+            t.Next();
+            t.Next();
+        }
+        for (int i = 0; i < r.At(Grass); ++i) {
+            place(7, float(r.At(Grass)) * 0.7f > float(i), true);
+            t.Next();
+            t.Next();
+        }
+        for (int i = 0; i < r.At(Plants); ++i) {
+            place(5, true, true);
+            t.Next();
+            t.Next();
+        }
+        for (int i = 0; i < r.At(Plants3); ++i) {
+            place(4, false, true);
+            t.Next();
+        }
+        ASSERT_FALSE(stuck) << "scenery finds no ground";
+
+        const int ants = r.At(Ants);
+        std::vector<int> antPath(static_cast<size_t>(ants));
+        for (int i = 0; i < ants; ++i) {
+            for (int tries = 0;; ++tries) {
+                ASSERT_LT(tries, 1000) << "ant " << i << " finds no path";
+                antPath[size_t(i)] = int(t.Next() * float(r.At(PathCount)) + float(r.At(FirstPath)));
+                float gap = t.Next() * r.spread + 1.0f;
+                if (i == 0) break;
+                bool differs = antPath[size_t(i)] != antPath[size_t(i - 1)] &&
+                               (i < 2 || antPath[size_t(i)] != antPath[size_t(i - 2)]);
+                if (differs || gap > 1.0f) break;
+            }
+            ASSERT_GE(antPath[size_t(i)], 0);
+            ASSERT_LT(antPath[size_t(i)], 40) << "ant " << i << " gets a path the game does not have";
+        }
+        std::set<int> enemyAnts;
+        for (int e = 0; e < r.At(Enemies); ++e) enemyAnts.insert(std::clamp(int(t.Next() * float(ants)), 0, ants - 1));
+        // Each enemy can be hit once; enemies only walk paths whose ends lie
+        // more than 50 apart.
+        int walkable = 0;
+        for (int k : enemyAnts) {
+            const auto& p = paths[size_t(antPath[size_t(k)])];
+            walkable += std::sqrt(Dot(Sub(p.front(), p.back()), Sub(p.front(), p.back()))) > 50.0f;
+        }
+        EXPECT_LE(r.At(Hits), walkable);
+
+        for (const std::string& n : r.names) {
+            if (n.find("sp") != std::string::npos) {
+                place(2, true, false);
+                t.Next();
+                t.Next();
+            }
+            if (n.find("pw") != std::string::npos) {
+                place(5, false, false);
+                t.Next();
+            }
+            if (n.find("chest") != std::string::npos) {
+                place(8, false, false);
+                t.Next();
+            }
+        }
+        EXPECT_FALSE(stuck) << "a bonus object finds no ground";
+    }
 }
 
 TEST_F(LevelPackTest, EveryLevelNamesAnExistingSceneOfEachKind) {
@@ -601,7 +804,8 @@ TEST_F(LevelPackTest, AnotherBuilderRunGivesTheSameLevelFiles) {
     std::istringstream list(ReadText(*root / "assets.txt"));
     std::string line;
     while (std::getline(list, line)) {
-        if (line.rfind("Data\\lev", 0) == 0 || line.rfind("Data\\lv", 0) == 0) mine.push_back(line);
+        for (const char* prefix : {"Data\\levels.", "Data\\lev0", "Data\\lv"})
+            if (line.rfind(prefix, 0) == 0) mine.push_back(line);
     }
     EXPECT_GE(mine.size(), 2u + 5u * 2u + 5u * 5u);
     for (const std::string& name : mine) {

@@ -1,3 +1,5 @@
+// The bake runs inside every test build too; keep it quick without optimised builds.
+#pragma GCC optimize("O2")
 #include "tools/assetbuilder/world/LevelsBake.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The bake runs inside every test build too; keep it quick without optimised builds.
+#pragma GCC optimize("O2")
 #include "tools/assetbuilder/world/LevelsScenes.h"
 
 #include <algorithm>
@@ -492,7 +494,7 @@ void AddRock(LevelsScene& s, Layout& layout, const Palette& pal, int& n, LevelsP
     float tall = pal.rock.compare(0, 3, "lv3") == 0 ? 1.5f : 1.0f;  // sandstone stands taller
     LevelsPoint radii{size * layout.dice.Range(0.9f, 1.3f), size * tall * layout.dice.Range(0.55f, 0.85f),
                       size * layout.dice.Range(0.8f, 1.2f)};
-    s.meshes.push_back(Blob(Named("rock", n, "_xsx"), pal.rock, {p.x, p.y + radii.y * 0.25f, p.z}, radii, 0.06f,
+    s.meshes.push_back(Blob(Named("rock", n, ""), pal.rock, {p.x, p.y + radii.y * 0.25f, p.z}, radii, 0.06f,
                             uint32_t(500 + n), 0.4f, true));
     ++n;
 }
@@ -506,7 +508,7 @@ void AddFence(LevelsScene& s, const Palette& pal, int& n, LevelsPoint a, LevelsP
     float yaw = std::atan2(d.z, d.x);
     for (int k = 0; k < posts; ++k) {
         LevelsPoint p = Add(a, Mul(d, float(k) / float(posts - 1)));
-        s.meshes.push_back(Box(Named("post", n * 16 + k, "_xsx"), pal.wood, p, p.y - 0.3f, 0.6f, 3.4f, 0.6f,
+        s.meshes.push_back(Box(Named("post", n * 16 + k, ""), pal.wood, p, p.y - 0.3f, 0.6f, 3.4f, 0.6f,
                                -yaw + 0.11f, 0.4f, 0.3f));
     }
     for (int rail = 0; rail < 2; ++rail) {
@@ -702,7 +704,7 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
                 s.meshes.push_back(Column(Named("cact", extras, "_xsx"), pal.bark, p, p.y - 0.3f, p.y + 7.0f * sc,
                                           0.9f, 0.75f, 8, 0.2f, 2, 0.3f));
                 LevelsPoint arm{p.x + 1.6f, p.y, p.z + 0.3f};
-                s.meshes.push_back(Column(Named("cact", extras + 1, "_xsx"), pal.bark, arm, p.y + 2.5f * sc,
+                s.meshes.push_back(Column(Named("cact", extras + 1, ""), pal.bark, arm, p.y + 2.5f * sc,
                                           p.y + 5.0f * sc, 0.5f, 0.4f, 7, 0.4f, 1, 0.3f));
                 extras += 2;
             } else AddTree(s, layout, pal, trees, p, sc);
@@ -726,10 +728,10 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
                     s.meshes.push_back(Box(Named("wall", k, "_xsx"), pal.rock, p, p.y - 0.2f, 6.0f, 1.8f, 1.2f, yaw,
                                            0.22f, 0.35f));
                 } else {
-                    s.meshes.push_back(Column(Named("bale", k, "_xsx"), pal.extra, p, p.y - 0.1f, p.y + 2.2f, 1.8f,
+                    s.meshes.push_back(Column(Named("bale", k, ""), pal.extra, p, p.y - 0.1f, p.y + 2.2f, 1.8f,
                                               1.8f, 9, yaw, 2, 0.35f));
                     LevelsPoint q{p.x + 2.6f, p.y + 0.8f, p.z + 0.4f};
-                    s.meshes.push_back(Blob(Named("pump", k, "_xsx"), pal.extra2, q, {1.0f, 0.8f, 1.0f}, 0.05f,
+                    s.meshes.push_back(Blob(Named("pump", k, ""), pal.extra2, q, {1.0f, 0.8f, 1.0f}, 0.05f,
                                             uint32_t(k), 0.3f, true));
                 }
                 break;
@@ -739,9 +741,9 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
                 break;
             case 4: {
                 // A snowman: two snowballs and a carrot nose.
-                s.meshes.push_back(Blob(Named("snow", k * 2, "_xsx"), pal.extra, {p.x, p.y + 1.2f, p.z},
+                s.meshes.push_back(Blob(Named("snow", k * 2, ""), pal.extra, {p.x, p.y + 1.2f, p.z},
                                         {1.7f, 1.6f, 1.7f}, 0.02f, uint32_t(k), 0.3f, true));
-                s.meshes.push_back(Blob(Named("snow", k * 2 + 1, "_xsx"), pal.extra, {p.x, p.y + 3.6f, p.z},
+                s.meshes.push_back(Blob(Named("snow", k * 2 + 1, ""), pal.extra, {p.x, p.y + 3.6f, p.z},
                                         {1.1f, 1.05f, 1.1f}, 0.02f, uint32_t(k + 40), 0.3f));
                 LevelsMesh nose = Column(Named("nose", k, "_xncx"), pal.extra2, {p.x, 0, p.z - 1.0f},
                                          p.y + 3.4f, p.y + 3.8f, 0.2f, 0.05f, 5, 0.3f, 1, 0.3f);
@@ -750,7 +752,7 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
                 break;
             }
             default:
-                s.meshes.push_back(Blob(Named("bush", k, "_xsx"), pal.leaf, {p.x, p.y + 1.0f, p.z},
+                s.meshes.push_back(Blob(Named("bush", k, ""), pal.leaf, {p.x, p.y + 1.0f, p.z},
                                         {2.6f, 1.8f, 2.2f}, 0.07f, uint32_t(k), 0.4f, true));
                 s.meshes.push_back(Blob(Named("flwr", k, "_xncx"), pal.extra2, {p.x + 2.6f, p.y + 0.3f, p.z},
                                         {0.8f, 0.5f, 0.8f}, 0.05f, uint32_t(k + 9), 0.4f, true));
@@ -831,6 +833,6 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
             used.push_back(std::move(material));
     s.materials = std::move(used);
 
-    LevelsFrameField(0.95f, s.cameraPosition, s.cameraTarget);
+    LevelsFrameField(1.15f, s.cameraPosition, s.cameraTarget);
     return s;
 }

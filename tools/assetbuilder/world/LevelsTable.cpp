@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "tools/assetbuilder/world/LevelsScenes.h"
 
@@ -75,11 +73,7 @@ bool MakeLevelRecords(const LevelsPathSet& paths, std::vector<LevelTableRecord>&
             r.plants3 = std::max(1, r.plants3 - thin / 2);
             r.seed = 1000 + level * 131 + attempt;
             LevelsOutcome outcome = SimulateLevel(r, paths);
-            if (!outcome.ok) {
-                if (std::getenv("HM_LEVELS_DEBUG")) std::fprintf(stderr, "level %d seed %d: %s\n", level, r.seed, outcome.reason.c_str());
-                continue;
-            }
-            if (std::getenv("HM_LEVELS_DEBUG")) std::fprintf(stderr, "level %d seed %d: ok started %d of %d\n", level, r.seed, outcome.enemiesStarted, r.enemyCount);
+            if (!outcome.ok) continue;
             int wanted = int(std::floor(float(outcome.enemiesStarted) * hitShare));
             if (hitShare > 0 && wanted < 1) continue;
             // Keep the requirement near the design's share so levels stay comparable.
