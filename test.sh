@@ -19,7 +19,9 @@ status=0
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-(cd build-asan && ctest --output-on-failure -L unit -j"$jobs") || status=1
+# The pack tests run the whole asset builder; they check content, which the
+# normal build has already done, and under the sanitizers they take minutes.
+(cd build-asan && ctest --output-on-failure -L unit -E '^(LevelPackTest|MediaPack)\.' -j"$jobs") || status=1
 
 if [ $status -ne 0 ]; then echo "test.sh: FAILED"; else echo "test.sh: all tests passed"; fi
 exit $status
