@@ -519,7 +519,9 @@ void MenuManager::DrawOutlinedText(float x, float y, unsigned colour, const char
     const float corners[4][2] = {{-d, -d}, {d, d}, {d, -d}, {-d, d}};
     for (const auto& corner : corners) font->DrawText(px + corner[0], py + corner[1], outline, text, 4, 1.0f);
     font->DrawText(px + 2.0f * d, py + 2.0f * d, 0x32000000u, text, 4, 1.0f);
-    font->DrawText(px, py, colour, text, 4, 1.0f);
+    // A device reset behind the menu's back (the window was minimised) leaves
+    // the font without its vertex buffer; it is re-created before the next text.
+    if (platform::Failed(font->DrawText(px, py, colour, text, 4, 1.0f))) ReleaseFont();
 }
 
 void MenuManager::DrawMenuText() {

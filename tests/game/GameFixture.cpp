@@ -51,3 +51,5 @@ void GameFixture::Click(float x, float y) {
     PointAt(x, y, false);
     Tick(0.02);
 }
+
+platform::RecordingDevice* GameFixture::Device() const { return system->LastDevice(); }

@@ -15,6 +15,7 @@
 
 namespace platform {
 class RecordingSystem;
+class RecordingDevice;
 }
 
 class ScriptedInput : public InputManager {
@@ -63,6 +64,9 @@ public:
     // Moves the pointer to screen fractions (windowed: through OnMouse).
     void PointAt(float x, float y, bool leftDown = false);
     void Click(float x, float y);
+
+    // The recording device the renderer draws on.
+    platform::RecordingDevice* Device() const;
 
     TempDir folder;
     ScriptedInput input;

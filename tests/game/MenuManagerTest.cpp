@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameTestSupport.h"
+#include "platform/RecordingDevice.h"
 #include "audio/SoundManager.h"
 #include "audio/Volume.h"
 #include "game/MenuManager.h"
@@ -153,6 +154,32 @@ TEST_F(MenuManagerTest, EscapeGoesBackOnlyHalfASecondAfterTheLastActivation) {
     EXPECT_EQ(menu->Page(), 2);
     f.Run(0.2);
     EXPECT_EQ(menu->Page(), 0);
+}
+
+TEST_F(MenuManagerTest, HighScoreTextSurvivesADeviceResetBehindTheMenu) {
+    OpenPage(0.55f, 2);
+    platform::RecordingDevice* device = f.Device();
+    // Text is drawn from screen-space vertices; the sprites are not.
+    auto textDraws = [device] {
+        int n = 0;
+        for (const platform::DeviceCall& call : device->CallsOf(platform::DeviceCallKind::DrawPrimitive))
+            if (call.fvf == 0x144) ++n;
+        return n;
+    };
+    device->ClearCalls();
+    f.Tick(0.05);
+    int before = textDraws();
+    ASSERT_GT(before, 0);
+
+    // The window is minimised and restored: the device is lost, then reset.
+    device->LoseDevice();
+    f.Tick(0.05);
+    device->RegainDevice();
+    f.Run(0.2);
+    ASSERT_GT(device->ResetCount(), 0u);
+    device->ClearCalls();
+    f.Tick(0.05);
+    EXPECT_EQ(textDraws(), before);
 }
 
 TEST_F(MenuManagerTest, HoveringHowToPlayFadesTheHelpPicturesIn) {
