@@ -67,21 +67,24 @@ point_at() {
 }
 
 # click_at X Y: moves there, lets the game see the pointer over the item,
-# then holds the left button long enough for several frames to see it.
+# then holds the left button long enough for frames to see it even when the
+# machine is busy (a press and release handled between two frames would be
+# lost; holding longer activates nothing twice).
 click_at() {
   point_at "$1" "$2"
   sleep 0.3
-  xdotool mousedown 1; sleep 0.25; xdotool mouseup 1
+  xdotool mousedown 1; sleep 0.5; xdotool mouseup 1
   # The menu accepts the next activation only after the button has been up
   # for a while; leave it that time.
   sleep 0.6
 }
 
 # hold_key KEY: a real key press held across several frames (a tap shorter
-# than one input poll would never be seen).
+# than one input poll would never be seen), but released before the menu's
+# 0.5 s key gate could let it act twice.
 hold_key() {
   xdotool windowactivate --sync "$GAME_WINDOW" >/dev/null 2>&1
-  xdotool keydown "$1"; sleep 0.25; xdotool keyup "$1"
+  xdotool keydown "$1"; sleep 0.35; xdotool keyup "$1"
 }
 
 # shot FILE: a screenshot of the game window's client area.

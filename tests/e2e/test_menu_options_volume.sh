@@ -55,7 +55,8 @@ options_page_shown() {
 click_at 0.15 0.45
 point_at 0.70 0.20
 wait_until "the options page is shown" options_page_shown
-[ "$(pips_lit "$E2E_TMP/page.png")" = 5 ] || fail "volume 10 shows $(pips_lit "$E2E_TMP/page.png") lit pips"
+# The hand may still cover the pips for a frame or two.
+wait_until "volume 10 shows five lit pips" '[ "$(shot "$E2E_TMP/page.png"; pips_lit "$E2E_TMP/page.png")" = 5 ]'
 
 # Target k = 2 of the sound row (x 0.105 to 0.13) sets the volume to 4.
 click_at 0.1175 0.45
