@@ -6,6 +6,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 DATA_DIR=""   # set by make_menu_game_dir
 
+# Mesa's software rasteriser would take a thread per processor for every
+# game; tests run side by side, so each game gets two.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+
 # write_cfg FILE [field=value ...]: writes a 213-byte settings file with the
 # game's defaults, windowed, 800 x 600, overridden by the given fields
 # (full, sound, music, res, highest, difficulty, last).
@@ -130,15 +134,19 @@ region_difference() {
 # The main menu is up when the right part of the screen shows the menu's
 # background picture (its sky above, its meadow below): wait for it with
 # screenshots.
+MENU_CELLS=("0.55 0.05 0.95 0.45" "0.55 0.55 0.95 0.95")
+MENU_CELL_MEANS=()
 menu_picture_shown() {
-  local file="$E2E_TMP/poll.png" cell want got
+  local file="$E2E_TMP/poll.png" i got
+  if [ ${#MENU_CELL_MEANS[@]} = 0 ]; then
+    # shellcheck disable=SC2086
+    for i in "${!MENU_CELLS[@]}"; do MENU_CELL_MEANS[$i]="$(expected_picture_mean ${MENU_CELLS[$i]})"; done
+  fi
   shot "$file"
-  for cell in "0.55 0.05 0.95 0.45" "0.55 0.55 0.95 0.95"; do
+  for i in "${!MENU_CELLS[@]}"; do
     # shellcheck disable=SC2086
-    want="$(expected_picture_mean $cell)"
-    # shellcheck disable=SC2086
-    got="$(region_mean "$file" $cell)"
-    less_than "$(colour_distance "$want" "$got")" 0.05 || return 1
+    got="$(region_mean "$file" ${MENU_CELLS[$i]})"
+    less_than "$(colour_distance "${MENU_CELL_MEANS[$i]}" "$got")" 0.05 || return 1
   done
 }
 
@@ -176,7 +184,7 @@ start_menu() {
   read_client_size
   # Keep the hand pointer off the picture while waiting for it.
   point_at 0.40 0.05
-  wait_until "the main menu's picture is on screen" menu_picture_shown 60
+  poll_until "the main menu's picture is on screen" menu_picture_shown 90
 }
 
 # compose_sprites OUT WIDTH HEIGHT "FILE X1 Y1 X2 Y2" ...: draws pictures the
@@ -241,4 +249,16 @@ region_max_distance() {
   crop_fraction "$2" "$E2E_TMP/region-b.png" "$3" "$4" "$5" "$6"
   grid_distances "$E2E_TMP/region-a.png" "$E2E_TMP/region-b.png" "$7" "$8" |
     awk 'BEGIN { m = 0 } $3 > m { m = $3 } END { printf "%.4f", m }'
+}
+
+# poll_until DESCRIPTION COMMAND [SECONDS]: like wait_until, for checks that
+# take screenshots: they run a few times a second only, so that many tests
+# at once leave the processors to the games.
+poll_until() {
+  local what="$1" cmd="$2" limit="${3:-60}" end=$((SECONDS + ${3:-60}))
+  while ((SECONDS < end)); do
+    if eval "$cmd"; then return 0; fi
+    sleep 0.4
+  done
+  fail "timed out after ${limit}s waiting until $what"
 }

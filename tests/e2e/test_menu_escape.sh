@@ -22,11 +22,11 @@ page_shown() {
 
 click_at 0.15 0.45
 point_at 0.70 0.20
-wait_until "the options page is shown" 'page_shown "$E2E_TMP/options.png"'
+poll_until "the options page is shown" 'page_shown "$E2E_TMP/options.png"'
 # The page change restarts the menu's key timer; let it run out.
 sleep 1
 hold_key Escape
-wait_until "Escape on the options page shows the main page" 'page_shown "$E2E_TMP/main.png"'
+poll_until "Escape on the options page shows the main page" 'page_shown "$E2E_TMP/main.png"'
 kill -0 "$GAME_PID" 2>/dev/null || fail "Escape on the options page ended the game"
 
 rm -f "$cfg"

@@ -35,10 +35,10 @@ hand_at() {  # X Y OTHER-X OTHER-Y EXPECTED
 }
 
 point_at $ax $ay
-wait_until "the hand is drawn at A only" 'hand_at $ax $ay $bx $by "$E2E_TMP/hand-a.png"'
+poll_until "the hand is drawn at A only" 'hand_at $ax $ay $bx $by "$E2E_TMP/hand-a.png"'
 cp "$E2E_TMP/shot.png" "$E2E_TMP/at-a.png"
 point_at $bx $by
-wait_until "the hand is drawn at B only" 'hand_at $bx $by $ax $ay "$E2E_TMP/hand-b.png"'
+poll_until "the hand is drawn at B only" 'hand_at $bx $by $ax $ay "$E2E_TMP/hand-b.png"'
 # The same area differs between the two screenshots.
 # shellcheck disable=SC2046
 moved="$(region_max_distance "$E2E_TMP/at-a.png" "$E2E_TMP/shot.png" $(around $ax $ay) 7 8)"

@@ -42,13 +42,13 @@ done
 
 click_at 0.15 0.55
 point_at 0.70 0.20
-wait_until "the high-score table is drawn" 'shot "$E2E_TMP/scores.png"; table_shown "$E2E_TMP/scores.png"'
+poll_until "the high-score table is drawn" 'shot "$E2E_TMP/scores.png"; table_shown "$E2E_TMP/scores.png"'
 
 # Back (x 0.09 to 0.23, y 0.85 to 0.95) returns to the main page: the table
 # is gone again.
 click_at 0.16 0.90
 point_at 0.70 0.20
-wait_until "the table is gone" \
+poll_until "the table is gone" \
   'shot "$E2E_TMP/back.png"; [ "$(read_text "$E2E_TMP/back.png" 0.005 "$(row_top 0)" 0.185 "$(row_bottom 0)")" != Ysel ]'
 
 wmctrl -ic "$GAME_WINDOW"

@@ -48,7 +48,7 @@ options_lit() {
   shot "$E2E_TMP/hover.png"
   less_than "$(region_max_distance "$E2E_TMP/hover.png" "$E2E_TMP/lit.png" 0.12 0.40 0.28 0.50 4 2)" 0.06
 }
-wait_until "the options item is lit" options_lit
+poll_until "the options item is lit" options_lit
 # The other items stay as they were.
 others="$(region_max_distance "$E2E_TMP/hover.png" "$E2E_TMP/expected.png" 0.12 0.30 0.28 0.40 4 2)"
 less_than "$others" 0.06 || fail "the start item changed while options is hovered ($others)"

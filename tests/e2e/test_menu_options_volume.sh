@@ -23,27 +23,28 @@ done
 compose_sprites "$E2E_TMP/pips-on.png" 800 600 "${page_sprites[@]}" "${on_sprites[@]}"
 compose_sprites "$E2E_TMP/pips-off.png" 800 600 "${page_sprites[@]}" "${off_sprites[@]}"
 
+on_means=() off_means=()
+for ((i = 0; i < 5; i++)); do
+  # shellcheck disable=SC2046
+  on_means[$i]="$(region_mean "$E2E_TMP/pips-on.png" $(pip_rect $i))"
+  # shellcheck disable=SC2046
+  off_means[$i]="$(region_mean "$E2E_TMP/pips-off.png" $(pip_rect $i))"
+done
+
 # pips_lit SHOT: how many of the five sound pips show the "on" picture, or
 # "?" when a pip looks like neither picture.
 pips_lit() {
-  local i lit=0 rect got on off
+  local i lit=0 got
   for ((i = 0; i < 5; i++)); do
-    rect="$(pip_rect $i)"
-    # shellcheck disable=SC2086
-    got="$(region_mean "$1" $rect)"
-    # shellcheck disable=SC2086
-    on="$(colour_distance "$got" "$(region_mean "$E2E_TMP/pips-on.png" $rect)")"
-    # shellcheck disable=SC2086
-    off="$(colour_distance "$got" "$(region_mean "$E2E_TMP/pips-off.png" $rect)")"
-    if less_than "$on" 0.06; then lit=$((lit + 1))
-    elif ! less_than "$off" 0.06; then echo "?"; return; fi
+    # shellcheck disable=SC2046
+    got="$(region_mean "$1" $(pip_rect $i))"
+    if less_than "$(colour_distance "$got" "${on_means[$i]}")" 0.06; then lit=$((lit + 1))
+    elif ! less_than "$(colour_distance "$got" "${off_means[$i]}")" 0.06; then echo "?"; return; fi
   done
   echo "$lit"
 }
 # The two pip pictures must be told apart for the count to mean anything.
-# shellcheck disable=SC2046
-less_than 0.2 "$(colour_distance "$(region_mean "$E2E_TMP/pips-on.png" $(pip_rect 0))" \
-  "$(region_mean "$E2E_TMP/pips-off.png" $(pip_rect 0))")" || fail "the pip pictures look alike"
+less_than 0.2 "$(colour_distance "${on_means[0]}" "${off_means[0]}")" || fail "the pip pictures look alike"
 
 compose_sprites "$E2E_TMP/options.png" 800 600 "${page_sprites[@]}"
 options_page_shown() {
@@ -54,21 +55,21 @@ options_page_shown() {
 # Main row 1 opens the options page.
 click_at 0.15 0.45
 point_at 0.70 0.20
-wait_until "the options page is shown" options_page_shown
+poll_until "the options page is shown" options_page_shown
 # The hand may still cover the pips for a frame or two.
-wait_until "volume 10 shows five lit pips" '[ "$(shot "$E2E_TMP/page.png"; pips_lit "$E2E_TMP/page.png")" = 5 ]'
+poll_until "volume 10 shows five lit pips" '[ "$(shot "$E2E_TMP/page.png"; pips_lit "$E2E_TMP/page.png")" = 5 ]'
 
 # Target k = 2 of the sound row (x 0.105 to 0.13) sets the volume to 4.
 click_at 0.1175 0.45
 point_at 0.70 0.20
-wait_until "two sound pips are lit" '[ "$(shot "$E2E_TMP/page.png"; pips_lit "$E2E_TMP/page.png")" = 2 ]'
+poll_until "two sound pips are lit" '[ "$(shot "$E2E_TMP/page.png"; pips_lit "$E2E_TMP/page.png")" = 2 ]'
 
 # Back saves data.cfg and shows the main page again.
 click_at 0.16 0.77
 wait_until "data.cfg holds sound volume 4" '[ "$(int_at "$cfg" 186)" = 4 ]'
 main_page_sprites
 compose_sprites "$E2E_TMP/main.png" 800 600 "${MAIN_SPRITES[@]}"
-wait_until "the main page is back" \
+poll_until "the main page is back" \
   'shot "$E2E_TMP/page.png"; less_than "$(region_max_distance "$E2E_TMP/page.png" "$E2E_TMP/main.png" 0.01 0.3 0.3 0.4 4 2)" 0.06'
 
 # Main row 5 quits.
