@@ -2,8 +2,11 @@
 // Needs an X display: run as `xvfb-run -a build/bin/bench_frame_bench`.
 // Prints frames per second, processor milliseconds per frame (the game's
 // thread, and the whole process with the software rasteriser's threads),
-// heap allocations per frame and draw calls for three workloads; it asserts
-// nothing.
+// heap allocations per frame and draw calls for five workloads; it asserts
+// nothing. The last two draw the front-end menu as the game does (its
+// sprites, texts and the hand pointer through GameManager::Draw) with the
+// pictures of the asset pack in build/game; without the pack they are
+// skipped.
 #include <time.h>
 #include <unistd.h>
 
@@ -18,7 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
 #include "core/TraceLog.h"
+#include "game/GameManager.h"
+#include "game/MenuManager.h"
 #include "game/OverlayManager.h"
 #include "platform/MessageLoop.h"
 #include "platform/Timing.h"
@@ -98,10 +104,13 @@ void PumpMessages() {
     while (platform::PeekMessage(message)) platform::DispatchMessage(message);
 }
 
-void Run(const char* label, int frames, const std::function<void(int)>& drawFrame) {
+// wholeFrame: drawFrame begins, ends and presents the frame itself.
+void Run(const char* label, int frames, const std::function<void(int)>& drawFrame, bool wholeFrame = false) {
     Renderer* renderer = GetRenderer();
     // One frame to warm caches and create the classes' buffers.
-    if (renderer->BeginFrame()) {
+    if (wholeFrame) {
+        drawFrame(0);
+    } else if (renderer->BeginFrame()) {
         drawFrame(0);
         renderer->EndFrame();
         renderer->PresentFrame();
@@ -114,6 +123,12 @@ void Run(const char* label, int frames, const std::function<void(int)>& drawFram
     int drawCalls = 0;
     for (int i = 0; i < frames; ++i) {
         PumpMessages();
+        if (wholeFrame) {
+            drawFrame(i);
+            drawCalls = renderer->GetStatistics().drawCalls;
+            ++drawn;
+            continue;
+        }
         if (!renderer->BeginFrame()) continue;
         drawFrame(i);
         drawCalls = renderer->GetStatistics().drawCalls;
@@ -228,6 +243,48 @@ int main() {
             for (int i = 0; i < 200; ++i)
                 renderer->DrawText(5 + (i % 4) * 250, 5 + (i / 4) * 15, line, 0xFFFFFFFF);
         });
+    }
+
+    // (d), (e) The front-end menu with the asset pack's pictures and sounds,
+    // reached through links so that the traces stay in the temporary folder.
+    std::error_code linkError;
+    const std::filesystem::path pack = HM_GAME_DIR;
+    std::filesystem::remove_all(folder / "Data", linkError);
+    std::filesystem::create_directory_symlink(pack / "Data", folder / "Data", linkError);
+    if (!linkError) std::filesystem::create_directory_symlink(pack / "Sounds", folder / "Sounds", linkError);
+    if (linkError || !std::filesystem::exists(folder / "Data" / "intro1.jpg")) {
+        std::printf("(d), (e) skipped: no asset pack in %s\n", pack.c_str());
+    } else {
+        // Windowed, so that the pointer comes from OnMouse.
+        GetSettings()->SetFullScreen(false);
+        GameManager* game = GetGameManager();
+        game->OnMouse(700.0f, 150.0f, 0, 0);
+        game->Initialise(window);
+        game->OnIntroFinished();
+        // The hand pointer wanders over the picture, as a resting hand would not.
+        auto moveHand = [&](int frame) {
+            game->OnMouse(600.0f + static_cast<float>(frame % 200), 150.0f + static_cast<float>(frame % 100), 0, 0);
+        };
+        GetMenuManager()->UpdateMenu(0.02f);
+        Run("(d) main menu page, GameManager::Draw", 300, [&](int frame) {
+            moveHand(frame);
+            GetMenuManager()->UpdateMenu(0.0f);
+            game->Draw();
+        }, true);
+
+        // Main row 2 opens the high-score page: five names and scores, each
+        // drawn six times for its outline.
+        game->OnMouse(0.15f * 1024.0f, 0.55f * 768.0f, 0, 0);
+        GetMenuManager()->UpdateMenu(0.5f);
+        game->OnMouse(0.15f * 1024.0f, 0.55f * 768.0f, 1, 0);
+        GetMenuManager()->UpdateMenu(0.02f);
+        game->OnMouse(700.0f, 150.0f, 0, 0);
+        if (GetMenuManager()->Page() != 2) std::printf("(e) the high-score page did not open\n");
+        Run("(e) high-score page, 60 outlined texts", 300, [&](int frame) {
+            moveHand(frame);
+            GetMenuManager()->UpdateMenu(0.0f);
+            game->Draw();
+        }, true);
     }
 
     std::error_code ignored;
