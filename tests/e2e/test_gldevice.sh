@@ -10,7 +10,9 @@ PROGRAM="$BUILD/bin/gldevice_check"
 work=$(mktemp -d)
 # Xvfb picks a free display itself and writes its number to fd 3, so
 # parallel tests never race for the same one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: otherwise the server resets when its last client leaves, and a
+# client connecting during the reset (the window manager) is refused.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 wm=""
 cleanup() {
@@ -21,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
@@ -33,10 +35,12 @@ for _ in $(seq 1 100); do
 done
 DISPLAY="$display" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
-for _ in $(seq 1 100); do
-  DISPLAY="$display" wmctrl -m >/dev/null 2>&1 && break
+wm_up=""
+for _ in $(seq 1 300); do
+  DISPLAY="$display" wmctrl -m >/dev/null 2>&1 && { wm_up=1; break; }
   sleep 0.1
 done
+[ -n "$wm_up" ] || { echo "the window manager did not start"; cat "$work/wm.log"; exit 1; }
 
 DISPLAY="$display" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 "$PROGRAM"
 status=$?

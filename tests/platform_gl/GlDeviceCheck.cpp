@@ -104,8 +104,9 @@ DeviceTexture* SolidTexture(GraphicsDevice* d, uint32_t argb, Pool pool = Pool::
 }
 
 void WaitForFlags(SDL_Window* w, Uint32 flag, bool set) {
-    // Window managers act asynchronously; give them a bounded number of passes.
-    for (int i = 0; i < 300; ++i) {
+    // Window managers act asynchronously, and slowly on a loaded machine:
+    // give them up to 30 s.
+    for (int i = 0; i < 3000; ++i) {
         SDL_PumpEvents();
         bool has = (SDL_GetWindowFlags(w) & flag) != 0;
         if (has == set) return;
