@@ -192,9 +192,9 @@ start_menu() {
 # blue transparent, later ones over earlier ones) on a black screen.
 compose_sprites() {
   local out="$1" w="$2" h="$3"; shift 3
-  local args=() spec file geo
-  for spec in "$@"; do
-    read -r file geo < <(awk -v w="$w" -v h="$h" -v s="$spec" 'BEGIN {
+  local args=() sprite file geo
+  for sprite in "$@"; do
+    read -r file geo < <(awk -v w="$w" -v h="$h" -v s="$sprite" 'BEGIN {
       split(s, a, " ");
       l = int(a[2] * w + 0.5); t = int(a[3] * h + 0.5);
       r = int(a[4] * w + 0.5); b = int(a[5] * h + 0.5);
