@@ -85,6 +85,13 @@ TEST(ParticleManagerTest, EmitsOneParticlePerWholeIntervalAccumulated) {
     manager.Update(0.25f);
     EXPECT_NEAR(e->Accumulator(), 0.05f, 1e-6f);
     EXPECT_FLOAT_EQ(e->Remaining(), 999.75f);
+
+    // An interval too small to take off the accumulator ends the step
+    // instead of looping for ever.
+    PointEmitter* flood = MakeEmitter<PointEmitter>(1e9f, 1.0f);
+    ASSERT_TRUE(manager.AddEmitter(flood, 10.0f));
+    manager.Update(0.125f);
+    EXPECT_EQ(flood->Accumulator(), 0.0f);
 }
 
 TEST(ParticleManagerTest, NewParticlesCarryTheEmitterSettingsWithTenPercentSpread) {
