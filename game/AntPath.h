@@ -22,7 +22,7 @@
 //   same in every run and after every rebuild. Each path has 18 points; it
 //   starts and ends in corner regions just outside the rectangle (from
 //   -0.14 to 0 or from 1.12 to 1.26 of the width and depth, on each axis)
-//   and bends once through it at a point inside it.
+//   and bends once inside it, round a control point within it.
 // - AntPathSet::Path(i) is null for i outside 0-39 or before the set is built.
 //   The set (GetAntPathSet) lives until the process ends; its table starts
 //   filled with seed 0.

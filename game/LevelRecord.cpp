@@ -41,7 +41,8 @@ bool CopyCut(char* out, int size, const char* text) {
 }
 
 void CheckPaths(LevelRecord& r, const char* table, int number) {
-    int first = r.firstPath < 0 ? 0 : (r.firstPath >= LevelRecord::PathLimit ? LevelRecord::PathLimit - 1 : r.firstPath);
+    constexpr int last = LevelRecord::PathLimit - 1;
+    int first = r.firstPath < 0 ? 0 : (r.firstPath > last ? last : r.firstPath);
     int limit = LevelRecord::PathLimit - first;
     int count = r.pathCount < 1 ? 1 : (r.pathCount > limit ? limit : r.pathCount);
     if (first != r.firstPath || count != r.pathCount)

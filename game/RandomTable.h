@@ -7,7 +7,7 @@
 //   rewinds. The shared generator's state is left where the fill ends.
 // - Next() returns the value at the read position and advances it; after the
 //   last value it starts again at the first.
-// - A new table is filled with seed 0.
+// - A new table is filled with seed 0 (and so reseeds the shared generator).
 #pragma once
 
 class RandomTable {

@@ -32,7 +32,6 @@ TEST(AnimationPlayerTest, ANewPlayerHasNoAnimation) {
     EXPECT_EQ(player.TrackCount(), 0);
     EXPECT_EQ(player.FramesPerSecond(), 30);
     EXPECT_EQ(player.FrameCount(), 0);
-    auto mesh = Triangle();
     player.AddTrack(nullptr);
     EXPECT_EQ(player.TrackCount(), 0);
     player.Advance(1.0f);

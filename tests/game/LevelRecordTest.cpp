@@ -44,7 +44,8 @@ protected:
     static int ErrorLines() {
         std::string t = Trace();
         int n = 0;
-        for (size_t at = t.find("===ERROR=== : "); at != std::string::npos; at = t.find("===ERROR=== : ", at + 1)) ++n;
+        const std::string prefix = "===ERROR=== : ";
+        for (size_t at = t.find(prefix); at != std::string::npos; at = t.find(prefix, at + 1)) ++n;
         return n;
     }
 
@@ -193,9 +194,11 @@ TEST_F(LevelRecordTest, NegativeAntAndNameCountsAreTakenAsNone) {
 
 TEST_F(LevelRecordTest, BonusNamesOfEveryRecordReadGoToTheGameTrace) {
     LevelRecord r;
-    ASSERT_TRUE(Read(DatLine(1, 1, 0, 1, "1 ball") + DatLine(2, 2, 0, 1, "2 chest pwpath") + DatLine(3, 3, 0, 1, "1 sp"),
-                     2, r, true));
-    EXPECT_EQ(TempDir::ReadAll("tracegame.txt"), "\t* Bonus Obj: ball\n\t* Bonus Obj: chest\n\t* Bonus Obj: pwpath\n");
+    std::string text =
+        DatLine(1, 1, 0, 1, "1 ball") + DatLine(2, 2, 0, 1, "2 chest pwpath") + DatLine(3, 3, 0, 1, "1 sp");
+    ASSERT_TRUE(Read(text, 2, r, true));
+    EXPECT_EQ(TempDir::ReadAll("tracegame.txt"),
+              "\t* Bonus Obj: ball\n\t* Bonus Obj: chest\n\t* Bonus Obj: pwpath\n");
 }
 
 TEST_F(LevelRecordTest, WithoutTracingNoGameTraceIsWritten) {
