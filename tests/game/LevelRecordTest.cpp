@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SceneKindOfTest,
                                            KindCase{"Data\\level4.3ds", 1}, KindCase{"", 1}, KindCase{nullptr, 1}));
 
 // The pack the build writes: fifty levels, every one within the limits.
-TEST(LevelPackTest, TheFiftyLevelsOfThePackReadWithoutALimitViolation) {
+TEST(LevelTablePackTest, TheFiftyLevelsOfThePackReadWithoutALimitViolation) {
     const std::string game = HM_BINARY_DIR "/game";
     if (!std::filesystem::exists(game + "/Data/levels.dat")) GTEST_SKIP() << "no asset pack in " << game;
     TempDir folder;
