@@ -1,4 +1,0 @@
-// Stand-in until the ant paths land with the levels.
-#include "game/AntPath.h"
-
-void BuildAntPaths(float, float, float, float) {}

@@ -1,0 +1,100 @@
+// GameModel: a movable object made of the meshes of one 3D Studio file (an
+// ant, an enemy, a coin, a stone, ...), moved, turned and scaled as a unit,
+// animated by the file's keyframe tracks, with collision queries.
+//
+// Contract:
+// - Collision volumes: when some mesh name contains "bb" (case-sensitive)
+//   the model has collision meshes; those are never drawn and are the only
+//   meshes collision uses, and the drawn meshes are the other meshes that
+//   have a name (a mesh without a name is then neither drawn nor collides).
+//   Without "bb" every mesh is drawn and collides.
+// - A model whose file cannot be read has no meshes: it draws nothing and
+//   touches nothing (one trace line).
+// - The model starts at position (0, 0, 0), out of its scene. AddToScene
+//   hands the drawn meshes to the scene (AddDynamicObject); RemoveFromScene
+//   and the destructor take them out again (RemoveObject); the model keeps
+//   owning its meshes throughout. The two may alternate any number of times;
+//   AddToScene while in the scene does nothing.
+// - SetPosition moves every mesh by the change of position; Rotate turns
+//   every mesh about the position; SetScale scales every mesh's local
+//   geometry, so factors accumulate (0.5 then 2 gives the loaded size back).
+// - Shadow refresh: after SetPosition, Rotate, SetScale and EndBatch(true),
+//   while in the scene, not batching, with a scene and with the Settings
+//   Shadows option on, the scene rebuilds the shadows of each drawn mesh;
+//   otherwise nothing is rebuilt. Between BeginBatch and EndBatch the meshes'
+//   world updates are suspended.
+// - Update(dt) adds dt to the model's time and advances its animation.
+// - SegmentHits(start, end, r): some collision mesh's SweepSphere h lies in
+//   (-r, |end - start|), both bounds open. SphereTouches / Touches compare
+//   bounding spheres of collision meshes: closer than the sum of the radii.
+#pragma once
+
+#include <vector>
+
+#include "game/AnimationPlayer.h"
+#include "scene/Quaternion.h"
+#include "scene/Vector3.h"
+
+class MeshObject;
+
+// What a model needs of the scene that draws it. RemoveObject takes a mesh
+// out without destroying it and ignores meshes that are not in the scene.
+class ModelScene {
+public:
+    virtual void AddDynamicObject(MeshObject* mesh) = 0;
+    virtual void RemoveObject(MeshObject* mesh) = 0;
+    // Builds the mesh's shadow volumes again, as adding it does.
+    virtual void RebuildObjectShadows(MeshObject* mesh) = 0;
+
+protected:
+    ~ModelScene() = default;
+};
+
+class GameModel {
+public:
+    // Reads the file's meshes and keyframe tracks; scene may be null.
+    GameModel(const char* path, ModelScene* scene);
+    GameModel(const GameModel&) = delete;
+    GameModel& operator=(const GameModel&) = delete;
+
+    virtual void SetPosition(const Vector3& p);
+    virtual void Idle() {}
+    virtual void Update(float dt);
+    virtual ~GameModel();
+
+    const Vector3& Position() const { return position; }
+    void Rotate(const Quaternion& q);
+    void SetScale(float s);
+    void AddToScene();
+    void RemoveFromScene();
+    void BeginBatch();
+    void EndBatch(bool refreshShadows);
+    void SetFrameCount(int n) { animation.SetFrameCount(n); }
+    void SetFrameRate(float rate) { animation.SetFramesPerSecond(static_cast<int>(rate)); }
+
+    const std::vector<MeshObject*>& Meshes() const { return meshes; }
+    bool HasCollisionMeshes() const { return hasCollisionMeshes; }
+    bool IsDrawn(const MeshObject* mesh) const;
+    bool IsCollisionMesh(const MeshObject* mesh) const;
+    bool InScene() const { return inScene; }
+    bool Batching() const { return batching; }
+    float Time() const { return time; }
+    AnimationPlayer& Animation() { return animation; }
+    ModelScene* Scene() const { return scene; }
+
+    bool SegmentHits(const Vector3& start, const Vector3& end, float radius) const;
+    bool SphereTouches(const Vector3& centre, float radius) const;
+    bool Touches(const GameModel& other) const;
+
+private:
+    void RefreshShadows();
+
+    Vector3 position;
+    std::vector<MeshObject*> meshes;
+    bool hasCollisionMeshes = false;
+    bool batching = false;
+    bool inScene = false;
+    float time = 0.0f;
+    ModelScene* scene = nullptr;
+    AnimationPlayer animation;
+};

@@ -1,0 +1,166 @@
+// The level tables are read with bounded formatted reads into a scratch
+// record; only a complete record replaces the caller's, so a damaged or
+// short table leaves the last good record in place.
+#include "game/LevelRecord.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/FileStream.h"
+#include "core/TraceLog.h"
+#include "shell/FatalError.h"
+
+const char* const LevelTableFile = "Data\\levels.dat";
+const char* const SceneTableFile = "Data\\levels.bck";
+
+namespace {
+
+// Words are read into a buffer far longer than any legal item, so an
+// over-long word is seen (and cut) rather than split into two items.
+constexpr int WordBufferSize = 1024;
+constexpr const char* WordFormat = "%1023s";
+
+const char* TableName(FileStream* file, const char* fallback) {
+    return file->Name() ? file->Name() : fallback;
+}
+
+bool ReadInt(FileStream* file, int& value) { return file->Scan("%d", &value) == 1; }
+bool ReadFloat(FileStream* file, float& value) { return file->Scan("%f", &value) == 1; }
+bool ReadWord(FileStream* file, char (&word)[WordBufferSize]) {
+    word[0] = '\0';
+    return file->Scan(WordFormat, word) == 1;
+}
+
+// Copies at most size - 1 characters; true when the text fitted.
+bool CopyCut(char* out, int size, const char* text) {
+    size_t length = std::strlen(text);
+    size_t kept = length < size_t(size - 1) ? length : size_t(size - 1);
+    std::memcpy(out, text, kept);
+    out[kept] = '\0';
+    return kept == length;
+}
+
+void CheckPaths(LevelRecord& r, const char* table, int number) {
+    constexpr int last = LevelRecord::PathLimit - 1;
+    int first = r.firstPath < 0 ? 0 : (r.firstPath > last ? last : r.firstPath);
+    int limit = LevelRecord::PathLimit - first;
+    int count = r.pathCount < 1 ? 1 : (r.pathCount > limit ? limit : r.pathCount);
+    if (first != r.firstPath || count != r.pathCount)
+        TraceError("%s: record %d uses paths %d to %d; limited to %d to %d", table, number, r.firstPath,
+                   r.firstPath + r.pathCount - 1, first, first + count - 1);
+    r.firstPath = first;
+    r.pathCount = count;
+}
+
+// One record into `r`; false when an item is missing or does not read.
+bool ReadOneLevel(FileStream* file, LevelRecord& r, const char* table, int number, bool traceNames) {
+    int declared = 0;
+    if (!ReadInt(file, r.label) || !ReadInt(file, r.seed) || !ReadInt(file, r.stones) ||
+        !ReadInt(file, r.grass) || !ReadInt(file, r.plants) || !ReadInt(file, r.plants3) ||
+        !ReadInt(file, r.antCount) || !ReadInt(file, r.enemyCount) || !ReadInt(file, r.requiredFed) ||
+        !ReadInt(file, r.requiredHits) || !ReadInt(file, r.firstPath) || !ReadInt(file, r.pathCount) ||
+        !ReadFloat(file, r.antSpeed) || !ReadFloat(file, r.gapSpread) || !ReadInt(file, declared))
+        return false;
+
+    CheckPaths(r, table, number);
+    if (r.antCount < 0) {
+        TraceError("%s: record %d has %d ants; taken as 0", table, number, r.antCount);
+        r.antCount = 0;
+    }
+    if (declared < 0) {
+        TraceError("%s: record %d has %d bonus names; taken as 0", table, number, declared);
+        declared = 0;
+    }
+    if (declared > LevelRecord::MaxBonusNames)
+        TraceError("%s: record %d has %d bonus names; the names after the first %d are skipped", table, number,
+                   declared, LevelRecord::MaxBonusNames);
+
+    r.bonusCount = 0;
+    std::memset(r.bonusNames, 0, sizeof r.bonusNames);
+    char word[WordBufferSize];
+    for (int i = 0; i < declared; ++i) {
+        if (!ReadWord(file, word)) return false;
+        if (i >= LevelRecord::MaxBonusNames) continue;
+        char* slot = r.bonusNames[r.bonusCount++];
+        if (!CopyCut(slot, LevelRecord::BonusSlotSize, word))
+            TraceError("%s: record %d: bonus name \"%.40s\" is longer than %d characters; cut to \"%s\"", table,
+                       number, word, LevelRecord::BonusSlotSize - 1, slot);
+        if (traceNames) TraceTo("tracegame.txt", 0, "\t* Bonus Obj: %s", slot);
+    }
+    return true;
+}
+
+bool ReadOneScene(FileStream* file, SceneRecord& r, const char* table, int number) {
+    char word[WordBufferSize];
+    if (!ReadInt(file, r.label) || !ReadWord(file, word)) return false;
+    if (!CopyCut(r.sceneName, SceneRecord::NameSize, word))
+        TraceError("%s: record %d: scene name longer than %d characters; cut", table, number,
+                   SceneRecord::NameSize - 1);
+    return true;
+}
+
+}  // namespace
+
+bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, bool traceNames) {
+    record = LevelRecord();
+    if (!file) return false;
+    const char* table = TableName(file, LevelTableFile);
+    LevelRecord scratch;
+    for (int number = 1; number <= levelNumber; ++number) {
+        if (!ReadOneLevel(file, scratch, table, number, traceNames)) {
+            TraceError("%s: record %d is missing or damaged; level %d uses record %d", table, number, levelNumber,
+                       number - 1);
+            return false;
+        }
+        record = scratch;
+    }
+    if (levelNumber < 1) {
+        TraceError("%s: there is no record %d", table, levelNumber);
+        return false;
+    }
+    return true;
+}
+
+bool ReadSceneRecord(FileStream* file, int levelNumber, SceneRecord& record) {
+    record = SceneRecord();
+    if (!file) return false;
+    const char* table = TableName(file, SceneTableFile);
+    SceneRecord scratch;
+    for (int number = 1; number <= levelNumber; ++number) {
+        if (!ReadOneScene(file, scratch, table, number)) {
+            TraceError("%s: record %d is missing or damaged; level %d uses record %d", table, number, levelNumber,
+                       number - 1);
+            return false;
+        }
+        record = scratch;
+    }
+    if (levelNumber < 1) {
+        TraceError("%s: there is no record %d", table, levelNumber);
+        return false;
+    }
+    return true;
+}
+
+LevelRecord LoadLevelRecord(int levelNumber, bool traceNames) {
+    std::unique_ptr<FileStream> file(OpenFileStream(LevelTableFile, 1));
+    if (!file) ShowFatalError("GameLevel", "File is missing", LevelTableFile);
+    LevelRecord record;
+    ReadLevelRecord(file.get(), levelNumber, record, traceNames);
+    return record;
+}
+
+SceneRecord LoadSceneRecord(int levelNumber) {
+    std::unique_ptr<FileStream> file(OpenFileStream(SceneTableFile, 1));
+    if (!file) ShowFatalError("GameLevel", "File is missing", SceneTableFile);
+    SceneRecord record;
+    ReadSceneRecord(file.get(), levelNumber, record);
+    return record;
+}
+
+int SceneKindOf(const char* sceneName) {
+    if (!sceneName) return 1;
+    const char* kinds[] = {"lev01", "lev02", "lev03", "lev04", "lev05"};
+    for (int k = 0; k < 5; ++k)
+        if (std::strstr(sceneName, kinds[k])) return k + 1;
+    return 1;
+}

@@ -1,0 +1,69 @@
+// LevelRecord and SceneRecord: one level's entries of the two text level
+// tables, "Data\levels.dat" (numbers and bonus names) and "Data\levels.bck"
+// (the scene file name).
+//
+// Contract:
+// - Items are separated by blanks, tabs or line ends; there is no header and
+//   no record count: record N is found by reading records 1 to N in order.
+// - ReadLevelRecord / ReadSceneRecord read from an open stream and return
+//   true when record levelNumber was read completely. A table that ends
+//   early, or holds an item that does not read as its kind, writes one
+//   "===ERROR=== : " trace line and leaves `record` as the last complete
+//   record read (a zeroed one, with pathCount 1, when there is none).
+// - Limits, checked on every record read: firstPath 0..39, pathCount 1 ..
+//   40 - firstPath, antCount and bonusCount not negative, at most 10 bonus
+//   names of at most 9 characters, scene names of at most 255 characters.
+//   A record past a limit is cut back to it (the value limited, the surplus
+//   names skipped, a long name cut to its first 9 or 255 characters) with one
+//   trace line per limit, and still counts as read.
+// - With traceNames on, every bonus name read (of every record up to the
+//   wanted one) goes to "tracegame.txt" as "\t* Bonus Obj: %s".
+// - LoadLevelRecord / LoadSceneRecord open the game's table files; a missing
+//   file ends the game with the fatal error "GameLevel" / "File is missing" /
+//   the file name.
+// - SceneKindOf(name): 1..5 by the first of "lev01".."lev05" found anywhere
+//   in the name (case-sensitive); 1 when none is.
+#pragma once
+
+class FileStream;
+
+struct LevelRecord {
+    static constexpr int PathLimit = 40;
+    static constexpr int MaxBonusNames = 10;
+    static constexpr int BonusSlotSize = 10;  // 9 characters and the terminator
+
+    int label = 0;
+    int seed = 0;
+    int stones = 0;
+    int grass = 0;
+    int plants = 0;
+    int plants3 = 0;
+    int antCount = 0;
+    int enemyCount = 0;
+    int requiredFed = 0;
+    int requiredHits = 0;
+    int firstPath = 0;
+    int pathCount = 1;
+    float antSpeed = 0.0f;
+    float gapSpread = 0.0f;
+    int bonusCount = 0;  // names kept in the slots
+    char bonusNames[MaxBonusNames][BonusSlotSize] = {};
+};
+
+struct SceneRecord {
+    static constexpr int NameSize = 256;
+
+    int label = 0;
+    char sceneName[NameSize] = {};
+};
+
+extern const char* const LevelTableFile;  // "Data\levels.dat"
+extern const char* const SceneTableFile;  // "Data\levels.bck"
+
+bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, bool traceNames = false);
+bool ReadSceneRecord(FileStream* file, int levelNumber, SceneRecord& record);
+
+LevelRecord LoadLevelRecord(int levelNumber, bool traceNames = false);
+SceneRecord LoadSceneRecord(int levelNumber);
+
+int SceneKindOf(const char* sceneName);

@@ -1,0 +1,265 @@
+#include "game/GameModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "core/Settings.h"
+#include "core/TraceLog.h"
+#include "scene/MeshObject.h"
+#include "tools/formats/ThreeDSWriter.h"
+
+namespace {
+
+// A box of half-size h around c, built in game space with outward faces.
+ThreeDSWriter::Mesh Box(const std::string& name, Vector3 c, float h) {
+    ThreeDSWriter::Mesh mesh;
+    mesh.name = name;
+    for (int i = 0; i < 8; ++i)
+        mesh.vertices.push_back(ThreeDSWriter::FromEngine(c.x + (i & 1 ? h : -h), c.y + (i & 2 ? h : -h),
+                                                          c.z + (i & 4 ? h : -h)));
+    // Corner index bits: 1 = +x, 2 = +y, 4 = +z.
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) {
+        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[1]), uint16_t(q[2])});
+        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[2]), uint16_t(q[3])});
+    }
+    return mesh;
+}
+
+// Records what a model asks of its scene.
+class FakeScene : public ModelScene {
+public:
+    void AddDynamicObject(MeshObject* mesh) override { objects.push_back(mesh); }
+    void RemoveObject(MeshObject* mesh) override {
+        auto it = std::find(objects.begin(), objects.end(), mesh);
+        if (it != objects.end()) objects.erase(it);
+        ++removals;
+    }
+    void RebuildObjectShadows(MeshObject* mesh) override { rebuilt.push_back(mesh); }
+
+    std::vector<MeshObject*> objects;
+    std::vector<MeshObject*> rebuilt;
+    int removals = 0;
+};
+
+class GameModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.Ok());
+        InitTrace();
+        GetSettings()->SetShadows(true);
+        // body: a 2-unit box at the origin, drawn; bbox: a 4-unit box at (10, 0, 0), the collision volume.
+        ThreeDSWriter writer;
+        writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
+        writer.AddMesh(Box("bbox", {10, 0, 0}, 2.0f));
+        ASSERT_TRUE(writer.Save("boxed.3ds"));
+        ThreeDSWriter plain;
+        plain.AddMesh(Box("body", {0, 0, 0}, 1.0f));
+        plain.AddMesh(Box("leg", {10, 0, 0}, 2.0f));
+        ASSERT_TRUE(plain.Save("plain.3ds"));
+    }
+
+    static MeshObject* Named(const GameModel& model, const char* name) {
+        for (MeshObject* mesh : model.Meshes())
+            if (mesh->Name() && std::string(mesh->Name()) == name) return mesh;
+        return nullptr;
+    }
+
+    TempDir folder;
+    FakeScene scene;
+};
+
+TEST_F(GameModelTest, ABbMeshIsTheCollisionVolumeAndIsNeverDrawn) {
+    GameModel model("boxed.3ds", &scene);
+    ASSERT_EQ(model.Meshes().size(), 2u);
+    EXPECT_TRUE(model.HasCollisionMeshes());
+    EXPECT_TRUE(scene.objects.empty());
+    EXPECT_FALSE(model.InScene());
+    model.AddToScene();
+    EXPECT_TRUE(model.InScene());
+    ASSERT_EQ(scene.objects.size(), 1u);
+    EXPECT_STREQ(scene.objects[0]->Name(), "body");
+
+    // A throw straight through the body misses; one through the box hits.
+    EXPECT_FALSE(model.SegmentHits({0, 0, -10}, {0, 0, 10}, 0.5f));
+    EXPECT_TRUE(model.SegmentHits({10, 0, -10}, {10, 0, 10}, 0.5f));
+    EXPECT_FALSE(model.SphereTouches({0, 0, 0}, 0.5f));
+    EXPECT_TRUE(model.SphereTouches({10, 0, 5}, 2.0f));
+}
+
+TEST_F(GameModelTest, WithoutBbEveryMeshIsDrawnAndCollides) {
+    GameModel model("plain.3ds", &scene);
+    EXPECT_FALSE(model.HasCollisionMeshes());
+    model.AddToScene();
+    EXPECT_EQ(scene.objects.size(), 2u);
+    EXPECT_TRUE(model.SegmentHits({0, 0, -10}, {0, 0, 10}, 0.5f));
+    EXPECT_TRUE(model.SegmentHits({10, 0, -10}, {10, 0, 10}, 0.5f));
+    EXPECT_TRUE(model.SphereTouches({0, 0, 0}, 0.5f));
+}
+
+TEST_F(GameModelTest, ASweptSphereCountsOnlyContactsWithinTheSegment) {
+    GameModel model("boxed.3ds", &scene);
+    // The box's near face is at z = -2; a sphere of radius 1 touches it at z = -3.
+    EXPECT_FALSE(model.SegmentHits({10, 0, -10}, {10, 0, -5}, 1.0f));
+    EXPECT_TRUE(model.SegmentHits({10, 0, -10}, {10, 0, -2.5f}, 1.0f));
+    // A sphere that already cuts the face backs up (a negative distance above
+    // -radius): a hit however short the motion.
+    EXPECT_TRUE(model.SegmentHits({10, 0, -2.5f}, {10, 0, -2.4f}, 1.0f));
+    // Without motion the length is 0 and the sweep reports no backing up, so
+    // nothing counts, not even a sphere cutting the box.
+    EXPECT_FALSE(model.SegmentHits({10, 0, -2.5f}, {10, 0, -2.5f}, 1.0f));
+    EXPECT_FALSE(model.SegmentHits({10, 0, -5}, {10, 0, -5}, 1.0f));
+}
+
+TEST_F(GameModelTest, MovingTurningAndScalingActOnTheWholeModel) {
+    GameModel model("boxed.3ds", &scene);
+    MeshObject* box = Named(model, "bbox");
+    ASSERT_NE(box, nullptr);
+    model.SetPosition({0, 0, 20});
+    EXPECT_EQ(model.Position().z, 20.0f);
+    EXPECT_TRUE(model.SegmentHits({10, 0, 10}, {10, 0, 30}, 0.5f));
+    EXPECT_FALSE(model.SegmentHits({10, 0, -10}, {10, 0, 10}, 0.5f));
+
+    // A quarter turn about the vertical axis swings the box round the model's origin.
+    model.Rotate(Quaternion::FromAngleAxis(float(M_PI / 2), 0, 1, 0));
+    EXPECT_NEAR(box->position.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(box->position.z - 20.0f), 10.0f, 1e-3f);
+    EXPECT_NEAR(box->position.y, 0.0f, 1e-4f);
+
+    Vector3 c;
+    float r0 = 0, r1 = 0, r2 = 0;
+    box->BoundingSphere(c, r0);
+    model.SetScale(0.5f);
+    box->BoundingSphere(c, r1);
+    EXPECT_NEAR(r1, r0 * 0.5f, 1e-4f);
+    model.SetScale(2.0f);
+    box->BoundingSphere(c, r2);
+    EXPECT_NEAR(r2, r0, 1e-4f);
+}
+
+TEST_F(GameModelTest, ModelsTouchWhenTheirCollisionSpheresOverlap) {
+    GameModel a("boxed.3ds", &scene);
+    GameModel b("boxed.3ds", &scene);
+    b.SetPosition({100, 0, 0});
+    EXPECT_FALSE(a.Touches(b));
+    // The boxes' spheres have radius 2·sqrt(3) ≈ 3.46: 6 apart they overlap, 7 apart not.
+    b.SetPosition({6, 0, 0});
+    EXPECT_TRUE(a.Touches(b));
+    EXPECT_TRUE(b.Touches(a));
+    b.SetPosition({7, 0, 0});
+    EXPECT_FALSE(a.Touches(b));
+}
+
+TEST_F(GameModelTest, ShadowsAreRebuiltOnlyInTheSceneOutsideBatchesWithShadowsOn) {
+    GameModel model("boxed.3ds", &scene);
+    model.SetPosition({1, 0, 0});
+    EXPECT_TRUE(scene.rebuilt.empty());  // not in the scene yet
+    model.AddToScene();
+    model.SetPosition({2, 0, 0});
+    ASSERT_EQ(scene.rebuilt.size(), 1u);  // the drawn mesh only
+    EXPECT_STREQ(scene.rebuilt[0]->Name(), "body");
+    model.Rotate(Quaternion::FromAngleAxis(0.3f, 0, 1, 0));
+    model.SetScale(1.0f);
+    EXPECT_EQ(scene.rebuilt.size(), 3u);
+
+    model.BeginBatch();
+    EXPECT_TRUE(Named(model, "body")->UpdatesSuspended());
+    model.SetPosition({3, 0, 0});
+    model.Rotate(Quaternion::FromAngleAxis(0.3f, 0, 1, 0));
+    EXPECT_EQ(scene.rebuilt.size(), 3u);
+    model.EndBatch(false);
+    EXPECT_FALSE(Named(model, "body")->UpdatesSuspended());
+    EXPECT_EQ(scene.rebuilt.size(), 3u);
+    model.BeginBatch();
+    model.EndBatch(true);
+    EXPECT_EQ(scene.rebuilt.size(), 4u);
+
+    GetSettings()->SetShadows(false);
+    model.SetPosition({4, 0, 0});
+    model.EndBatch(true);
+    EXPECT_EQ(scene.rebuilt.size(), 4u);
+}
+
+TEST_F(GameModelTest, BatchedMovesCatchUpAtTheEndOfTheBatch) {
+    GameModel model("boxed.3ds", &scene);
+    model.BeginBatch();
+    model.SetPosition({0, 0, 20});
+    model.EndBatch(false);
+    EXPECT_TRUE(model.SegmentHits({10, 0, 10}, {10, 0, 30}, 0.5f));
+    EXPECT_FALSE(model.SegmentHits({10, 0, -10}, {10, 0, 10}, 0.5f));
+}
+
+TEST_F(GameModelTest, RemovingFromTheSceneKeepsTheMeshesAndDeletingTakesThemOut) {
+    auto* model = new GameModel("boxed.3ds", &scene);
+    model->AddToScene();
+    model->RemoveFromScene();
+    EXPECT_FALSE(model->InScene());
+    EXPECT_TRUE(scene.objects.empty());
+    model->AddToScene();
+    model->AddToScene();  // already there: not added a second time
+    ASSERT_EQ(scene.objects.size(), 1u);
+    model->RemoveFromScene();
+    model->AddToScene();
+    ASSERT_EQ(scene.objects.size(), 1u);
+    // The meshes survived every removal.
+    EXPECT_TRUE(model->SegmentHits({10, 0, -10}, {10, 0, 10}, 0.5f));
+    delete model;
+    EXPECT_TRUE(scene.objects.empty());
+}
+
+TEST_F(GameModelTest, AModelWithoutASceneOrAFileIsHarmless) {
+    GameModel lonely("boxed.3ds", nullptr);
+    lonely.AddToScene();
+    lonely.SetPosition({1, 2, 3});
+    lonely.RemoveFromScene();
+    GameModel missing("nowhere.3ds", &scene);
+    EXPECT_TRUE(missing.Meshes().empty());
+    missing.AddToScene();
+    missing.Update(1.0f);
+    EXPECT_FALSE(missing.SegmentHits({-100, 0, 0}, {100, 0, 0}, 5.0f));
+    EXPECT_FALSE(missing.SphereTouches({0, 0, 0}, 100.0f));
+    EXPECT_FALSE(missing.Touches(lonely));
+    EXPECT_TRUE(scene.objects.empty());
+    EXPECT_NE(TempDir::ReadAll("trace.txt").find("nowhere.3ds"), std::string::npos);
+}
+
+TEST_F(GameModelTest, TheFilesKeyframesAnimateTheCopiedMeshes) {
+    ThreeDSWriter writer;
+    writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
+    writer.AddMesh(Box("bbox", {0, 0, 0}, 2.0f));
+    ThreeDSWriter::Node node;
+    node.name = "body";
+    node.position = {{0, ThreeDSWriter::FromEngine(0, 0, 0)}, {10, ThreeDSWriter::FromEngine(0, 10, 0)}};
+    writer.AddNode(node);
+    ASSERT_TRUE(writer.Save("hopper.3ds"));
+
+    GameModel model("hopper.3ds", &scene);
+    MeshObject* body = Named(model, "body");
+    MeshObject* box = Named(model, "bbox");
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(model.Animation().TrackCount(), 1);
+    EXPECT_EQ(model.Animation().Track(0)->Target(), body);
+    EXPECT_EQ(model.Animation().FrameCount(), 10);
+
+    model.Update(1.0f / 6.0f);  // frame 5 at 30 frames per second
+    EXPECT_NEAR(body->position.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(box->position.y, 0.0f, 1e-6f);
+    model.Update(1.0f / 3.0f);  // frame 15 wraps to 5
+    EXPECT_NEAR(model.Animation().Frame(), 5.0f, 1e-3f);
+    EXPECT_NEAR(body->position.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(model.Time(), 0.5f, 1e-6f);
+
+    model.SetFrameRate(60.9f);
+    EXPECT_EQ(model.Animation().FramesPerSecond(), 60);
+    model.SetFrameCount(0);  // no animation: nothing moves
+    model.Update(0.1f);
+    EXPECT_NEAR(body->position.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(model.Time(), 0.6f, 1e-6f);
+}
+
+}  // namespace
