@@ -24,23 +24,25 @@ bool Near(const Vector3& a, const Vector3& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z <= kNearSquared;
 }
 
-// Faces by the grid cells their corners lie in. A cell is wider than the
-// matching distance, so every corner near a point lies in one of the 27
-// cells around it; the candidates are then tested in face order, which
-// keeps the answer that of the plain search over all faces.
+// Faces by the grid cells their corners lie in. A cell is much wider than
+// the matching distance, so the points near a corner nearly always lie in
+// its own cell and one look-up serves; the candidates are then tested in
+// face order, which keeps the answer that of the plain search over all faces.
 class CornerGrid {
 public:
-    static constexpr double kCell = 2e-5;
+    static constexpr double kCell = 1.0 / 1024.0;
+    static constexpr float kReach = 0.00001f;
 
     void Add(const Vector3& p, int face) { cells[Key(p)].push_back(face); }
 
-    // Appends the faces with a corner in the cells around p.
+    // Appends the faces with a corner in a cell within reach of p.
     void Collect(const Vector3& p, std::vector<int>& out) const {
-        const CellKey centre = Key(p);
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    auto it = cells.find(CellKey{centre.x + dx, centre.y + dy, centre.z + dz});
+        const CellKey low = Key(p - Vector3(kReach, kReach, kReach));
+        const CellKey high = Key(p + Vector3(kReach, kReach, kReach));
+        for (int64_t x = low.x; x <= high.x; ++x)
+            for (int64_t y = low.y; y <= high.y; ++y)
+                for (int64_t z = low.z; z <= high.z; ++z) {
+                    auto it = cells.find(CellKey{x, y, z});
                     if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
                 }
     }

@@ -155,6 +155,22 @@ TEST(RenderMeshTest, TwoTrianglesSharingAnEdgeAreEachOthersOnlyNeighbour) {
     }
 }
 
+TEST(RenderMeshTest, CornersWithinTheToleranceLinkWhereverTheyLie) {
+    // The second face's copies of the shared corners sit 0.000006 from the
+    // first face's, on either side of many possible grid lines.
+    for (float base : {0.0f, 1.0f / 1024.0f, -3.0f / 1024.0f, 12.5f, 1000.0f}) {
+        SCOPED_TRACE(base);
+        const float d = 0.000003f;
+        auto mesh = MakeMesh({{base - d, 0, 0}, {base - d, 1, 0}, {base - 1, 0, 0}, {base + d, 0, 0},
+                              {base + d, 1, 0}, {base + 1, 0, 0}},
+                             {0, 1, 2, 3, 5, 4});
+        mesh->SetCastsShadow(true);
+        const EdgeRecord* table = mesh->EdgeTable();
+        EXPECT_EQ(&table[1], table[0].neighbour0);
+        EXPECT_EQ(&table[0], table[1].neighbour2);
+    }
+}
+
 TEST(RenderMeshTest, FacesMeetingAtOneCornerOrFurtherThanTheToleranceAreNotNeighbours) {
     // Face 1 touches face 0 at one corner; face 2 lies along face 0's edge
     // (0 -> 1) but 0.0001 away, ten times the matching distance.
