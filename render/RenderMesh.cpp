@@ -1,0 +1,280 @@
+#include "render/RenderMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "core/TraceLog.h"
+#include "scene/TextureLayer.h"
+
+namespace {
+
+// Corners closer than this are the same point for the neighbour search.
+constexpr float kNearSquared = 0.00001f * 0.00001f;
+// A face faces away from the light only clearly so; faces edge-on count as lit.
+constexpr float kFacingTolerance = -0.001f;
+// The silhouette quads start a hair outside the mesh so they do not fight
+// with its own surface in the depth test.
+constexpr float kSilhouetteLift = 0.0002f;
+constexpr int kCornersPerFace = 36;
+
+bool Near(const Vector3& a, const Vector3& b) {
+    Vector3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z <= kNearSquared;
+}
+
+// Faces by the grid cells their corners lie in. A cell is much wider than
+// the matching distance, so the points near a corner nearly always lie in
+// its own cell and one look-up serves; the candidates are then tested in
+// face order, which keeps the answer that of the plain search over all faces.
+class CornerGrid {
+public:
+    static constexpr double kCell = 1.0 / 1024.0;
+    static constexpr float kReach = 0.00001f;
+
+    void Add(const Vector3& p, int face) { cells[Key(p)].push_back(face); }
+
+    // Appends the faces with a corner in a cell within reach of p.
+    void Collect(const Vector3& p, std::vector<int>& out) const {
+        const CellKey low = Key(p - Vector3(kReach, kReach, kReach));
+        const CellKey high = Key(p + Vector3(kReach, kReach, kReach));
+        for (int64_t x = low.x; x <= high.x; ++x)
+            for (int64_t y = low.y; y <= high.y; ++y)
+                for (int64_t z = low.z; z <= high.z; ++z) {
+                    auto it = cells.find(CellKey{x, y, z});
+                    if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                }
+    }
+
+private:
+    struct CellKey {
+        int64_t x, y, z;
+        bool operator==(const CellKey&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const CellKey& k) const {
+            uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<uint64_t>(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+            h ^= static_cast<uint64_t>(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+    static int64_t Index(float value) {
+        // Far-out and invalid coordinates share the outermost cells; the
+        // exact distance test still decides.
+        const double limit = 1e15;
+        double cell = std::floor(static_cast<double>(value) / kCell);
+        if (cell != cell) return static_cast<int64_t>(limit) + 2;
+        if (cell < -limit) return -static_cast<int64_t>(limit);
+        if (cell > limit) return static_cast<int64_t>(limit);
+        return static_cast<int64_t>(cell);
+    }
+    static CellKey Key(const Vector3& p) { return {Index(p.x), Index(p.y), Index(p.z)}; }
+
+    std::unordered_map<CellKey, std::vector<int>, CellHash> cells;
+};
+
+}  // namespace
+
+RenderMesh::RenderMesh(int vertices, int faceTotal, const Vector3* vertexArray, const int* faceIndices,
+                       bool computeNormals)
+    : MeshObject(vertices, faceTotal, vertexArray, faceIndices, computeNormals) {}
+
+RenderMesh::~RenderMesh() {
+    ClearShadowVolumes();
+    DeleteLightmaps();
+}
+
+// --- lightmaps ---------------------------------------------------------------
+
+void RenderMesh::DeleteLightmaps() {
+    for (LightmapRecord* record : lightmaps)
+        if (record && !record->isPage) delete record;
+    lightmaps.clear();
+}
+
+void RenderMesh::SetLightmaps(int width, int height, int count, const uint32_t* texels, const uint32_t* values) {
+    if (width < 0 || height < 0 || count < 0) {
+        Trace(0, "RenderMesh: lightmap of %d x %d, %d layers, taken as empty (object %s)", width, height, count,
+              Name() ? Name() : "");
+        if (width < 0) width = 0;
+        if (height < 0) height = 0;
+        if (count < 0) count = 0;
+    }
+
+    // The lightmap layers of an earlier call sit in front of the mesh's own.
+    int previous = 0;
+    while (previous < LightmapCount() && previous < LayerCapacity && layers[previous] &&
+           layers[previous]->Name() && std::strcmp(layers[previous]->Name(), "LightMap") == 0)
+        ++previous;
+    if (previous > 0)
+        for (int i = 0; i < LayerCapacity; ++i)
+            layers[i] = i + previous < LayerCapacity ? std::move(layers[i + previous]) : nullptr;
+    DeleteLightmaps();
+
+    const size_t texelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+    lightmaps.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto* record = new LightmapRecord();
+        record->value = values ? values[i] : 0;
+        record->width = width;
+        record->height = height;
+        if (texels && texelCount > 0)
+            record->texels.assign(texels + texelCount * i, texels + texelCount * (i + 1));
+        lightmaps.push_back(record);
+    }
+    for (int i = 0; i < count; ++i) {
+        auto* layer = new TextureLayer();
+        ProjectLightmap(*layer, *this);
+        InsertLayer(0, layer);
+    }
+}
+
+int RenderMesh::LightmapWidth() const { return lightmaps.empty() || !lightmaps[0] ? 0 : lightmaps[0]->width; }
+
+int RenderMesh::LightmapHeight() const { return lightmaps.empty() || !lightmaps[0] ? 0 : lightmaps[0]->height; }
+
+LightmapRecord* RenderMesh::GetLightmap(int i) const {
+    return i >= 0 && i < LightmapCount() ? lightmaps[i] : nullptr;
+}
+
+void RenderMesh::SetLightmap(int i, LightmapRecord* record) {
+    if (i >= 0 && i < LightmapCount()) lightmaps[i] = record;
+}
+
+TextureLayer* RenderMesh::LightmapCoordinates(int i) const {
+    return i >= 0 && i < LightmapCount() ? Layer(i) : nullptr;
+}
+
+// --- edge table --------------------------------------------------------------
+
+void RenderMesh::SetCastsShadow(bool on) {
+    castsShadow = on ? 1 : 0;
+    if (on && !edgeTable) BuildEdgeTable();
+}
+
+void RenderMesh::BuildEdgeTable() {
+    edgeTable = std::make_unique<EdgeRecord[]>(static_cast<size_t>(std::max(faceCount, 1)));
+    CornerGrid grid;
+    for (int f = 0; f < faceCount; ++f)
+        for (int k = 0; k < 3; ++k) grid.Add(worldVertices[faces[f][k]], f);
+
+    std::vector<int> candidates;
+    for (int f = 0; f < faceCount; ++f) {
+        const Vector3& a = worldVertices[faces[f][0]];
+        const Vector3& b = worldVertices[faces[f][1]];
+        const Vector3& c = worldVertices[faces[f][2]];
+        EdgeRecord& record = edgeTable[f];
+        record.faceIndex = f;
+        const Vector3* ends[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+        EdgeRecord** slots[3] = {&record.neighbour0, &record.neighbour1, &record.neighbour2};
+        for (int e = 0; e < 3; ++e) {
+            candidates.clear();
+            grid.Collect(*ends[e][0], candidates);
+            grid.Collect(*ends[e][1], candidates);
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            *slots[e] = nullptr;
+            for (int j : candidates) {
+                if (j == f) continue;
+                int near = 0;
+                for (const Vector3* end : ends[e])
+                    for (int k = 0; k < 3; ++k)
+                        if (Near(worldVertices[faces[j][k]], *end)) ++near;
+                if (near >= 2) {
+                    *slots[e] = &edgeTable[j];
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// --- shadow volumes ----------------------------------------------------------
+
+void RenderMesh::ClearShadowVolumes() {
+    for (ShadowVolume* volume : shadowVolumes) delete volume;
+    shadowVolumes.clear();
+}
+
+ShadowVolume* RenderMesh::BuildShadowVolume(int lightIndex, const Vector3& light, float extrusion, int sample) {
+    if (faceCount <= 0) return nullptr;
+    if (!edgeTable) BuildEdgeTable();
+
+    ShadowVolume* volume = nullptr;
+    for (ShadowVolume* each : shadowVolumes)
+        if (each->lightIndex == lightIndex && each->sample == sample) {
+            volume = each;
+            break;
+        }
+    const bool created = volume == nullptr;
+    if (created) volume = new ShadowVolume();
+    volume->corners.assign(static_cast<size_t>(faceCount) * kCornersPerFace, Vector3());
+
+    std::vector<int> litFaces, awayFaces;
+    for (int f = 0; f < faceCount; ++f) {
+        const Vector3& c0 = worldVertices[faces[f][0]];
+        float d = Dot(light - c0, worldFaceNormals[f]);
+        if (d <= kFacingTolerance) {
+            edgeTable[f].lightState = 2;
+            awayFaces.push_back(f);
+        } else {
+            edgeTable[f].lightState = 1;
+            litFaces.push_back(f);
+        }
+    }
+
+    Vector3* out = volume->corners.data();
+    int written = 0;  // corners
+    const bool walkLit = !litFaces.empty();
+    const std::vector<int>& capFaces = walkLit ? litFaces : awayFaces;
+    for (int f : capFaces) {
+        const Face& face = faces[f];
+        out[written++] = worldVertices[face[0]];
+        out[written++] = worldVertices[walkLit ? face[2] : face[1]];
+        out[written++] = worldVertices[walkLit ? face[1] : face[2]];
+    }
+    const int m = written / 3;
+    if (m == 0) {
+        if (created) delete volume;
+        return nullptr;
+    }
+
+    for (int k = 0; k < 3 * m; ++k) {
+        const Vector3& p = out[k];
+        out[written++] = p + Unit(p - light) * extrusion;
+    }
+    for (int t = m; t < 2 * m; ++t) std::swap(out[3 * t + 1], out[3 * t + 2]);
+
+    int silhouettes = 0;
+    for (int f : capFaces) {
+        const Face& face = faces[f];
+        for (int e = 0; e < 3; ++e) {
+            const EdgeRecord* neighbour = edgeTable[f].Neighbour(e);
+            if (neighbour && neighbour->lightState != 2) continue;
+            Vector3 p = worldVertices[face[e]];
+            Vector3 q = worldVertices[face[(e + 1) % 3]];
+            if (!walkLit) std::swap(p, q);
+            Vector3 dp = Unit(p - light);
+            Vector3 dq = Unit(q - light);
+            Vector3 pLifted = p + dp * kSilhouetteLift;
+            Vector3 qLifted = q + dq * kSilhouetteLift;
+            Vector3 pFar = p + dp * extrusion;
+            Vector3 qFar = q + dq * extrusion;
+            out[written++] = qFar;
+            out[written++] = pLifted;
+            out[written++] = qLifted;
+            out[written++] = qFar;
+            out[written++] = pFar;
+            out[written++] = pLifted;
+            ++silhouettes;
+        }
+    }
+
+    volume->triangleCount = 2 * m + 2 * silhouettes;
+    volume->sample = sample;
+    volume->lightIndex = lightIndex;
+    if (created) shadowVolumes.push_back(volume);
+    return volume;
+}
