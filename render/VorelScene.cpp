@@ -1,0 +1,498 @@
+// The scene: loading (3D Studio with its lightmap file, or BSP), the
+// renderable copies, lightmap packing, views, shadow volumes, and the
+// dynamic objects gameplay adds.
+#include "render/VorelScene.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "core/TraceLog.h"
+#include "game/AnimationPlayer.h"
+#include "platform/Timing.h"
+#include "render/RenderMesh.h"
+#include "render/RenderView.h"
+#include "render/Renderer.h"
+#include "render/SceneRenderer.h"
+#include "render/TextureManager.h"
+#include "scene/AnimationTrack.h"
+#include "scene/BspReader.h"
+#include "scene/Camera.h"
+#include "scene/Geometry.h"
+#include "scene/LightmapFile.h"
+#include "scene/LightmapImage.h"
+#include "scene/LightmapPacker.h"
+#include "scene/ObjectGroup.h"
+#include "scene/Reader3ds.h"
+#include "scene/TextureLayer.h"
+#include "scene/TrackList.h"
+
+struct VorelScene::LoadStats {
+    int objects = 0;
+    int faces = 0;
+    int vertices = 0;
+    Vector3 boxMin{10000000.0f, 1000000.0f, 1000000.0f};
+    Vector3 boxMax{-1000000.0f, -1000000.0f, -1000000.0f};
+
+    void Widen(const MeshObject& mesh) {
+        Vector3 lo, hi;
+        mesh.BoundingBox(lo, hi);
+        boxMin = Vector3(std::min(boxMin.x, lo.x), std::min(boxMin.y, lo.y), std::min(boxMin.z, lo.z));
+        boxMax = Vector3(std::max(boxMax.x, hi.x), std::max(boxMax.y, hi.y), std::max(boxMax.z, hi.z));
+        objects += 1;
+        faces += mesh.FaceCount();
+        vertices += mesh.VertexCount();
+    }
+    float Size() const { return 1.1f * (boxMax - boxMin).Length(); }
+};
+
+namespace {
+
+int Since(uint32_t start) { return static_cast<int>(platform::TickCount() - start); }
+
+// A copy of the source's faces that face `direction` (0-5), their vertices
+// in source order; null when no face does.
+RenderMesh* CopyObject(int direction, const MeshObject& source) {
+    const int faceTotal = source.FaceCount();
+    const Face* faces = source.Faces();
+    const Vector3* normals = source.WorldFaceNormals();
+    std::vector<int> remap(static_cast<size_t>(source.VertexCount()), -1);
+    std::vector<int> kept;
+    for (int f = 0; f < faceTotal; ++f)
+        if (FacesDirection(normals[f], direction)) kept.push_back(f);
+    if (kept.empty()) return nullptr;
+    for (int f : kept)
+        for (int k = 0; k < 3; ++k) remap[faces[f][k]] = 0;
+    std::vector<Vector3> vertices;
+    std::vector<int> sourceIndex;
+    for (int v = 0; v < source.VertexCount(); ++v)
+        if (remap[v] == 0) {
+            remap[v] = static_cast<int>(vertices.size());
+            vertices.push_back(source.WorldVertices()[v]);
+            sourceIndex.push_back(v);
+        }
+    std::vector<int> indices;
+    indices.reserve(kept.size() * 3);
+    for (int f : kept)
+        for (int k = 0; k < 3; ++k) indices.push_back(remap[faces[f][k]]);
+    auto* copy = new RenderMesh(static_cast<int>(vertices.size()), static_cast<int>(kept.size()), vertices.data(),
+                                indices.data(), true);
+    const int count = static_cast<int>(vertices.size());
+    for (int i = 0; i < MeshObject::LayerCapacity; ++i) {
+        const TextureLayer* layer = source.Layer(i);
+        if (!layer) continue;
+        auto* own = new TextureLayer(layer->Name(), nullptr, nullptr, count);
+        for (int j = 0; j < count; ++j) {
+            const int s = sourceIndex[j];
+            own->U()[j] = s < layer->Count() ? layer->U()[s] : 0.0f;
+            own->V()[j] = s < layer->Count() ? layer->V()[s] : 0.0f;
+        }
+        copy->SetLayer(i, own);
+    }
+    return copy;
+}
+
+uint32_t AddAmbient(uint32_t texel, uint32_t ambient) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((texel >> shift) & 0xFF) + ((ambient >> shift) & 0xFF);
+        out |= std::min<uint32_t>(sum, 255) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+VorelScene::VorelScene() : renderer(std::make_unique<SceneRenderer>(this)) {
+    objects.reserve(100);
+    notOwned.reserve(100);
+}
+
+VorelScene::~VorelScene() { Clear(); }
+
+RenderMesh* VorelScene::Object(int i) const {
+    return i >= 0 && i < ObjectCount() ? objects[static_cast<size_t>(i)] : nullptr;
+}
+
+bool VorelScene::IsOwned(int i) const { return i >= 0 && i < ObjectCount() && !notOwned[static_cast<size_t>(i)]; }
+
+void VorelScene::Draw() {
+    GetRenderer()->SetCamera(camera);
+    renderer->Draw();
+}
+
+void VorelScene::Clear() {
+    // The tracks point at the objects, so they go first.
+    animation.reset();
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (!notOwned[i]) delete objects[i];
+    objects.clear();
+    notOwned.clear();
+    for (LightmapImage* page : atlases) delete page;
+    atlases.clear();
+    for (Texture* texture : lightmapTextures) GetTextureManager()->Release(texture);
+    lightmapTextures.clear();
+    shadowVolumes.clear();
+    lights.Clear();
+    sceneFileName.clear();
+    lightmapFileName.clear();
+    renderer->Prepare();
+}
+
+void VorelScene::SetAmbient(uint32_t colour) {
+    ambient = colour;
+    lights.SetAmbient(colour);
+}
+
+// --- names -------------------------------------------------------------------
+
+NameFlags VorelScene::ParseNameFlags(const char* name) {
+    NameFlags flags;
+    NameFlags found;
+    bool inside = false;
+    bool closed = false;
+    for (const char* p = name ? name : ""; *p; ++p) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        if (c == 'x') {
+            if (inside) closed = true;
+            inside = !inside;
+            continue;
+        }
+        if (!inside) continue;
+        if (c == 's') {
+            if (std::tolower(static_cast<unsigned char>(p[1])) != 't') found.shadows = true;
+        } else if (c == 'd') {
+            found.dynamic = true;
+            found.noLightmap = true;
+        } else if (c == 'n') {
+            found.noLightmap = true;
+            found.shadows = false;
+        } else if (c == 'c') {
+            found.collidable = false;
+        }
+    }
+    return closed ? found : flags;
+}
+
+std::string VorelScene::MakeLightmapFileName(const char* fileName) {
+    std::string name = fileName ? fileName : "";
+    const size_t dot = name.rfind('.');
+    name.resize(dot == std::string::npos ? 0 : dot);
+    return name + ".lmp";
+}
+
+bool VorelScene::IsBspName(const char* fileName) {
+    const size_t n = fileName ? std::strlen(fileName) : 0;
+    if (n < 4) return false;
+    const char* tail = fileName + n - 3;
+    return std::tolower(static_cast<unsigned char>(tail[0])) == 'b' &&
+           std::tolower(static_cast<unsigned char>(tail[1])) == 's' &&
+           std::tolower(static_cast<unsigned char>(tail[2])) == 'p';
+}
+
+// --- loading -----------------------------------------------------------------
+
+bool VorelScene::Load(const char* fileName, float scale) {
+    Trace(0, "========= VorelScene ==========");
+    Trace(0, "* Loading Scene: %s", fileName ? fileName : "");
+    const uint32_t start = platform::TickCount();
+    Clear();
+    if (!fileName) {
+        Trace(0, "No Objects or bad format in file.");
+        return false;
+    }
+    sceneFileName = fileName;
+    lightmapFileName = MakeLightmapFileName(fileName);
+
+    LoadStats stats;
+    const bool loaded = IsBspName(fileName) ? LoadBsp(fileName, stats) : Load3ds(fileName, scale, stats);
+    if (!loaded) {
+        Clear();
+        return false;
+    }
+    Trace(0, "Generation of VorelEngine Objects done in %d ms", Since(start));
+
+    std::vector<LightmapOwner*> owners(objects.begin(), objects.end());
+    PackLightmaps(owners, lights.Count(), atlases);
+    Trace(0, "Lightmaps optimisations done in %d ms", Since(start));
+
+    int endFaces = 0;
+    int endVertices = 0;
+    for (RenderMesh* object : objects) {
+        CreateViews(object, !object->IsLit());
+        endFaces += object->FaceCount();
+        endVertices += object->VertexCount();
+    }
+    Trace(0, "Generation of VorelEngine view interfaces done in %d ms", Since(start));
+
+    Trace(0,
+          "\n    - Loaded file stats:\n     - Initial:\n      -Obj: %d\n      -Tri: %d\n      -Vertices: %d\n     - "
+          "End:\n      -Obj: %d\n      -Tri: %d\n      -Vertices: %d\n",
+          stats.objects, stats.faces, stats.vertices, ObjectCount(), endFaces, endVertices);
+    // The scene keeps no octree: nothing would ever be inserted into it.
+    Trace(0, "    - Scene OctTree depth: %d\n    - Scene OctTree Nodes: %d\n", 0, 0);
+
+    RebuildShadows();
+    renderer->Prepare();
+    if (animation) Trace(0, "Scene animation tracks: %d", animation->TrackCount());
+    Trace(0, "Scene computed in %d ms", Since(start));
+    Trace(0, "* Scene Loaded.");
+    Trace(0, "========= VorelScene ==========");
+    return true;
+}
+
+bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
+    const uint32_t start = platform::TickCount();
+    Reader3ds reader;
+    reader.SetScaling(true, scale);
+    reader.SetCollectTracks(true);
+    if (camera) reader.GetCamera() = *camera;
+    std::unique_ptr<ObjectGroup> group(reader.Read(fileName, true));
+    if (camera) *camera = reader.GetCamera();
+    std::unique_ptr<TrackList> tracks(reader.TakeTrackList());
+    animation = std::make_unique<AnimationPlayer>();
+    if (!group) {
+        Trace(0, "No Objects or bad format in file.");
+        if (tracks)
+            for (AnimationTrack* track : *tracks) delete track;
+        animation.reset();
+        return false;
+    }
+    Trace(0, "Scene loaded on %d ms", Since(start));
+
+    for (int i = 0; i < reader.GetLightCount(); ++i) {
+        auto* light = new PointLight(reader.GetLights()[i]);
+        if (lights.Add(light) == 0) delete light;
+    }
+
+    LightmapFile lightmaps;
+    const bool haveLightmaps = lightmaps.Open(lightmapFileName.c_str());
+    if (!haveLightmaps) lightmapFileName.clear();
+    const int layers = lights.Count() + 1;
+
+    int lightmapIndex = 0;
+    LightmapFile::Blocks blocks;
+    for (const ObjectGroup* node = group.get(); node; node = node->Next()) {
+        const auto* mesh = dynamic_cast<const MeshObject*>(node->Member());
+        if (!mesh) continue;
+        stats.Widen(*mesh);
+        const NameFlags flags = ParseNameFlags(mesh->Name());
+
+        if (flags.dynamic || flags.noLightmap) {
+            RenderMesh* copy = RenderMesh::CopyToRenderMesh(mesh, true);
+            copy->SetName(mesh->Name());
+            copy->SetCastsShadow(flags.shadows);
+            copy->SetLit(flags.dynamic);
+            Append(copy, false);
+            if (tracks) {
+                std::vector<AnimationTrack*> moved;
+                for (AnimationTrack* track : *tracks)
+                    if (track->Target() == mesh) moved.push_back(track);
+                for (AnimationTrack* track : moved) {
+                    tracks->Remove(track);
+                    track->SetTarget(copy);
+                    animation->AddTrack(track);
+                }
+            }
+            continue;
+        }
+
+        const bool entry = haveLightmaps && lightmapIndex < lightmaps.EntryCount() &&
+                           lightmaps.ReadEntry(lightmapIndex, layers, blocks);
+        ++lightmapIndex;
+        if (!entry) {
+            RenderMesh* copy = RenderMesh::CopyToRenderMesh(mesh, true);
+            copy->collidable = flags.collidable;
+            copy->SetCastsShadow(flags.shadows);
+            copy->SetLit(false);
+            copy->SetName(mesh->Name());
+            Append(copy, false);
+            continue;
+        }
+        for (int d = 0; d < 6; ++d) {
+            if (!blocks[d]) continue;
+            RenderMesh* copy = CopyObject(d, *mesh);
+            if (!copy) continue;
+            copy->collidable = flags.collidable;
+            copy->SetName(mesh->Name());
+            LightmapFile::Block& block = *blocks[d];
+            const size_t area = static_cast<size_t>(block.width) * static_cast<size_t>(block.height);
+            for (size_t t = 0; t < area; ++t) block.texels[t] = AddAmbient(block.texels[t], ambient);
+            copy->SetLightmaps(block.width, block.height, layers, block.texels.data(), block.values.data());
+            // Onto the inner texels, so filtering never reaches past the block.
+            const float w = static_cast<float>(block.width), h = static_cast<float>(block.height);
+            for (int j = 0; j < layers; ++j) {
+                TextureLayer* layer = copy->Layer(j);
+                if (!layer) continue;
+                for (int v = 0; v < layer->Count(); ++v) {
+                    layer->U()[v] = 1.0f / w + (w - 2.0f) * layer->U()[v] / w;
+                    layer->V()[v] = 1.0f / h + (h - 2.0f) * layer->V()[v] / h;
+                }
+            }
+            copy->SetCastsShadow(flags.shadows);
+            copy->SetLit(false);
+            Append(copy, false);
+        }
+    }
+
+    sceneSize = stats.Size();
+    Trace(0, "Scene bounding box max size: %f", sceneSize);
+    // Tracks for nothing that was kept would point at the loaded meshes.
+    if (tracks)
+        for (AnimationTrack* track : *tracks) delete track;
+    return true;
+}
+
+bool VorelScene::LoadBsp(const char* fileName, LoadStats& stats) {
+    BspReader reader;
+    std::unique_ptr<ObjectGroup> group(reader.Read(fileName));
+    if (!group) {
+        Trace(0, "No Objects or bad format in file.");
+        return false;
+    }
+    for (const ObjectGroup* node = group.get(); node; node = node->Next()) {
+        const auto* mesh = dynamic_cast<const MeshObject*>(node->Member());
+        if (!mesh) continue;
+        stats.Widen(*mesh);
+        RenderMesh* copy = RenderMesh::CopyToRenderMesh(mesh, true);
+        copy->SetCastsShadow(false);
+        copy->SetLit(true);
+        Append(copy, false);
+    }
+    sceneSize = stats.Size();
+    Trace(0, "Scene bounding box max size: %f", sceneSize);
+    auto* light = new PointLight(Vector3(-1000.0f, 1000.0f, -1000.0f));
+    light->SetColour(0xFFFFFFFF);
+    light->SetRange(10000.0f);
+    if (lights.Add(light) == 0) delete light;
+    return true;
+}
+
+// --- objects -----------------------------------------------------------------
+
+void VorelScene::Append(RenderMesh* object, bool isNotOwned) {
+    if (objects.size() == objects.capacity()) {
+        objects.reserve(objects.capacity() * 2);
+        notOwned.reserve(objects.capacity());
+    }
+    objects.push_back(object);
+    notOwned.push_back(isNotOwned ? 1 : 0);
+}
+
+void VorelScene::AddObject(RenderMesh* object, bool isNotOwned) {
+    if (!object) return;
+    CreateViews(object, !object->IsLit());
+    Append(object, isNotOwned);
+}
+
+void VorelScene::AddDynamicObject(MeshObject* mesh) {
+    auto* object = dynamic_cast<RenderMesh*>(mesh);
+    if (!object) {
+        Trace(0, "VorelScene: only renderable meshes can be added to the scene");
+        return;
+    }
+    CreateViews(object, false);
+    object->SetLit(true);
+    if (object->CastsShadow()) BuildShadowsOf(object);
+    Append(object, true);
+}
+
+void VorelScene::RemoveObject(MeshObject* mesh, bool destroy) {
+    const auto found = std::find(objects.begin(), objects.end(), mesh);
+    if (found == objects.end()) return;
+    const size_t i = static_cast<size_t>(found - objects.begin());
+    RenderMesh* object = *found;
+    // Every volume of the object leaves the list, even when its switch was
+    // turned off after they were built: the mesh owns and deletes them.
+    const std::vector<ShadowVolume*>& own = object->ShadowVolumes();
+    shadowVolumes.erase(std::remove_if(shadowVolumes.begin(), shadowVolumes.end(),
+                                       [&](ShadowVolume* v) { return std::find(own.begin(), own.end(), v) != own.end(); }),
+                        shadowVolumes.end());
+    object->ClearShadowVolumes();
+    const bool owned = !notOwned[i];
+    objects.erase(found);
+    notOwned.erase(notOwned.begin() + static_cast<long>(i));
+    if (owned && destroy) delete object;
+}
+
+void VorelScene::RebuildShadows() {
+    shadowVolumes.clear();
+    for (RenderMesh* object : objects)
+        if (object->CastsShadow()) BuildShadowsOf(object);
+}
+
+void VorelScene::RebuildObjectShadows(MeshObject* mesh) {
+    const auto found = std::find(objects.begin(), objects.end(), mesh);
+    if (found != objects.end() && (*found)->CastsShadow()) BuildShadowsOf(*found);
+}
+
+void VorelScene::BuildShadowsOf(RenderMesh* object) {
+    for (int i = 0; i < lights.Count(); ++i) {
+        const PointLight* light = lights.Light(i);
+        if (!light) continue;
+        ShadowVolume* volume = object->BuildShadowVolume(i, light->Position(), sceneSize, 0);
+        if (volume && std::find(shadowVolumes.begin(), shadowVolumes.end(), volume) == shadowVolumes.end())
+            shadowVolumes.push_back(volume);
+    }
+}
+
+// --- views -------------------------------------------------------------------
+
+void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
+    RenderView* solid = object->View(kViewSolidLit);
+    if (!solid) {
+        solid = CreateView(0, isStatic);
+        object->SetView(kViewSolidLit, solid);
+    }
+    solid->SetLights(&lights);
+    if (isStatic) solid->Build();
+
+    if (isStatic) {
+        RenderView* ambientView = CreateView(0, true);
+        object->SetView(kViewAmbient, ambientView);
+        const uint32_t own = object->colour;
+        object->colour = ambient;
+        ambientView->Build();
+        object->colour = own;
+    }
+
+    const int c = object->LightmapCount();
+    if (c == 0 && isStatic)
+        for (int j = 0; j < lights.Count(); ++j) {
+            RenderView* single = CreateView(0, true);
+            single->SetLight(lights.Light(j));
+            object->SetView(kViewSingleLightBase + j, single);
+            single->Build();
+        }
+
+    const TextureLayer* layer = object->Layer(c);
+    if (layer && layer->Name()) {
+        Texture* texture = GetTextureManager()->Load(layer->Name(), false);
+        for (int slot : {kViewTextured, kViewTextured + 1}) {
+            RenderView* view = CreateView(1, isStatic);
+            view->SetLayerTexture(0, texture);
+            view->SetLayerIndex(c);
+            if (slot != kViewTextured) view->SetLights(&lights);
+            object->SetView(slot, view);
+            if (isStatic) view->Build();
+        }
+    }
+
+    if (c > 0 && isStatic)
+        for (int i = 0; i < c; ++i) {
+            const int slot = kViewLightmapBase - 1 + i;
+            if (object->View(slot)) continue;
+            LightmapImage* image = object->GetLightmap(i);
+            if (!image || !image->HasTexels()) continue;
+            if (!image->texture) {
+                image->texture = GetTextureManager()->CreateFromMemory(image->texels.data(), image->width,
+                                                                       image->height);
+                lightmapTextures.push_back(image->texture);
+            }
+            RenderView* view = CreateView(1, true);
+            view->SetLayerTexture(0, image->texture);
+            view->SetLayerIndex(i);
+            object->SetView(slot, view);
+            view->Build();
+        }
+}
