@@ -101,13 +101,15 @@ bool ReadOneScene(FileStream* file, SceneRecord& r, const char* table, int numbe
 
 }  // namespace
 
-bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, bool traceNames) {
-    record = LevelRecord();
-    if (!file) return false;
-    const char* table = TableName(file, LevelTableFile);
-    LevelRecord scratch;
+namespace {
+
+// Both tables hold no index: record N is found by reading records 1 to N in
+// order. `readOne` reads the next record into its argument.
+template <typename Record, typename ReadOne>
+bool ReadRecordsUpTo(int levelNumber, Record& record, const char* table, ReadOne readOne) {
+    Record scratch;
     for (int number = 1; number <= levelNumber; ++number) {
-        if (!ReadOneLevel(file, scratch, table, number, traceNames)) {
+        if (!readOne(scratch, number)) {
             TraceError("%s: record %d is missing or damaged; level %d uses record %d", table, number, levelNumber,
                        number - 1);
             return false;
@@ -121,24 +123,23 @@ bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, boo
     return true;
 }
 
+}  // namespace
+
+bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, bool traceNames) {
+    record = LevelRecord();
+    if (!file) return false;
+    const char* table = TableName(file, LevelTableFile);
+    return ReadRecordsUpTo(levelNumber, record, table, [&](LevelRecord& next, int number) {
+        return ReadOneLevel(file, next, table, number, traceNames);
+    });
+}
+
 bool ReadSceneRecord(FileStream* file, int levelNumber, SceneRecord& record) {
     record = SceneRecord();
     if (!file) return false;
     const char* table = TableName(file, SceneTableFile);
-    SceneRecord scratch;
-    for (int number = 1; number <= levelNumber; ++number) {
-        if (!ReadOneScene(file, scratch, table, number)) {
-            TraceError("%s: record %d is missing or damaged; level %d uses record %d", table, number, levelNumber,
-                       number - 1);
-            return false;
-        }
-        record = scratch;
-    }
-    if (levelNumber < 1) {
-        TraceError("%s: there is no record %d", table, levelNumber);
-        return false;
-    }
-    return true;
+    return ReadRecordsUpTo(levelNumber, record, table,
+                           [&](SceneRecord& next, int number) { return ReadOneScene(file, next, table, number); });
 }
 
 LevelRecord LoadLevelRecord(int levelNumber, bool traceNames) {
