@@ -5,26 +5,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "../support/SdlEvents.h"
+
 #include <cstdlib>
 
 namespace {
 
-void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-void PushKey(SDL_Scancode scancode, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    Push(event);
-}
-
-void PushFocus(bool gained) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    Push(event);
-}
+using namespace sdl_events;
 
 class InputDeviceTest : public ::testing::Test {
 protected:

@@ -5,23 +5,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "../support/LittleEndian.h"
 #include "tools/formats/BspWriter.h"
 #include "tools/formats/LevelTableWriter.h"
 #include "tools/formats/LightmapWriter.h"
 
 namespace {
-
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
-           uint32_t(b.at(at + 3)) << 24;
-}
-
-float F32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t bits = U32(b, at);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
 
 LightmapBlock Block(int w, int h, int layers, uint32_t seed) {
     LightmapBlock block;

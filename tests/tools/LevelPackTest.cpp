@@ -3,6 +3,8 @@
 // own that follow the file formats the game reads.
 #include <gtest/gtest.h>
 
+#include "../support/LittleEndian.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -30,18 +32,6 @@ std::vector<uint8_t> ReadAll(const fs::path& path) {
 std::string ReadText(const fs::path& path) {
     std::vector<uint8_t> b = ReadAll(path);
     return std::string(b.begin(), b.end());
-}
-
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b.at(at) | b.at(at + 1) << 8); }
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 |
-           uint32_t(b.at(at + 3)) << 24;
-}
-float F32(const std::vector<uint8_t>& b, size_t at) {
-    uint32_t bits = U32(b, at);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
 }
 
 struct V3 {
