@@ -6,8 +6,7 @@
 #include "audio/SoundManager.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
-#include "game/AntPath.h"
-#include "game/GameLevel.h"
+#include "game/rules/AntPath.h"
 #include "game/Hud.h"
 #include "game/MenuManager.h"
 #include "input/InputManager.h"
@@ -158,8 +157,8 @@ void GameManager::Advance(float dt) {
 void GameManager::RunTransitions() {
     Hud* hud = GetHud();
     if (!hud->LoadingDone()) return;
-    // Until levels can be played the loading picture stays up after "start".
-    if ((state & GM_TRANSITION) && !GameLevel::IsPlayable()) return;
+    // Without a way to make levels the loading picture stays up after "start".
+    if ((state & GM_TRANSITION) && !levelFactory) return;
 
     if ((state & GM_MENU) && (state & GM_TRANSITION)) {
         hud->HideLoading();
@@ -221,7 +220,7 @@ void GameManager::StartLevel(int n) {
     levelNumber = n;
     GetSettings()->RaiseHighestLevel(n);
     level.reset();
-    level = std::make_unique<GameLevel>(n);
+    level = levelFactory(n);
     state = GM_PLAYING;
 }
 

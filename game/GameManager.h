@@ -10,11 +10,13 @@
 // - OnMouse takes client pixels and the button states (0/1); it is ignored
 //   in full screen, where the pointer comes from the input snapshot.
 // - State() is a bit set of the GM_ constants below.
+// - The level in play is made by the level factory (SetLevelFactory).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "game/Level.h"
 #include "game/OverlayManager.h"
 #include "platform/Window.h"
 #include "scene/Vector3.h"
@@ -26,8 +28,6 @@ constexpr int GM_PLAYING = 0x10;
 constexpr int GM_PAUSED = 0x20;
 constexpr int GM_ENDING = 0x40;
 constexpr int GM_NAME_ENTRY = 0x80;
-
-class GameLevel;
 
 class GameManager {
 public:
@@ -55,7 +55,10 @@ public:
     void AddLife();
     int FoodLeft() const;
     const char* PlayerName() const { return playerName; }
-    GameLevel* Level() { return level.get(); }
+    ::Level* CurrentLevel() { return level.get(); }
+    // How levels are made; without a factory a new game stays on its
+    // loading picture. The shell installs the game's levels.
+    void SetLevelFactory(LevelFactory factory) { levelFactory = factory; }
     Vector3 FieldExtents() const { return fieldExtents; }
     OverlayManager* Overlay() { return &overlay; }
     int State() const { return state; }
@@ -77,7 +80,8 @@ private:
     platform::WindowHandle window = nullptr;
     int levelNumber = 0;
     OverlayManager overlay;
-    std::unique_ptr<GameLevel> level;
+    std::unique_ptr<::Level> level;
+    LevelFactory levelFactory = nullptr;
     Vector3 fieldExtents{0.0f, 0.0f, 0.0f};
     uint64_t lastClock = 0;
     int state = GM_MENU;

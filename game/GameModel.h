@@ -8,6 +8,8 @@
 //   meshes collision uses, and the drawn meshes are the other meshes that
 //   have a name (a mesh without a name is then neither drawn nor collides).
 //   Without "bb" every mesh is drawn and collides.
+// - Every mesh is a renderable copy (RenderMesh) of the file's mesh, lit,
+//   casting shadows and smooth; entities switch shadows off per mesh.
 // - A model whose file cannot be read has no meshes: it draws nothing and
 //   touches nothing (one trace line).
 // - The model starts at position (0, 0, 0), out of its scene. AddToScene
@@ -31,24 +33,13 @@
 
 #include <vector>
 
-#include "game/AnimationPlayer.h"
+#include "scene/AnimationPlayer.h"
+#include "scene/ModelScene.h"
 #include "scene/Quaternion.h"
 #include "scene/Vector3.h"
 
 class MeshObject;
-
-// What a model needs of the scene that draws it. RemoveObject takes a mesh
-// out without destroying it and ignores meshes that are not in the scene.
-class ModelScene {
-public:
-    virtual void AddDynamicObject(MeshObject* mesh) = 0;
-    virtual void RemoveObject(MeshObject* mesh) = 0;
-    // Builds the mesh's shadow volumes again, as adding it does.
-    virtual void RebuildObjectShadows(MeshObject* mesh) = 0;
-
-protected:
-    ~ModelScene() = default;
-};
+class RenderMesh;
 
 class GameModel {
 public:
@@ -72,7 +63,7 @@ public:
     void SetFrameCount(int n) { animation.SetFrameCount(n); }
     void SetFrameRate(float rate) { animation.SetFramesPerSecond(static_cast<int>(rate)); }
 
-    const std::vector<MeshObject*>& Meshes() const { return meshes; }
+    const std::vector<RenderMesh*>& Meshes() const { return meshes; }
     bool HasCollisionMeshes() const { return hasCollisionMeshes; }
     bool IsDrawn(const MeshObject* mesh) const;
     bool IsCollisionMesh(const MeshObject* mesh) const;
@@ -90,7 +81,7 @@ private:
     void RefreshShadows();
 
     Vector3 position;
-    std::vector<MeshObject*> meshes;
+    std::vector<RenderMesh*> meshes;
     bool hasCollisionMeshes = false;
     bool batching = false;
     bool inScene = false;

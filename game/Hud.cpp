@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/GameLevel.h"
+#include "game/level/GameLevel.h"
 #include "game/GameManager.h"
 #include "scene/SceneObject.h"
 
@@ -185,7 +185,7 @@ void Hud::ShowLevelStart(int n) {
 
     bannerSprites[10] = overlay->CreateSprite(0.2f, 0.6f, 0.6f, 0.95f, "Data\\menu-level-start.png");
 
-    GameLevel* level = GetGameManager()->Level();
+    Level* level = GetGameManager()->CurrentLevel();
     int ants = level ? level->AntCount() : 0;
     int fed = level ? level->RequiredFed() : 0;
     int hits = level ? level->RequiredHits() : 0;

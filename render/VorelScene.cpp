@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/TraceLog.h"
-#include "game/AnimationPlayer.h"
+#include "scene/AnimationPlayer.h"
 #include "platform/Timing.h"
 #include "render/RenderMesh.h"
 #include "render/RenderView.h"

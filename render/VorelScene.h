@@ -39,9 +39,9 @@
 #include <string>
 #include <vector>
 
-#include "game/GameModel.h"
 #include "render/DrawableScene.h"
 #include "scene/LightList.h"
+#include "scene/ModelScene.h"
 
 class AnimationPlayer;
 class LightmapImage;

@@ -1,4 +1,4 @@
-#include "game/AntPath.h"
+#include "game/rules/AntPath.h"
 
 #include <gtest/gtest.h>
 

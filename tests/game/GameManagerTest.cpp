@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GameTestSupport.h"
-#include "game/GameLevelStandIn.h"
+#include "StandInLevel.h"
 #include "game/Hud.h"
 #include "game/MenuManager.h"
 
@@ -16,7 +16,7 @@ constexpr int KeyEscape = 46;
 
 class GameManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { GameLevelStandIn::SetPlayable(true); }
+    void SetUp() override { f.game->SetLevelFactory(StandInLevel::Make); }
 
     // From the main menu through the new-game page's start item to a level
     // in play at `level`.
@@ -38,10 +38,12 @@ protected:
 
     // Clicks the outcome screen once the action gate is open.
     void ClickOutcome(bool won) {
-        GameLevelStandIn::SetOutcome(true, won);
+        StandIn().outcomeReady = true;
+        StandIn().won = won;
         f.Run(1.1);
         f.Click(0.5f, 0.5f);
-        GameLevelStandIn::SetOutcome(false, false);
+        StandIn().outcomeReady = false;
+        StandIn().won = false;
     }
 
     GameFixture f;
@@ -109,13 +111,15 @@ TEST_F(GameManagerTest, OutcomeClicksFollowTheLevelTable) {
     ClickOutcome(false);  // lost with lives left: the same level again
     EXPECT_EQ(f.game->State(), GM_PLAYING);
     EXPECT_EQ(f.game->Lives(), 2);
-    EXPECT_EQ(GameLevelStandIn::Restarts(), 1);
+    EXPECT_EQ(StandIn().restarts, 1);
 
     // A click within a second of that level-end action is ignored.
-    GameLevelStandIn::SetOutcome(true, false);
+    StandIn().outcomeReady = true;
+    StandIn().won = false;
     f.Click(0.5f, 0.5f);
     EXPECT_EQ(f.game->Lives(), 2);
-    GameLevelStandIn::SetOutcome(false, false);
+    StandIn().outcomeReady = false;
+    StandIn().won = false;
 
     ClickOutcome(false);
     ClickOutcome(false);  // the last life: the game ends
@@ -123,7 +127,7 @@ TEST_F(GameManagerTest, OutcomeClicksFollowTheLevelTable) {
     EXPECT_EQ(f.game->State(), GM_PLAYING | GM_ENDING);
     f.Run(1.5);
     EXPECT_EQ(f.game->State(), GM_MENU | GM_ENDING);
-    EXPECT_EQ(f.game->Level(), nullptr);
+    EXPECT_EQ(f.game->CurrentLevel(), nullptr);
     f.Run(1.5);
     EXPECT_EQ(f.game->State(), GM_MENU);  // score 0: no name entry
     EXPECT_FALSE(GetHud()->CountersVisible());

@@ -10,6 +10,7 @@
 #include "../support/TempDir.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
+#include "render/RenderMesh.h"
 #include "scene/MeshObject.h"
 #include "tools/formats/ThreeDSWriter.h"
 
@@ -65,7 +66,7 @@ protected:
     }
 
     static MeshObject* Named(const GameModel& model, const char* name) {
-        for (MeshObject* mesh : model.Meshes())
+        for (RenderMesh* mesh : model.Meshes())
             if (mesh->Name() && std::string(mesh->Name()) == name) return mesh;
         return nullptr;
     }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "GameTestSupport.h"
-#include "game/GameLevel.h"
+#include "game/level/GameLevel.h"
 #include "game/Hud.h"
 #include "game/NumberDisplay.h"
 #include "game/OverlayManager.h"

@@ -1,4 +1,4 @@
-#include "game/RandomTable.h"
+#include "game/rules/RandomTable.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "render/TextureManager.h"
 #include "render/VorelScene.h"
 #include "scene/AnimationTrack.h"
-#include "game/AnimationPlayer.h"
+#include "scene/AnimationPlayer.h"
 #include "scene/Camera.h"
 #include "scene/Geometry.h"
 #include "scene/LightList.h"

@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/RandomTable.h"
+#include "game/rules/RandomTable.h"
 #include "scene/Vector3.h"
 
 class AntPath {

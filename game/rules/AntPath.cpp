@@ -1,6 +1,6 @@
 // Ant paths: three random control points smoothed by corner cutting, and arc
 // length walks along the result.
-#include "game/AntPath.h"
+#include "game/rules/AntPath.h"
 
 #include <cmath>
 

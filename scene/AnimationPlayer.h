@@ -22,17 +22,18 @@
 #include <vector>
 
 #include "scene/AnimationTrack.h"
+#include "scene/TrackReceiver.h"
 
 class SceneObject;
 
-class AnimationPlayer {
+class AnimationPlayer : public TrackReceiver {
 public:
     AnimationPlayer() = default;
     AnimationPlayer(const AnimationPlayer&) = delete;
     AnimationPlayer& operator=(const AnimationPlayer&) = delete;
-    ~AnimationPlayer() = default;
+    ~AnimationPlayer() override = default;
 
-    void AddTrack(AnimationTrack* track);
+    void AddTrack(AnimationTrack* track) override;
     int TrackCount() const { return static_cast<int>(tracks.size()); }
     AnimationTrack* Track(int i) const {
         return i >= 0 && i < TrackCount() ? tracks[size_t(i)].get() : nullptr;

@@ -1,6 +1,6 @@
 // The table is filled from the shared generator, so its values depend only
 // on the seed.
-#include "game/RandomTable.h"
+#include "game/rules/RandomTable.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Keyframe playback: the frame is derived from the total time each step, so
 // rounding never accumulates.
-#include "game/AnimationPlayer.h"
+#include "scene/AnimationPlayer.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/AnimationPlayer.h"
+#include "scene/AnimationPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,63 @@
+// Projectile: a thrown piece of food or a rock. It flies from the aim point
+// along the line from the camera, tumbling, down to the ground height 2;
+// food bounces off ants and enemies, lands, and is picked up by the first
+// ant that comes within 3 units (the ant is fed: 25 points, a popup, maybe
+// a coin); rocks knock ants over, stun enemies, collect bonus objects and
+// stop at scenery.
+//
+// Contract:
+// - Construction copies the shared food or rock mesh ("Data\food.3ds",
+//   "Data\rock.3ds", loaded once for the run), turns it at random, puts it
+//   at start in the host's scene (casting a shadow exactly when the host's
+//   shadows are on) and plays "Sounds\throw1.wav".
+// - Update(dt) is one frame (speeds 220 food, 190 rock); every ground
+//   contact starts a dust burst in the host's dust manager.
+// - Food lying unclaimed disappears after 5 s, a rock 0.1 s after landing;
+//   carried food follows its ant 4 units above it and is done when the ant
+//   leaves. IsDone() is final: the level deletes the projectile then.
+// - The destructor takes the mesh out of the scene and deletes it.
+#pragma once
+
+#include <memory>
+
+#include "scene/Vector3.h"
+
+class ActorHost;
+class Ant;
+class RenderMesh;
+
+enum class FoodKind : int { Food = 1, Rock = 2 };
+
+class Projectile {
+public:
+    Projectile(ActorHost& host, FoodKind kind, const Vector3& start, const Vector3& direction);
+    virtual ~Projectile();
+    Projectile(const Projectile&) = delete;
+    Projectile& operator=(const Projectile&) = delete;
+
+    void Update(float dt);
+    bool IsDone() const { return done; }
+
+    FoodKind Kind() const { return kind; }
+    const Vector3& Position() const { return position; }
+    const Vector3& Direction() const { return direction; }
+    bool IsLanded() const { return landed; }
+    bool IsBouncing() const { return bouncing; }
+    const Ant* Carrier() const { return carrier; }
+    RenderMesh* Mesh() const { return mesh.get(); }
+
+private:
+    ActorHost& host;
+    std::unique_ptr<RenderMesh> mesh;
+    FoodKind kind;
+    Vector3 position;
+    Vector3 direction;
+    Vector3 spinAxis;
+    float spinAngle = 0.0f;
+    bool landed = false;
+    float groundTimer = 0.0f;
+    bool done = false;
+    float verticalSpeed = 0.0f;
+    bool bouncing = false;
+    Ant* carrier = nullptr;
+};
