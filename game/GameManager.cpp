@@ -75,7 +75,7 @@ void GameManager::Tick() {
     if (GetInputManager()->IsKeyDown(KeyIndexT)) dt *= 5.0f;
     ProcessInput();
     Advance(dt);
-    Draw();
+    if (drawing) Draw();
 }
 
 void GameManager::ProcessInput() {

@@ -67,6 +67,8 @@ public:
     // default); tests drive the state machine with a clock of their own.
     using CounterReader = uint64_t (*)();
     void SetClock(CounterReader counter, CounterReader frequency);
+    // Headless players (the level checker) run the game without drawing it.
+    void SetDrawing(bool on) { drawing = on; }
 
 private:
     void ProcessInput();
@@ -96,6 +98,7 @@ private:
     int score = 0;
     CounterReader readCounter;
     CounterReader readFrequency;
+    bool drawing = true;
 };
 
 GameManager* GetGameManager();

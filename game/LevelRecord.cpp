@@ -45,9 +45,12 @@ void CheckPaths(LevelRecord& r, const char* table, int number) {
     int first = r.firstPath < 0 ? 0 : (r.firstPath > last ? last : r.firstPath);
     int limit = LevelRecord::PathLimit - first;
     int count = r.pathCount < 1 ? 1 : (r.pathCount > limit ? limit : r.pathCount);
+    // The last path asked for is worked out in 64 bits: a damaged record may
+    // hold any two ints.
+    long long lastAsked = static_cast<long long>(r.firstPath) + r.pathCount - 1;
     if (first != r.firstPath || count != r.pathCount)
-        TraceError("%s: record %d uses paths %d to %d; limited to %d to %d", table, number, r.firstPath,
-                   r.firstPath + r.pathCount - 1, first, first + count - 1);
+        TraceError("%s: record %d uses paths %d to %lld; limited to %d to %d", table, number, r.firstPath,
+                   lastAsked, first, first + count - 1);
     r.firstPath = first;
     r.pathCount = count;
 }

@@ -203,6 +203,13 @@ void MeshObject::Inflate(float d) {
     UpdateBounds();
 }
 
+void MeshObject::SetLocalVertices(const Vector3* vertices) {
+    if (vertices == nullptr) return;
+    std::copy(vertices, vertices + vertexCount, localVertices.begin());
+    UpdateWorld();
+    UpdateBounds();
+}
+
 void MeshObject::BakeTransform() {
     UpdateWorld();
     localVertices = worldVertices;

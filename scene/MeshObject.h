@@ -79,6 +79,10 @@ public:
     int VertexCount() const { return vertexCount; }
     int FaceCount() const { return faceCount; }
     const Vector3* LocalVertices() const { return localVertices.data(); }
+    // Replaces the local vertices by VertexCount() copied from vertices (normals
+    // unchanged) and brings the world data and bounds up to date, as Inflate
+    // does: undoes inflations exactly where inflating back would drift.
+    void SetLocalVertices(const Vector3* vertices);
     const Vector3* WorldVertices() const { return worldVertices.data(); }
     const Face* Faces() const { return faces.data(); }
     const Vector3* LocalFaceNormals() const { return localFaceNormals.data(); }

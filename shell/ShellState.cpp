@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/TraceLog.h"
 #include "game/GameManager.h"
+#include "game/level/GameLevel.h"
 #include "game/MenuManager.h"
 #include "game/OverlayManager.h"
 #include "input/InputManager.h"
@@ -80,6 +81,7 @@ void FirstFrameInit() {
     platform::GetCursorPos(x, y);
     platform::ScreenToClient(shell.mainWindow, x, y);
     GameManager* game = GetGameManager();
+    game->SetLevelFactory(MakeGameLevel);
     game->OnMouse(static_cast<float>(x), static_cast<float>(y), 0, 0);
 
     int width = 0, height = 0;

@@ -8,7 +8,8 @@
 //   point of path 0, inactive and out of the scene; only its mesh named
 //   "body" casts a shadow. Speed 20 until SetSpeed.
 // - Start(n) puts it on path n (host.Path(n)), in the scene, walking from
-//   distance 0, not fed, not knocked, dropping no coin.
+//   distance 0, not fed, not knocked, dropping no coin. When there is no
+//   path n it traces an error and changes nothing.
 // - SetSpeed(s): s units per second, animation at trunc(s × 4) fps.
 // - Update(dt) walks dt × speed along the path; once past the path's end the
 //   ant turns inactive and leaves the scene.
@@ -16,6 +17,9 @@
 //   ant up (vertical speed 50, gravity 90); it blinks 200 units below the
 //   ground on odd tenths of a second until it lands. In the air it is
 //   ignored.
+// - The heading turns the model's +x along the walking direction d:
+//   acos(d.x / |d|), negated when d.z > 0 (so (0, 0, 1) gives -pi/2). Where
+//   the path gives no direction the heading stays as it was.
 // - Forward() is (1, 0, 0) turned by the heading, in the ground plane.
 #pragma once
 

@@ -6,15 +6,24 @@
 //
 // Contract:
 // - Construction loads the model in the host's scene at position, in the
-//   scene; direction keeps only x and z, normalised (zero stays zero);
-//   vertical speed 40; pop plays "Sounds\pop.wav".
+//   scene (power-ups and spiders wait out of it until they appear);
+//   direction keeps only x and z, normalised (zero stays zero); vertical
+//   speed 40; pop plays "Sounds\pop.wav".
+// - Update(dt) for the coin: scale min(age + 0.1, 1); vertical speed falls
+//   by 50 per second; until it lands it drifts against direction at 5 units
+//   per second, rises or falls by its vertical speed and tumbles about
+//   direction at 10 radians per second (no tumbling without a direction);
+//   below y = 0 it lies at y = 0, untumbled, for good. Done after age 10.
 // - Hit() is a rock's touch: the coin scores its value once (popup and
 //   score) and answers true, so the level deletes it at once; later hits
-//   answer false. Derived objects answer false (they stay or leave by
+//   answer false, and so do hits in its first 0.2 s (it pops out inside the
+//   reach of the rock that freed it). Derived objects answer false (they stay or leave by
 //   themselves).
 // - DrawExtra() draws what the object adds to the scene's drawing (the
 //   power-up's glow); the coin adds nothing.
 // - IsDone(): the level deletes the object after this frame.
+// - Hit bursts go to the host's cloud manager, which owns them from the
+//   start; the object keeps no pointer to them.
 #pragma once
 
 #include <memory>
@@ -45,10 +54,19 @@ public:
     int Value() const { return value; }
     float Age() const { return age; }
     float Scale() const { return scale; }
+    float VerticalSpeed() const { return verticalSpeed; }
+    const Vector3& Direction() const { return direction; }
     GameModel& Model() { return *model; }
     const GameModel& Model() const { return *model; }
 
 protected:
+    // inScene false: the model is made out of the scene (it appears later).
+    BonusObject(ActorHost& host, int value, const Vector3& position, const Vector3& direction,
+                const char* meshFile, bool pop, bool inScene);
+
+    // The cloud a hit power-up or spider bursts into, at the model's position.
+    void StartHitBurst();
+
     ActorHost& host;
     std::unique_ptr<GameModel> model;
     int value = 0;

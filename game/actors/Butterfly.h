@@ -4,7 +4,8 @@
 // last segment. It takes part in no collision.
 //
 // Contract: "Data\butterfly1.3ds", 30 frames at 120 fps. The destructor takes
-// the model out of the scene.
+// the model out of the scene. Without a path (host.Path(n) null) it stays
+// where it waits.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
-// Chest: stands still for the whole attempt ("Data\chest.3ds"); every rock
-// hit, at most one per 0.2 s, makes a coin (value 50, vertical speed 60) pop
+// Chest: stands still for the whole attempt ("Data\chest.3ds"), turned by
+// its angle about the vertical axis; every rock hit, at most one per 0.2 s
+// (the first one at once), makes a coin (value 50, vertical speed 60) pop
 // out in a random direction through the host's AddBonus. Hit() always
 // answers false: the chest stays and the rock flies on.
 #pragma once

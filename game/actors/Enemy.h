@@ -7,7 +7,9 @@
 // - A new enemy ("Data\en1.3ds", 19 frames at 45 fps, speed 15) stands at
 //   the first point of path 0, inactive and out of the scene; only its mesh
 //   named "body" casts a shadow.
-// - Start(n) puts it at the last point of path n, in the scene, walking back.
+// - Start(n) puts it at the last point of path n, in the scene, walking back,
+//   not stunned. When there is no path n it traces an error and changes
+//   nothing.
 // - Update(dt): walks back dt × 15, faces backwards along the path, knocks
 //   over the first active ant whose model touches its own (not while
 //   stunned); past the path's first point, or 1 s after being stunned, it

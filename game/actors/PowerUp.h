@@ -7,13 +7,25 @@
 // Contract:
 // - Create(host, position, kind) makes the power-up of kind 1, 2 or 3
 //   ("Data\powerup1.3ds" .. "Data\powerup3.3ds"), out of the scene until it
-//   appears; any other kind makes nothing (null).
-// - Hit() starts the effect the first time (even before it has appeared)
-//   and always answers false.
-// - DrawExtra() draws the glow from 2 s before the appear time on.
+//   appears; any other kind makes nothing (null). "Sounds\powerup1.wav" is
+//   loaded once, here.
+// - Hit() starts the effect the first time (even before it has appeared:
+//   its model is there, only not drawn) and always answers false. A hit
+//   power-up leaves the scene and never enters it again; it is done 0.2 s
+//   after the hit, whether it had appeared or not.
+// - DrawExtra() draws the glow from 2 s before the appear time on: with
+//   x = age - (appearTime - 2) up to 2, every drawn mesh four times, blown
+//   up along its normals by 0.4, 0.8, 1.2 and 1.6 times (2 - x) × 200 + 1,
+//   unlit in the grey trunc(x² × 2.5) on all four channels, blended source
+//   × destination colour plus destination, untextured, in one batch.
+//   Afterwards every mesh has its exact geometry back, its lit switch on,
+//   the scene's lights on its solid view and colour 0xFFFFFFFF, and blending
+//   is off. A mesh without a solid view (slot 0) is given a dynamic one,
+//   which the scene keeps using when the power-up appears.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "game/actors/BonusObject.h"
 
@@ -41,4 +53,5 @@ private:
     float appearTime = 0.0f;
     bool warned = false;
     int sound = -1;
+    std::vector<Vector3> savedVertices;  // one mesh's geometry while it glows
 };

@@ -9,9 +9,12 @@
 // - Construction copies the shared food or rock mesh ("Data\food.3ds",
 //   "Data\rock.3ds", loaded once for the run), turns it at random, puts it
 //   at start in the host's scene (casting a shadow exactly when the host's
-//   shadows are on) and plays "Sounds\throw1.wav".
+//   shadows are on) and plays "Sounds\throw1.wav". When a model file cannot
+//   be read (one trace line for the run) its projectiles fly without a mesh.
 // - Update(dt) is one frame (speeds 220 food, 190 rock); every ground
-//   contact starts a dust burst in the host's dust manager.
+//   contact starts a dust burst in the host's dust manager, which owns it
+//   from then on (the projectile keeps no pointer to it). Update on a done
+//   projectile does nothing.
 // - Food lying unclaimed disappears after 5 s, a rock 0.1 s after landing;
 //   carried food follows its ant 4 units above it and is done when the ant
 //   leaves. IsDone() is final: the level deletes the projectile then.
@@ -47,6 +50,15 @@ public:
     RenderMesh* Mesh() const { return mesh.get(); }
 
 private:
+    void UpdateInFlight(float dt);
+    void UpdateOnGround(float dt);
+    // Back into the air with upwardSpeed, keeping `keep` of the horizontal
+    // direction.
+    void Bounce(float upwardSpeed, float keep);
+    // Moves position and mesh by d, shadows following when they are on.
+    void MoveBy(const Vector3& d);
+    void StartDust();
+
     ActorHost& host;
     std::unique_ptr<RenderMesh> mesh;
     FoodKind kind;

@@ -6,7 +6,10 @@
 //   point (x from -47 to 47 left to right, z from 40 to -40 top to bottom),
 //   one digit 0.034 × 0.06 of the screen, reading on to the right.
 // - Update(dt): alpha trunc((1 - min(age / 2, 1)) × 255); done after 2 s.
-// - The sparks go to the host's spark manager (none when it is full).
+// - The sparks go to the host's spark manager (none when it is full or
+//   missing), which owns them from the start: the first ones appear at once,
+//   and they fade out there even after the popup is gone.
+// - The digits need the game manager's overlay; the destructor removes them.
 #pragma once
 
 #include <memory>

@@ -192,3 +192,6 @@ private:
     float slowMotionLeft = 0.0f;
     std::unique_ptr<ParticleRenderer> snow;
 };
+
+// The game's level factory for the game manager.
+std::unique_ptr<Level> MakeGameLevel(int levelNumber);

@@ -22,14 +22,18 @@
 //      (trunc(r × ants), limited to the ants);
 //   4. per bonus name in order: "sp" (distance 2, border rule, x and z
 //      × 0.8; appear time releaseTime[trunc(r × ants × 0.7)]; turn r × 4),
-//      "pw" (distance 5, no border; kind by "life", "time", "path"; with a
-//      kind: appear r × (releaseTime[(2 × ants) / 3 − 1] − 2) + 2), "snow"
-//      (once per level, no draws), "chest" (distance 8, no border; turn
-//      r × 6.2).
+//      "pw" (distance 5, no border, placed whatever the name; kind by
+//      "life", "time", "path"; with a kind: appear r × (releaseTime[(2 ×
+//      ants) / 3 − 1] − 2) + 2; without one no bonus and no further draw),
+//      "snow" (once per level, no draws), "chest" (distance 8, no border;
+//      turn r × 6.2). A name may ask for several; bonusCount is held to the
+//      ten slots.
 // - Placement draws rx, rz; with the border rule both inside 0.12 .. 0.88
 //   is drawn again; the point ((2rx − 1) halfX, 0, (2rz − 1) halfZ) must be
 //   at least the distance from every scenery spot so far and from every
-//   path of the record's range (AntPath::IsNear).
+//   path of the record's range (AntPath::IsNear). Every drawn pair is one
+//   attempt, a border-rejected one too; longestPlacement is the most
+//   attempts one placement of the level took (RandomTable::Size when cut).
 // - Bounds where the draws alone would never end: a placement takes the
 //   last point drawn after RandomTable::Size attempts (placementsCut
 //   counts them); an ant keeps its path after RandomTable::Size redraws
@@ -76,6 +80,7 @@ struct LevelLayout {
     std::vector<uint8_t> withEnemy;
     std::vector<BonusSpot> bonuses;
     int placementsCut = 0;
+    int longestPlacement = 0;
     int scheduleCut = 0;
 };
 

@@ -152,6 +152,25 @@ INSTANTIATE_TEST_SUITE_P(Limits, LevelRecordPathTest,
                                            PathCase{38, 5, 38, 2}, PathCase{-3, 4, 0, 4}, PathCase{45, 1, 39, 1},
                                            PathCase{10, 0, 10, 1}, PathCase{10, -7, 10, 1}));
 
+TEST_F(LevelRecordTest, HugePathNumbersAreReportedAsWrittenAndLimited) {
+    struct Case {
+        int firstPath, pathCount;
+        const char* line;
+    };
+    const Case cases[] = {
+        {2000000000, 2000000000, "record 1 uses paths 2000000000 to 3999999999; limited to 39 to 39"},
+        {-2000000000, -2000000000, "record 1 uses paths -2000000000 to -4000000001; limited to 0 to 0"},
+    };
+    for (const Case& c : cases) {
+        LevelRecord r;
+        EXPECT_TRUE(Read(DatLine(1, 1, c.firstPath, c.pathCount), 1, r));
+        EXPECT_NE(Trace().find(c.line), std::string::npos) << Trace();
+        EXPECT_GE(r.firstPath, 0);
+        EXPECT_EQ(r.pathCount, 1);
+        EXPECT_LE(r.firstPath + r.pathCount, LevelRecord::PathLimit);
+    }
+}
+
 TEST_F(LevelRecordTest, MoreThanTenNamesKeepTheFirstTenAndTheNextRecordStillReads) {
     std::string names = "12";
     for (int i = 0; i < 12; ++i) names += " n" + std::to_string(i);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../support/LittleEndian.h"
+#include "game/LevelRecord.h"
+#include "game/rules/AntPath.h"
+#include "game/rules/LevelLayout.h"
+#include "game/rules/RandomTable.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -382,179 +386,70 @@ TEST_F(LevelPackTest, FiftyLevelsWithinTheLimitsAndWinnable) {
 
 namespace {
 
-// The game's level generator, replayed from its record: the 971-entry table of
-// the C run-time generator, the 40 paths of seed 1007, scenery placement, the
-// ant schedule and the enemy draws, in the game's order.
-struct Table {
-    float values[971];
-    int at = 0;
-    explicit Table(int seed) {
-        uint32_t state = uint32_t(seed);
-        for (float& v : values) {
-            state = state * 214013u + 2531011u;
-            v = float((state >> 16) & 0x7fff) * (1.0f / 32767.0f);
-        }
+// The record the game holds after reading a row of "levels.dat".
+LevelRecord GameRecord(const LevelRow& row) {
+    LevelRecord r;
+    r.label = row.At(Label);
+    r.seed = row.At(Seed);
+    r.stones = row.At(Stones);
+    r.grass = row.At(Grass);
+    r.plants = row.At(Plants);
+    r.plants3 = row.At(Plants3);
+    r.antCount = row.At(Ants);
+    r.enemyCount = row.At(Enemies);
+    r.requiredFed = row.At(Fed);
+    r.requiredHits = row.At(Hits);
+    r.firstPath = row.At(FirstPath);
+    r.pathCount = row.At(PathCount);
+    r.antSpeed = row.speed;
+    r.gapSpread = row.spread;
+    for (const std::string& name : row.names) {
+        if (r.bonusCount == LevelRecord::MaxBonusNames) break;
+        std::strncpy(r.bonusNames[r.bonusCount++], name.c_str(), LevelRecord::BonusSlotSize - 1);
     }
-    float Next() {
-        float v = values[at];
-        at = (at + 1) % 971;
-        return v;
-    }
-};
-
-std::vector<std::vector<V3>> GamePaths() {
-    Table t(1007);
-    auto point = [&](bool end, const std::vector<V3>& away) {
-        for (;;) {
-            float a = t.Next(), b = t.Next();
-            if (end) {
-                if ((a >= 0.1f && a <= 0.9f) || (b >= 0.1f && b <= 0.9f)) continue;
-                a = (a - 0.1f) * 1.4f;
-                b = (b - 0.1f) * 1.4f;
-            }
-            bool near = false;
-            for (V3 q : away) near = near || (b - q.z) * (b - q.z) + (a - q.x) * (a - q.x) < 0.05f;
-            if (!near) return V3{a, 0, b};
-        }
-    };
-    auto lerp = [](V3 a, V3 b, float k) { return V3{a.x + (b.x - a.x) * k, 0, a.z + (b.z - a.z) * k}; };
-    std::vector<std::vector<V3>> paths;
-    for (int i = 0; i < 40; ++i) {
-        std::vector<V3> p(3);
-        p[0] = point(true, {});
-        p[2] = point(true, {p[0]});
-        p[1] = point(false, {p[0]});
-        while (p.size() < 14) {
-            size_t n = p.size();
-            std::vector<V3> q(2 * n - 2);
-            q[0] = p[0];
-            q[2 * n - 3] = p[n - 1];
-            q[1] = lerp(p[0], p[1], 0.66f);
-            q[2 * n - 4] = lerp(p[n - 1], p[n - 2], 0.66f);
-            for (size_t j = 0; j + 4 <= n; ++j) {
-                q[2 + 2 * j] = lerp(p[j + 1], p[j + 2], 0.33f);
-                q[3 + 2 * j] = lerp(p[j + 1], p[j + 2], 0.66f);
-            }
-            p = q;
-        }
-        for (V3& v : p) v = {-47 + 94 * v.x, 0, -40 + 80 * v.z};
-        paths.push_back(p);
-    }
-    return paths;
-}
-
-bool PathNear(const std::vector<V3>& path, V3 c, float r) {
-    for (size_t i = 0; i + 1 < path.size(); ++i) {
-        V3 ab = Sub(path[i + 1], path[i]);
-        float t = Dot(Sub(c, path[i]), ab) / Dot(ab, ab);
-        if (t >= 0 && t <= 1) {
-            V3 foot{path[i].x + ab.x * t, 0, path[i].z + ab.z * t};
-            if (std::sqrt(Dot(Sub(foot, c), Sub(foot, c))) <= r) return true;
-        }
-        if (std::sqrt(Dot(Sub(c, path[i]), Sub(c, path[i]))) < r) return true;
-    }
-    return false;
+    return r;
 }
 
 }  // namespace
 
+// The game's level generator replayed from each record with the game's own
+// layout, paths and table.
 TEST_F(LevelPackTest, EveryLevelReplaysToAPlayableLayout) {
-    const auto paths = GamePaths();
+    AntPathSet paths;
+    paths.BuildPathSet(-47, 47, -40, 40);
+    RandomTable table;
     std::vector<LevelRow> rows = Levels();
     ASSERT_EQ(rows.size(), 50u);
     for (size_t level = 0; level < rows.size(); ++level) {
         const LevelRow& r = rows[level];
         SCOPED_TRACE("level " + std::to_string(level + 1));
-        Table t(r.At(Seed));
-        std::vector<V3> placed;
-        bool stuck = false;
-        // A placement the table cannot satisfy within a few hundred tries
-        // would spin for ever in the game: the table repeats every 971 reads.
-        auto place = [&](float d, bool border, bool scenery) {
-            for (int attempt = 0; attempt < 500; ++attempt) {
-                float rx = t.Next(), rz = t.Next();
-                if (border && rx >= 0.12f && rx <= 0.88f && rz >= 0.12f && rz <= 0.88f) continue;
-                V3 p{(2 * rx - 1) * 47.0f, 0, (2 * rz - 1) * 40.0f};
-                bool free = true;
-                for (V3 q : placed) free = free && std::sqrt(Dot(Sub(p, q), Sub(p, q))) >= d;
-                for (int i = r.At(FirstPath); free && i < r.At(FirstPath) + r.At(PathCount); ++i)
-                    free = !PathNear(paths[size_t(i)], p, d);
-                if (!free) continue;
-                if (scenery) placed.push_back(p);
-                return;
-            }
-            stuck = true;
-        };
-        t.Next();
-        t.Next();
-        for (const std::string& n : r.names)
-            if (n.find("ball") != std::string::npos) {
-                place(8, true, true);
-                t.Next();
-            }
-        for (int i = 0; i < r.At(Stones); ++i) {
-            place(8, false, true);
-            t.Next();
-            t.Next();
-        }
-        for (int i = 0; i < r.At(Grass); ++i) {
-            place(7, float(r.At(Grass)) * 0.7f > float(i), true);
-            t.Next();
-            t.Next();
-        }
-        for (int i = 0; i < r.At(Plants); ++i) {
-            place(5, true, true);
-            t.Next();
-            t.Next();
-        }
-        for (int i = 0; i < r.At(Plants3); ++i) {
-            place(4, false, true);
-            t.Next();
-        }
-        ASSERT_FALSE(stuck) << "scenery finds no ground";
+        ASSERT_EQ(r.names.size(), size_t(GameRecord(r).bonusCount));
+        LevelLayout layout = LayOutLevel(GameRecord(r), paths, 47.0f, 40.0f, table);
+
+        // A cut placement would put scenery or a bonus object on a path or on
+        // other scenery; the levels keep well inside the table's cycle.
+        EXPECT_EQ(layout.placementsCut, 0) << "scenery or a bonus object finds no ground";
+        EXPECT_LE(layout.longestPlacement, 500);
 
         const int ants = r.At(Ants);
-        std::vector<int> antPath(static_cast<size_t>(ants));
+        EXPECT_EQ(layout.scheduleCut, 0) << "an ant finds no path";
+        ASSERT_EQ(layout.antPath.size(), size_t(ants));
         for (int i = 0; i < ants; ++i) {
-            for (int tries = 0;; ++tries) {
-                ASSERT_LT(tries, 1000) << "ant " << i << " finds no path";
-                antPath[size_t(i)] = int(t.Next() * float(r.At(PathCount)) + float(r.At(FirstPath)));
-                float gap = t.Next() * r.spread + 1.0f;
-                if (i == 0) break;
-                bool differs = antPath[size_t(i)] != antPath[size_t(i - 1)] &&
-                               (i < 2 || antPath[size_t(i)] != antPath[size_t(i - 2)]);
-                if (differs || gap > 1.0f) break;
-            }
-            ASSERT_GE(antPath[size_t(i)], 0);
-            ASSERT_LT(antPath[size_t(i)], 40) << "ant " << i << " gets a path the game does not have";
+            const int path = layout.antPath[size_t(i)];
+            ASSERT_GE(path, r.At(FirstPath)) << "ant " << i;
+            ASSERT_LT(path, r.At(FirstPath) + r.At(PathCount)) << "ant " << i;
+            ASSERT_NE(paths.Path(path), nullptr) << "ant " << i << " gets a path the game does not have";
         }
-        std::set<int> enemyAnts;
-        for (int e = 0; e < r.At(Enemies); ++e) enemyAnts.insert(std::clamp(int(t.Next() * float(ants)), 0, ants - 1));
+
         // Each enemy can be hit once; enemies only walk paths whose ends lie
         // more than 50 apart.
         int walkable = 0;
-        for (int k : enemyAnts) {
-            const auto& p = paths[size_t(antPath[size_t(k)])];
-            walkable += std::sqrt(Dot(Sub(p.front(), p.back()), Sub(p.front(), p.back()))) > 50.0f;
+        for (int k = 0; k < ants; ++k) {
+            if (!layout.withEnemy[size_t(k)]) continue;
+            const AntPath& p = *paths.Path(layout.antPath[size_t(k)]);
+            walkable += (p.Point(p.PointCount() - 1) - p.Point(0)).Length() > 50.0f;
         }
         EXPECT_LE(r.At(Hits), walkable);
-
-        for (const std::string& n : r.names) {
-            if (n.find("sp") != std::string::npos) {
-                place(2, true, false);
-                t.Next();
-                t.Next();
-            }
-            if (n.find("pw") != std::string::npos) {
-                place(5, false, false);
-                t.Next();
-            }
-            if (n.find("chest") != std::string::npos) {
-                place(8, false, false);
-                t.Next();
-            }
-        }
-        EXPECT_FALSE(stuck) << "a bonus object finds no ground";
     }
 }
 

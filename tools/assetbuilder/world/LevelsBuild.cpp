@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "game/rules/AntPath.h"
 #include "tools/assetbuilder/world/LevelsBake.h"
 #include "tools/assetbuilder/world/LevelsPlan.h"
 #include "tools/assetbuilder/world/LevelsScenes.h"
@@ -63,8 +64,9 @@ bool BuildLevels(const std::string& gameDir, std::vector<std::string>& written) 
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
 
-    LevelsPathSet paths;
-    paths.Build(-47, 47, -40, 40);
+    // The game's own forty paths on the game's field.
+    AntPathSet paths;
+    paths.BuildPathSet(-LevelsFieldHalfX, LevelsFieldHalfX, -LevelsFieldHalfZ, LevelsFieldHalfZ);
 
     std::vector<LevelTableRecord> records;
     std::string error;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "game/rules/AntPath.h"
 #include "tools/assetbuilder/world/LevelsBake.h"
 #include "tools/formats/Canvas.h"
 
@@ -21,6 +22,14 @@ const std::vector<LevelsSceneKind>& LevelsSceneKinds() {
 namespace {
 
 constexpr float Pi = 3.14159265358979f;
+
+// Whether any of the 40 ant paths passes within radius of p.
+bool AnyPathNear(const AntPathSet& paths, LevelsPoint p, float radius) {
+    const Vector3 centre(p.x, p.y, p.z);
+    for (int i = 0; i < AntPathSet::PathCount; ++i)
+        if (paths.Path(i) && paths.Path(i)->IsNear(centre, radius)) return true;
+    return false;
+}
 
 // ---------------------------------------------------------------- numbers
 
@@ -391,7 +400,7 @@ struct Spot {
 
 class Layout {
 public:
-    Layout(const LevelsPathSet& paths, const Terrain& terrain, uint32_t seed)
+    Layout(const AntPathSet& paths, const Terrain& terrain, uint32_t seed)
         : paths(paths), terrain(terrain), dice(seed) {}
 
     // A free ground point in the band around the field (inner = 0 is the
@@ -418,7 +427,7 @@ public:
     bool Ok(LevelsPoint p, float radius) const {
         if (std::fabs(p.x) < 47 + radius + 1 && std::fabs(p.z) < 40 + radius + 1) return false;
         if (terrain.Outside(p.x, p.z) > 6) return false;  // keep scenery on the flat and the foot of the hills
-        if (paths.AnyNear(p, radius + 3.0f)) return false;
+        if (AnyPathNear(paths, p, radius + 3.0f)) return false;
         for (const Spot& s : spots) {
             float dx = s.p.x - p.x, dz = s.p.z - p.z;
             if (std::sqrt(dx * dx + dz * dz) < s.radius + radius + 0.5f) return false;
@@ -443,7 +452,7 @@ public:
         }
     }
 private:
-    const LevelsPathSet& paths;
+    const AntPathSet& paths;
     const Terrain& terrain;
     std::vector<Spot> spots;
 
@@ -588,7 +597,7 @@ void AddMaterial(LevelsScene& s, const std::string& prefix, const std::string& w
 
 }  // namespace
 
-LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
+LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
     LevelsScene s;
     const LevelsSceneKind& info = LevelsSceneKinds()[size_t(kind - 1)];
     const std::string& px = info.texPrefix;
@@ -782,7 +791,7 @@ LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths) {
             bool clear = true;
             for (int k = 0; k <= 10 && clear; ++k) {
                 LevelsPoint q = Add(a, Mul(Sub(b, a), float(k) / 10.0f));
-                if (paths.AnyNear(q, 3.0f) || !layout.Ok(q, 0.5f)) clear = false;
+                if (AnyPathNear(paths, q, 3.0f) || !layout.Ok(q, 0.5f)) clear = false;
             }
             if (!clear) continue;
             a.y = terrain.Height(a.x, a.z);

@@ -22,6 +22,8 @@
 
 #include "tools/assetbuilder/world/LevelsPlan.h"
 
+class AntPathSet;
+
 struct LevelsSceneKind {
     std::string fileStem;   // "lev01meadow"
     std::string texPrefix;  // prefix of the scene's texture files
@@ -63,7 +65,7 @@ struct LevelsScene {
     uint32_t skyTint = 0x403020;
 };
 
-LevelsScene BuildLevelScene(int kind, const LevelsPathSet& paths);
+LevelsScene BuildLevelScene(int kind, const AntPathSet& paths);
 
 // Camera framing of the field for a pitch (radians below the horizon).
 void LevelsFrameField(float pitch, LevelsPoint& position, LevelsPoint& target);

@@ -56,7 +56,7 @@ LevelTableRecord Design(int level, float& hitShare) {
 
 }  // namespace
 
-bool MakeLevelRecords(const LevelsPathSet& paths, std::vector<LevelTableRecord>& records, std::string& error) {
+bool MakeLevelRecords(const AntPathSet& paths, std::vector<LevelTableRecord>& records, std::string& error) {
     records.clear();
     for (int level = 1; level <= LevelsCount; ++level) {
         float hitShare = 0;

@@ -17,7 +17,9 @@
 #include "tools/assetbuilder/world/LevelsPlan.h"
 #include "tools/formats/LevelTableWriter.h"
 
+class AntPathSet;
+
 constexpr int LevelsCount = 50;
 
 std::vector<std::string> LevelsSceneFiles();
-bool MakeLevelRecords(const LevelsPathSet& paths, std::vector<LevelTableRecord>& records, std::string& error);
+bool MakeLevelRecords(const AntPathSet& paths, std::vector<LevelTableRecord>& records, std::string& error);

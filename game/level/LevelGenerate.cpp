@@ -1,0 +1,154 @@
+// Laying a level out: the record is read again from the table, the rules
+// library decides every place, turn and time from the level's random stream,
+// and this turns the layout into models. The first time and every restart
+// read the same record and draw the same values, so a restart rebuilds the
+// level exactly.
+#include <memory>
+
+#include "core/FileStream.h"
+#include "core/Settings.h"
+#include "core/TraceLog.h"
+#include "game/GameManager.h"
+#include "game/GameModel.h"
+#include "game/actors/Ant.h"
+#include "game/actors/BonusObject.h"
+#include "game/actors/Butterfly.h"
+#include "game/actors/Chest.h"
+#include "game/actors/Enemy.h"
+#include "game/actors/PowerUp.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/ScorePopup.h"
+#include "game/actors/Spider.h"
+#include "game/level/GameLevel.h"
+#include "game/level/LevelEffects.h"
+#include "game/rules/AntPath.h"
+#include "render/ParticleRenderer.h"
+#include "render/VorelScene.h"
+#include "scene/ParticleBehaviour.h"
+#include "scene/ParticleEmitter.h"
+#include "scene/Quaternion.h"
+#include "shell/FatalError.h"
+
+namespace {
+
+Quaternion TurnAboutVertical(float angle) { return Quaternion::FromAngleAxis(angle, 0.0f, 1.0f, 0.0f); }
+
+}  // namespace
+
+void GameLevel::Generate(bool restart) {
+    TraceTo("tracegame.txt", 0, "BEGIN - Restarting Level.");
+    LevelEffects::AttachCamera(&camera);
+
+    if (restart) {
+        projectiles.clear();
+        scenery.clear();
+        popups.clear();
+        bonusObjects.clear();
+        butterfly.reset();
+    }
+
+    {
+        std::unique_ptr<FileStream> file(OpenFileStream(LevelTableFile, 1));
+        if (!file) ShowFatalError("GameLevel", "File is missing", LevelTableFile);
+        TraceTo("tracegame.txt", 0, "\t* Level: %d", levelNumber);
+        ReadLevelRecord(file.get(), levelNumber, record, true);
+    }
+    antSpeed = record.antSpeed;
+    const int difficulty = GetSettings()->Difficulty();
+    if (difficulty == 0) antSpeed -= 5.0f;
+    if (difficulty == 2) antSpeed += 5.0f;
+    TraceTo("tracegame.txt", 0, "\t* Ant count: %d", record.antCount);
+    TraceTo("tracegame.txt", 0, "\t* Ant speed: %f", antSpeed);
+
+    const Vector3 field = GetGameManager()->FieldExtents();
+    layout = LayOutLevel(record, *GetAntPathSet(), field.x, field.z, random);
+    if (layout.placementsCut > 0)
+        TraceError("GameLevel: level %d: %d objects found no free ground and stand where the last try fell",
+                   levelNumber, layout.placementsCut);
+    if (layout.scheduleCut > 0)
+        TraceError("GameLevel: level %d: %d ants walk the path of an ant before them (no other path could be drawn)",
+                   levelNumber, layout.scheduleCut);
+
+    butterfly = std::make_unique<Butterfly>(*this, layout.butterflyPath);
+
+    for (const ScenerySpot& spot : layout.scenery) {
+        auto model = std::make_unique<GameModel>(spot.meshFile, scene.get());
+        if (spot.scale != 1.0f) model->SetScale(spot.scale);
+        model->Rotate(TurnAboutVertical(spot.angle));
+        model->SetPosition(spot.position);
+        model->AddToScene();
+        scenery.push_back(std::move(model));
+    }
+
+    if (!restart) {
+        antCount = record.antCount;
+        for (auto& ant : ants) ant = std::make_unique<Ant>(*this, 0);
+        for (auto& enemy : enemies) enemy = std::make_unique<Enemy>(*this, 0);
+    }
+    nextAnt = 0;
+    fed = 0;
+    hits = 0;
+
+    if (restart && over) RemoveOutcome();
+
+    for (const BonusSpot& spot : layout.bonuses) {
+        switch (spot.kind) {
+            case BonusKind::Spider: {
+                auto spider = std::make_unique<Spider>(*this, spot.position);
+                spider->SetAppearTime(spot.appearTime);
+                spider->Turn(spot.angle);
+                bonusObjects.push_back(std::move(spider));
+                break;
+            }
+            case BonusKind::PowerUp: {
+                auto powerUp = PowerUp::Create(*this, spot.position, PowerUpKind(spot.powerUpKind));
+                if (!powerUp) break;
+                powerUp->SetAppearTime(spot.appearTime);
+                bonusObjects.push_back(std::move(powerUp));
+                break;
+            }
+            case BonusKind::Snow:
+                if (!snow) CreateSnow();
+                break;
+            case BonusKind::Chest:
+                bonusObjects.push_back(std::make_unique<Chest>(*this, spot.position, spot.angle));
+                break;
+        }
+    }
+
+    DrawReleaseMeter(false);
+
+    throws = 0;
+    foodLeft = antCount * 3;
+    over = false;
+    levelTime = 0.0f;
+    outcomeTimer = 0.0f;
+    wastedShown = false;
+    wastedPercent = 0;
+    wasteBonus = 0;
+    foodCooldown = 0.0f;
+    rockCooldown = 0.0f;
+    pathDisplay = false;
+    pathDisplayLeft = 0.0f;
+    slowMotion = false;
+    slowMotionLeft = 0.0f;
+    TraceTo("tracegame.txt", 0, "END - Restarting Level.");
+}
+
+void GameLevel::CreateSnow() {
+    snow = std::make_unique<ParticleRenderer>();
+    snow->SetParticleTexture("Data\\particlesnow.bmp");
+    snow->SetCamera(&camera);
+    auto* emitter = new BoxEmitter;
+    emitter->SetRate(10.0f);
+    emitter->SetSpeed(0.0f);
+    emitter->SetLifetime(10.0f);
+    emitter->SetGravity(0.2f);
+    emitter->SetColour(0x78ffffff);
+    emitter->SetSize(0.8f);
+    emitter->SetBehaviour(new FallingBehaviour);
+    emitter->SetBox(Vector3(-40.0f, 80.0f, -40.0f), Vector3(40.0f, 90.0f, 40.0f));
+    if (!snow->AddEmitter(emitter, 1000.0f)) delete emitter;
+    // Snow is already falling when the level first shows.
+    for (int i = 0; i < 10; ++i) snow->Update(1.0f);
+}

@@ -1,0 +1,152 @@
+// Real levels of the asset pack played by the scripted player, headless: the
+// game manager, the level, its layout and its actors together.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "core/Settings.h"
+#include "game/GameManager.h"
+#include "game/GameModel.h"
+#include "game/Hud.h"
+#include "game/MenuManager.h"
+#include "game/actors/BonusObject.h"
+#include "game/level/GameLevel.h"
+#include "tools/player/ScriptedPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Pack() { return fs::path(HM_BINARY_DIR) / "game"; }
+
+// The pack's Data and Sounds linked into a scratch folder the game writes
+// its settings and traces into.
+class LevelPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(Pack() / "Data" / "levels.dat")) GTEST_SKIP() << "this build made no asset pack";
+        ASSERT_TRUE(folder.Ok());
+        fs::create_directory_symlink(Pack() / "Data", "Data");
+        fs::create_directory_symlink(Pack() / "Sounds", "Sounds");
+        player = std::make_unique<ScriptedPlayer>();
+    }
+
+    // What a restart must rebuild exactly: every model's place and the
+    // schedule.
+    struct Snapshot {
+        std::vector<Vector3> scenery;
+        std::vector<Vector3> bonuses;
+        std::vector<int> paths;
+        std::vector<float> releases;
+        std::vector<uint8_t> enemies;
+        int butterflyPath = 0;
+    };
+    static Snapshot Take(const GameLevel& level) {
+        Snapshot s;
+        for (const auto& model : level.Scenery()) s.scenery.push_back(model->Position());
+        for (const auto& bonus : level.Bonuses()) s.bonuses.push_back(bonus->Model().Position());
+        s.paths = level.Layout().antPath;
+        s.releases = level.Layout().releaseTime;
+        s.enemies = level.Layout().withEnemy;
+        s.butterflyPath = level.Layout().butterflyPath;
+        return s;
+    }
+    static void ExpectSame(const Snapshot& a, const Snapshot& b) {
+        ASSERT_EQ(a.scenery.size(), b.scenery.size());
+        for (size_t i = 0; i < a.scenery.size(); ++i) {
+            EXPECT_EQ(a.scenery[i].x, b.scenery[i].x);
+            EXPECT_EQ(a.scenery[i].z, b.scenery[i].z);
+        }
+        ASSERT_EQ(a.bonuses.size(), b.bonuses.size());
+        for (size_t i = 0; i < a.bonuses.size(); ++i) {
+            EXPECT_EQ(a.bonuses[i].x, b.bonuses[i].x);
+            EXPECT_EQ(a.bonuses[i].z, b.bonuses[i].z);
+        }
+        EXPECT_EQ(a.paths, b.paths);
+        EXPECT_EQ(a.releases, b.releases);
+        EXPECT_EQ(a.enemies, b.enemies);
+        EXPECT_EQ(a.butterflyPath, b.butterflyPath);
+    }
+
+    TempDir folder;
+    std::unique_ptr<ScriptedPlayer> player;
+};
+
+class LevelOneOnEveryDifficulty : public LevelPlayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelOneOnEveryDifficulty, GoodPlayWinsAndTheNextLevelLoads) {
+    ASSERT_TRUE(player->StartGame(1, GetParam()));
+    PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Good);
+    ASSERT_TRUE(r.finished);
+    EXPECT_TRUE(r.won) << "fed " << r.fed << " of " << r.requiredFed << " needed";
+    EXPECT_GE(r.fed, r.requiredFed);
+    // 25 a fed ant, plus the waste bonus, at least.
+    EXPECT_GE(player->Game()->Score(), 25 * r.fed);
+    player->ClickOutcome();
+    EXPECT_EQ(player->Game()->State(), GM_PLAYING | GM_NEXT_LEVEL);
+    player->Run(3.0f);
+    EXPECT_EQ(player->Game()->LevelNumber(), 2);
+    ASSERT_NE(player->Level(), nullptr);
+    EXPECT_EQ(player->Level()->LevelNumber(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, LevelOneOnEveryDifficulty, ::testing::Values(0, 1, 2));
+
+TEST_F(LevelPlayTest, DoingNothingLosesALifeAndTheRestartLaysOutTheSameLevel) {
+    ASSERT_TRUE(player->StartGame(4, 1));
+    const Snapshot first = Take(*player->Level());
+    ASSERT_FALSE(first.scenery.empty());
+    PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Idle);
+    ASSERT_TRUE(r.finished);
+    EXPECT_FALSE(r.won);
+    EXPECT_EQ(r.fed, 0);
+    EXPECT_EQ(player->Level()->WastedPercent(), 100);
+    EXPECT_EQ(player->Level()->WasteBonus(), 0);
+    EXPECT_EQ(player->Game()->Lives(), 3);
+
+    player->ClickOutcome();
+    EXPECT_EQ(player->Game()->Lives(), 2);
+    ASSERT_NE(player->Level(), nullptr);
+    EXPECT_FALSE(player->Level()->IsOver());
+    EXPECT_EQ(player->Level()->FoodLeft(), player->Level()->AntCount() * 3);
+    EXPECT_EQ(player->Level()->NextAnt(), 0);
+    ExpectSame(first, Take(*player->Level()));
+
+    // The second attempt plays out like the first.
+    PlayResult again = player->PlayLevel(ScriptedPlayer::Style::Idle);
+    EXPECT_TRUE(again.finished);
+    EXPECT_FALSE(again.won);
+    EXPECT_NEAR(again.gameSeconds, r.gameSeconds, 0.05f);
+}
+
+TEST_F(LevelPlayTest, ThreeLostLevelsEndTheGameInTheNameEntry) {
+    // Level 2 asks for a beetle hit; feeding alone scores but cannot win.
+    ASSERT_TRUE(player->StartGame(2, 1));
+    for (int life = 3; life >= 1; --life) {
+        PlayResult r = player->PlayLevel(ScriptedPlayer::Style::FeedOnly);
+        ASSERT_TRUE(r.finished);
+        ASSERT_FALSE(r.won);
+        EXPECT_GT(r.fed, 0);
+        player->ClickOutcome();
+    }
+    EXPECT_EQ(player->Game()->Lives(), 0);
+    EXPECT_GT(player->Game()->Score(), GetSettings()->HighScore(Settings::HighScoreCount - 1));
+    player->Run(4.0f);
+    EXPECT_TRUE(player->Game()->IsNameEntryActive());
+    EXPECT_EQ(player->Game()->CurrentLevel(), nullptr);
+    EXPECT_FALSE(GetHud()->CountersVisible());
+}
+
+TEST_F(LevelPlayTest, HoldingOWinsTheLevelWithoutAThrow) {
+    ASSERT_TRUE(player->StartGame(3, 1));
+    player->HoldKey(28, true);
+    PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Idle);
+    ASSERT_TRUE(r.finished);
+    EXPECT_TRUE(r.won);
+    EXPECT_EQ(r.foodThrown, 0);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// levelcheck: plays every level of a pack with the scripted player, headless,
+// on each difficulty, and prints one row per play: what the level asks,
+// what the player reached, won or lost, the game seconds the level took
+// the level's creation time and the simulation's CPU per tick.
+//
+//   levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N]
+//
+// Each play runs in a process of its own (the game's services are
+// process-wide), in a scratch folder that links the pack's Data and Sounds,
+// so the pack is never written to. Exit 0 when every play was won.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/player/ScriptedPlayer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Play {
+    int level = 0;
+    int difficulty = 0;
+    int pipe = -1;
+    pid_t pid = -1;
+    std::string row;
+    bool won = false;
+};
+
+const char* DifficultyName(int d) { return d == 0 ? "easy" : d == 2 ? "hard" : "normal"; }
+
+// The level's own measure of its creation, from its trace line
+// "END - Creating Level (done in %d ms)."; -1 when there is none.
+int CreationMilliseconds() {
+    std::ifstream trace("tracegame.txt");
+    std::string line;
+    int ms = -1;
+    while (std::getline(trace, line))
+        if (std::sscanf(line.c_str(), "END - Creating Level (done in %d ms).", &ms) == 1) break;
+    return ms;
+}
+
+// In the child: plays one level and writes its row to fd.
+[[noreturn]] void PlayOne(const fs::path& pack, const fs::path& scratch, int level, int difficulty, int fd) {
+    std::error_code ec;
+    fs::create_directories(scratch, ec);
+    fs::create_directory_symlink(fs::absolute(pack / "Data"), scratch / "Data", ec);
+    fs::create_directory_symlink(fs::absolute(pack / "Sounds"), scratch / "Sounds", ec);
+    if (chdir(scratch.c_str()) != 0) _exit(3);
+
+    char row[256];
+    ScriptedPlayer player(800, 600, 0.02f);
+    if (!player.StartGame(level, difficulty)) {
+        std::snprintf(row, sizeof row, "%5d  %-6s  could not start the level\n", level, DifficultyName(difficulty));
+        ssize_t written = write(fd, row, std::strlen(row));
+        (void)written;
+        _exit(2);
+    }
+    player.Run(0.5f);
+    const size_t ticksBefore = player.TickCpu().size();
+    PlayResult r = player.PlayLevel(ScriptedPlayer::Style::Good);
+    std::vector<int64_t> ticks(player.TickCpu().begin() + long(ticksBefore), player.TickCpu().end());
+    double median = 0.0, p99 = 0.0;
+    TickPercentiles(ticks, median, p99);
+    std::snprintf(row, sizeof row, "%5d  %-6s  %4d  %8d  %8d  %4d  %4d  %5d  %5d  %-4s  %7.1f  %9d  %9.1f  %9.1f\n",
+                  level, DifficultyName(difficulty), r.ants, r.requiredFed, r.requiredHits, r.fed, r.hits,
+                  r.foodThrown, r.rocksThrown, !r.finished ? "hung" : r.won ? "won" : "lost", r.gameSeconds,
+                  CreationMilliseconds(), median, p99);
+    ssize_t written = write(fd, row, std::strlen(row));
+    (void)written;
+    _exit(r.finished && r.won ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path pack = ".";
+    int first = 1;
+    int last = 50;
+    std::vector<int> difficulties = {0, 1, 2};
+    int jobs = int(sysconf(_SC_NPROCESSORS_ONLN));
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--pack") {
+            pack = value();
+        } else if (a == "--levels") {
+            std::string v = value();
+            if (std::sscanf(v.c_str(), "%d-%d", &first, &last) == 1) last = first;
+        } else if (a == "--difficulty") {
+            std::string v = value();
+            if (v != "all") difficulties = {std::atoi(v.c_str())};
+        } else if (a == "--jobs") {
+            jobs = std::max(1, std::atoi(value().c_str()));
+        } else {
+            std::fprintf(stderr, "usage: levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N]\n");
+            return 2;
+        }
+    }
+    if (!fs::exists(pack / "Data" / "levels.dat")) {
+        std::fprintf(stderr, "levelcheck: no Data/levels.dat in %s\n", pack.c_str());
+        return 2;
+    }
+    char scratchTemplate[] = "/tmp/levelcheck-XXXXXX";
+    if (!mkdtemp(scratchTemplate)) return 2;
+    const fs::path scratch = scratchTemplate;
+
+    std::vector<Play> plays;
+    for (int level = first; level <= last; ++level)
+        for (int d : difficulties) {
+            Play p;
+            p.level = level;
+            p.difficulty = d;
+            plays.push_back(p);
+        }
+
+    std::printf("level  diff    ants  need_fed  need_hit   fed  hits  foods  rocks  end    game_s  create_ms  tick_us50  tick_us99\n");
+    std::fflush(stdout);
+    size_t next = 0;
+    size_t running = 0;
+    size_t reported = 0;
+    while (reported < plays.size()) {
+        while (running < size_t(jobs) && next < plays.size()) {
+            Play& p = plays[next];
+            int fds[2];
+            if (pipe(fds) != 0) return 2;
+            p.pid = fork();
+            if (p.pid == 0) {
+                close(fds[0]);
+                PlayOne(pack, scratch / (std::to_string(p.level) + "-" + std::to_string(p.difficulty)), p.level,
+                        p.difficulty, fds[1]);
+            }
+            close(fds[1]);
+            p.pipe = fds[0];
+            ++running;
+            ++next;
+        }
+        int status = 0;
+        pid_t done = wait(&status);
+        if (done < 0) break;
+        for (Play& p : plays) {
+            if (p.pid != done) continue;
+            char buffer[512];
+            ssize_t n = read(p.pipe, buffer, sizeof buffer - 1);
+            buffer[n > 0 ? n : 0] = '\0';
+            close(p.pipe);
+            p.row = n > 0 ? buffer : "(no report)\n";
+            if (n <= 0) {
+                char row[128];
+                std::snprintf(row, sizeof row, "%5d  %-6s  crashed (status %d)\n", p.level,
+                              DifficultyName(p.difficulty), status);
+                p.row = row;
+            }
+            p.won = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            --running;
+        }
+        // Rows in level order, as soon as every earlier play has reported.
+        while (reported < plays.size() && !plays[reported].row.empty()) {
+            std::fputs(plays[reported].row.c_str(), stdout);
+            ++reported;
+        }
+        std::fflush(stdout);
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+
+    int won = 0;
+    for (const Play& p : plays) won += p.won ? 1 : 0;
+    std::printf("%d of %d plays won\n", won, int(plays.size()));
+    return won == int(plays.size()) ? 0 : 1;
+}

@@ -1,0 +1,303 @@
+// The player sees what a person sees: the walking ants and beetles, where
+// each is heading and how fast. It leads its throws by the flight time and
+// aims through the camera exactly as the level turns a pointer position
+// into a throw.
+#include "tools/player/ScriptedPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "core/Settings.h"
+#include "core/TraceLog.h"
+#include "game/GameManager.h"
+#include "game/GameModel.h"
+#include "game/Hud.h"
+#include "game/MenuManager.h"
+#include "game/actors/Ant.h"
+#include "game/actors/Enemy.h"
+#include "game/level/GameLevel.h"
+#include "game/rules/AntPath.h"
+#include "platform/RecordingDevice.h"
+#include "render/Renderer.h"
+
+namespace {
+
+constexpr uint64_t ClockFrequency = 1000000;
+uint64_t clockNow = 1000000;
+uint64_t ReadClock() { return clockNow; }
+uint64_t ReadFrequency() { return ClockFrequency; }
+
+int64_t ThreadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+constexpr float FoodSpeed = 220.0f;
+constexpr float RockSpeed = 190.0f;
+constexpr float GroundHeight = 2.0f;
+// Seconds the player waits before it throws at the same ant or beetle again.
+constexpr float FoodPatience = 1.6f;
+constexpr float RockPatience = 1.0f;
+constexpr float FoodMargin = 6.0f;
+
+}  // namespace
+
+bool PlayerInput::IsKeyDown(int index) { return std::find(keys.begin(), keys.end(), index) != keys.end(); }
+
+void PlayerInput::GetButtons(int* b0, int* b1, int* b2) {
+    if (b0) *b0 = left ? 128 : 0;
+    if (b1) *b1 = right ? 128 : 0;
+    if (b2) *b2 = 0;
+}
+
+ScriptedPlayer::ScriptedPlayer(int w, int h, float tickStep) : width(w), height(h), step(tickStep) {
+    GetSettings()->SetFullScreen(false);
+    GetSettings()->SetShadows(false);
+    previousInput = ReplaceInputManager(&input);
+    InitTrace();
+    system = new platform::RecordingSystem();
+    platform::UseRecordingSystem(system);
+    GetRenderer()->Initialise(nullptr, width, height, false, false);
+    game = GetGameManager();
+    game->SetClock(ReadClock, ReadFrequency);
+    game->SetLevelFactory(MakeGameLevel);
+    game->SetDrawing(false);
+    game->Initialise(nullptr);
+    game->OnIntroFinished();
+}
+
+ScriptedPlayer::~ScriptedPlayer() {
+    ReplaceInputManager(previousInput);
+    platform::UseRecordingSystem(nullptr);
+    system->Release();
+}
+
+void ScriptedPlayer::SetDrawing(bool on) { game->SetDrawing(on); }
+
+GameLevel* ScriptedPlayer::Level() const { return dynamic_cast<GameLevel*>(game->CurrentLevel()); }
+
+void ScriptedPlayer::Tick() {
+    clockNow += uint64_t(double(step) * double(ClockFrequency) + 0.5);
+    game->OnMouse(pointerX * float(width), pointerY * float(height), input.left ? 1 : 0, input.right ? 1 : 0);
+    // The recording device keeps every call; a long game would fill memory.
+    // What the last tick drew stays there to be looked at.
+    if (platform::RecordingDevice* device = system->LastDevice()) device->ClearCalls();
+    const int64_t before = ThreadCpuNanoseconds();
+    game->Tick();
+    tickCpuNanoseconds.push_back(ThreadCpuNanoseconds() - before);
+    clock += step;
+}
+
+void ScriptedPlayer::Run(float seconds) {
+    for (float done = 0.0f; done < seconds - 1e-6f; done += step) Tick();
+}
+
+void ScriptedPlayer::PointAt(float x, float y) {
+    pointerX = x;
+    pointerY = y;
+}
+
+void ScriptedPlayer::Press(bool left, bool right) {
+    input.left = left;
+    input.right = right;
+}
+
+void ScriptedPlayer::Click(float x, float y) {
+    PointAt(x, y);
+    Press(true, false);
+    Tick();
+    Tick();
+    Press(false, false);
+    Tick();
+}
+
+void ScriptedPlayer::HoldKey(int index, bool down) {
+    auto it = std::find(input.keys.begin(), input.keys.end(), index);
+    if (down && it == input.keys.end()) input.keys.push_back(index);
+    if (!down && it != input.keys.end()) input.keys.erase(it);
+}
+
+bool ScriptedPlayer::StartGame(int level, int difficulty) {
+    Settings* settings = GetSettings();
+    settings->RaiseHighestLevel(level);
+    settings->SetLastStartLevel(level);
+    settings->SetDifficulty(difficulty);
+    // The main page's first item opens the new-game page; its first item starts.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Run(0.4f);
+        Click(0.15f, 0.35f);
+    }
+    for (float waited = 0.0f; waited < 10.0f; waited += step) {
+        if (game->State() == GM_PLAYING && Level()) break;
+        Tick();
+    }
+    if (game->State() != GM_PLAYING || !Level() || game->LevelNumber() != level) return false;
+    return true;
+}
+
+bool ScriptedPlayer::AimFor(const Vector3& p, float& x, float& y) const {
+    GameLevel* level = Level();
+    if (!level) return false;
+    const Camera& camera = level->GetCamera();
+    const Vector3 d = p - camera.Position();
+    const float forward = Dot(d, camera.Look());
+    if (forward <= 1.0f) return false;
+    // The level throws along camera → C + 20 F + 10 a (2x − 1) R + 10 (1 − 2y) U.
+    const float k = 20.0f / forward;
+    const float aspect = float(width) / float(height);
+    x = (k * Dot(d, camera.Right()) / (10.0f * aspect) + 1.0f) * 0.5f;
+    y = (1.0f - k * Dot(d, camera.Up()) / 10.0f) * 0.5f;
+    return x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
+}
+
+bool ScriptedPlayer::ThrowAt(const Vector3& ground, bool food) {
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!AimFor(ground, x, y)) return false;
+    PointAt(x, y);
+    Press(food, !food);
+    return true;
+}
+
+void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
+    GameLevel* level = Level();
+    Press(false, false);
+    if (!level || level->IsOver()) return;
+    const Camera& camera = level->GetCamera();
+    const float slow = level->SlowMotionOn() ? 0.5f : 1.0f;
+
+    // Where a walker will be when a piece thrown now comes down near it.
+    // margin: how far in front of the walker the piece should come down. A
+    // piece that meets an ant in the air bounces off it; one that lands just
+    // ahead of it is picked up as the ant walks by.
+    auto lead = [&](const AntPath* path, float distance, float speed, float flightSpeed, float margin,
+                    Vector3& target) {
+        Vector3 here, heading;
+        path->Evaluate(distance, here, heading);
+        here.y = GroundHeight;
+        // Throws start 20 units in front of the eye.
+        auto flightTime = [&](const Vector3& p) {
+            return std::max(0.0f, (p - camera.Position()).Length() - 20.0f) / flightSpeed;
+        };
+        float flight = flightTime(here);
+        for (int pass = 0; pass < 2; ++pass) {
+            Vector3 ahead, dir;
+            path->Evaluate(distance + speed * slow * flight + margin, ahead, dir);
+            ahead.y = GroundHeight;
+            target = ahead;
+            flight = flightTime(ahead);
+        }
+    };
+
+    // Rocks first: a beetle knocks over the ants it meets.
+    if (rocks && clock - lastRock > 0.52f) {
+        for (int i = 0; i < GameLevel::EnemySlots; ++i) {
+            const Enemy* enemy = level->EnemySlot(i);
+            if (!enemy || !enemy->IsActive() || enemy->IsStunned() || !enemy->Path()) continue;
+            if (clock - rockAt[i] < RockPatience) continue;
+            Vector3 target;
+            lead(enemy->Path(), enemy->Distance(), -15.0f, RockSpeed, 0.0f, target);
+            if (ThrowAt(target, false)) {
+                rockAt[i] = clock;
+                lastRock = clock;
+                ++result.rocksThrown;
+                return;
+            }
+        }
+    }
+
+    if (clock - lastFood > 0.52f && level->FoodLeft() > 0) {
+        // The unfed ant with the most path ahead of it gets the next piece.
+        int best = -1;
+        float bestLeft = 0.0f;
+        for (int i = 0; i < GameLevel::AntSlots; ++i) {
+            const Ant* ant = level->AntSlot(i);
+            if (!ant || !ant->IsActive() || ant->IsFed() || ant->IsKnocked() || !ant->Path()) continue;
+            if (clock - foodAt[i] < FoodPatience) continue;
+            const float left = ant->Path()->Length() - ant->Distance();
+            // Past its end the ant leaves before the piece comes down.
+            if (left < ant->Speed() * 0.6f) continue;
+            if (best < 0 || left > bestLeft) {
+                best = i;
+                bestLeft = left;
+            }
+        }
+        if (best >= 0) {
+            const Ant* ant = level->AntSlot(best);
+            Vector3 target;
+            lead(ant->Path(), ant->Distance(), ant->Speed(), FoodSpeed, FoodMargin, target);
+            if (ThrowAt(target, true)) {
+                foodAt[best] = clock;
+                lastFood = clock;
+                ++result.foodThrown;
+            }
+        }
+    }
+}
+
+PlayResult ScriptedPlayer::PlayLevel(Style style, float maxSeconds) {
+    PlayResult result;
+    GameLevel* level = Level();
+    if (!level) return result;
+    result.level = level->LevelNumber();
+    result.ants = level->AntCount();
+    result.requiredFed = level->RequiredFed();
+    result.requiredHits = level->RequiredHits();
+    for (float& t : foodAt) t = -10.0f;
+    for (float& t : rockAt) t = -10.0f;
+    lastFood = lastRock = -10.0f;
+
+    const float started = clock;
+    while (clock - started < maxSeconds) {
+        level = Level();
+        if (!level) break;
+        if (level->OutcomeReady()) {
+            result.finished = true;
+            break;
+        }
+        if (GetHud()->IsBannerActive()) {
+            // The banner goes with a click once it has slid in.
+            PointAt(0.5f, 0.5f);
+            Press(!input.left, false);
+        } else if (style != Style::Idle) {
+            Think(result, style == Style::Good);
+        } else {
+            Press(false, false);
+        }
+        Tick();
+    }
+    Press(false, false);
+    if (GameLevel* end = Level()) {
+        result.fed = end->Fed();
+        result.hits = end->Hits();
+        result.won = end->Won();
+        result.gameSeconds = end->LevelTime();
+    }
+    return result;
+}
+
+bool ScriptedPlayer::DismissBanner() {
+    for (float waited = 0.0f; waited < 5.0f && GetHud()->IsBannerActive(); waited += 3 * step) {
+        PointAt(0.5f, 0.5f);
+        Click(0.5f, 0.5f);
+    }
+    Press(false, false);
+    return !GetHud()->IsBannerActive();
+}
+
+platform::RecordingDevice* ScriptedPlayer::Device() const { return system->LastDevice(); }
+
+void ScriptedPlayer::ClickOutcome() {
+    Run(1.05f);  // the game ignores clicks within a second of the last action
+    Click(0.5f, 0.5f);
+}
+
+void TickPercentiles(std::vector<int64_t> nanoseconds, double& median, double& p99) {
+    median = p99 = 0.0;
+    if (nanoseconds.empty()) return;
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    median = double(nanoseconds[nanoseconds.size() / 2]) / 1000.0;
+    p99 = double(nanoseconds[std::min(nanoseconds.size() - 1, nanoseconds.size() * 99 / 100)]) / 1000.0;
+}
