@@ -25,6 +25,7 @@
 
 #include <memory>
 
+#include "game/actors/PathWalker.h"
 #include "scene/Vector3.h"
 
 class ActorHost;
@@ -50,20 +51,20 @@ public:
     bool DropsCoin() const { return dropsCoin; }
     bool IsKnocked() const { return knocked; }
     float Distance() const { return distance; }
-    float Heading() const { return heading; }
+    float Heading() const { return walker.Heading(); }
     float Speed() const { return speed; }
     float Height() const { return height; }
     const AntPath* Path() const { return path; }
-    Vector3 Forward() const;
+    Vector3 Forward() const { return walker.Forward(); }
     GameModel& Model() { return *model; }
     const GameModel& Model() const { return *model; }
 
 private:
     ActorHost& host;
     std::unique_ptr<GameModel> model;
+    PathWalker walker;
     const AntPath* path = nullptr;
     float distance = 0.0f;
-    float heading = 0.0f;
     bool active = false;
     bool fed = false;
     bool knocked = false;

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "game/actors/PathWalker.h"
+
 class ActorHost;
 class AntPath;
 class GameModel;
@@ -29,7 +31,7 @@ public:
 
 private:
     std::unique_ptr<GameModel> model;
+    PathWalker walker;
     const AntPath* path = nullptr;
     float distance = 0.0f;
-    float heading = 0.0f;
 };

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include "game/actors/PathWalker.h"
+
 class ActorHost;
 class AntPath;
 class GameModel;
@@ -39,7 +41,7 @@ public:
     bool IsActive() const { return active; }
     bool IsStunned() const { return stunned; }
     float Distance() const { return distance; }
-    float Heading() const { return heading; }
+    float Heading() const { return walker.Heading(); }
     const AntPath* Path() const { return path; }
     GameModel& Model() { return *model; }
     const GameModel& Model() const { return *model; }
@@ -47,9 +49,9 @@ public:
 private:
     ActorHost& host;
     std::unique_ptr<GameModel> model;
+    PathWalker walker;
     const AntPath* path = nullptr;
     float distance = 0.0f;
-    float heading = 0.0f;
     bool active = false;
     float speed = 15.0f;
     bool stunned = false;

@@ -4,35 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../support/BoxModel.h"
 #include "../support/TempDir.h"
 #include "FakeActorHost.h"
-#include "core/Settings.h"
-#include "core/TraceLog.h"
 #include "game/GameModel.h"
 #include "game/rules/AntPath.h"
 #include "render/RenderMesh.h"
-#include "tools/formats/ThreeDSWriter.h"
 
 namespace {
-
-// A box of half-size h around c, built in game space with outward faces.
-ThreeDSWriter::Mesh Box(const std::string& name, Vector3 c, float h) {
-    ThreeDSWriter::Mesh mesh;
-    mesh.name = name;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back(ThreeDSWriter::FromEngine(c.x + (i & 1 ? h : -h), c.y + (i & 2 ? h : -h),
-                                                          c.z + (i & 4 ? h : -h)));
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[1]), uint16_t(q[2])});
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[2]), uint16_t(q[3])});
-    }
-    return mesh;
-}
 
 // A straight path from `from` along the unit direction d, `length` long, in
 // two equal segments.
@@ -40,25 +22,13 @@ AntPath Straight(Vector3 from, Vector3 d, float length) {
     return AntPath({from, from + d * (length * 0.5f), from + d * length});
 }
 
-const RenderMesh* Named(const GameModel& model, const char* name) {
-    for (const RenderMesh* mesh : model.Meshes())
-        if (mesh->Name() && std::string(mesh->Name()) == name) return mesh;
-    return nullptr;
-}
-
 class AntTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.Ok());
-        InitTrace();
-        GetSettings()->SetShadows(true);
-        std::filesystem::create_directory("Data");
+        ASSERT_TRUE(ReadyModelFolder(folder));
         // The body sits on the model's origin, the leg 3 units ahead along +x,
         // the way the ant faces when it is not turned.
-        ThreeDSWriter writer;
-        writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
-        writer.AddMesh(Box("leg", {3, 0, 0}, 0.5f));
-        ASSERT_TRUE(writer.Save("Data/ant1.3ds"));
+        ASSERT_TRUE(WriteModel("Data/ant1.3ds", {Box("body", {0, 0, 0}, 1.0f), Box("leg", {3, 0, 0}, 0.5f)}));
     }
 
     // Where the leg sits relative to the model's origin.
@@ -317,11 +287,8 @@ TEST_F(AntTest, APathWithoutADirectionKeepsTheHeadingFinite) {
 }
 
 TEST_F(AntTest, OnlyTheBodyCastsAShadowAndTheBbBoxIsWhatCollides) {
-    ThreeDSWriter writer;
-    writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
-    writer.AddMesh(Box("leg", {3, 0, 0}, 0.5f));
-    writer.AddMesh(Box("bbant", {0, 0, 0}, 0.5f));
-    ASSERT_TRUE(writer.Save("Data/ant1.3ds"));
+    ASSERT_TRUE(WriteModel("Data/ant1.3ds",
+                           {Box("body", {0, 0, 0}, 1.0f), Box("leg", {3, 0, 0}, 0.5f), Box("bbant", {0, 0, 0}, 0.5f)}));
     host.ownPaths = {Straight({0, 0, 0}, {1, 0, 0}, 100.0f)};
     Ant ant(host, 0);
     host.ants = {&ant};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../render/RenderFixture.h"
+#include "../support/BoxModel.h"
 #include "../support/TempDir.h"
 #include "FakeActorHost.h"
 #include "core/TraceLog.h"
@@ -23,25 +24,8 @@
 #include "render/RenderView.h"
 #include "scene/Geometry.h"
 #include "scene/ParticleEmitter.h"
-#include "tools/formats/ThreeDSWriter.h"
 
 namespace {
-
-// A box of half-extents e around c, built in game space with outward faces.
-ThreeDSWriter::Mesh Box(const std::string& name, Vector3 c, Vector3 e) {
-    ThreeDSWriter::Mesh mesh;
-    mesh.name = name;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back(ThreeDSWriter::FromEngine(c.x + (i & 1 ? e.x : -e.x), c.y + (i & 2 ? e.y : -e.y),
-                                                          c.z + (i & 4 ? e.z : -e.z)));
-    // Corner index bits: 1 = +x, 2 = +y, 4 = +z.
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[1]), uint16_t(q[2])});
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[2]), uint16_t(q[3])});
-    }
-    return mesh;
-}
 
 Vector3 Cube(float h) { return {h, h, h}; }
 
@@ -49,26 +33,15 @@ Vector3 Cube(float h) { return {h, h, h}; }
 // drawn mesh sits off the model's origin, so turns show in where it is.
 bool WriteModels() {
     std::filesystem::create_directory("Data");
-    auto save = [](const std::string& path, std::vector<ThreeDSWriter::Mesh> meshes) {
-        ThreeDSWriter writer;
-        for (const auto& m : meshes) writer.AddMesh(m);
-        return writer.Save(path);
-    };
-    bool ok = save("Data/coin.3ds", {Box("coin", {0, 1, 0}, Cube(1))});
+    bool ok = WriteModel("Data/coin.3ds", {Box("coin", {0, 1, 0}, Cube(1))});
     // Long along x, so a quarter turn shows in its bounds.
-    ok = ok && save("Data/chest.3ds", {Box("chest", {0, 1, 0}, {3, 1, 1})});
-    ok = ok && save("Data/powerup1.3ds", {Box("p1", {2, 3, 0}, Cube(1)), Box("top", {0, 6, 0}, Cube(0.5f)),
-                                          Box("p1bb", {0, 3, 0}, Cube(2))});
-    ok = ok && save("Data/powerup2.3ds", {Box("p2", {2, 3, 0}, Cube(1))});
-    ok = ok && save("Data/powerup3.3ds", {Box("p3", {2, 3, 0}, Cube(1))});
-    ok = ok && save("Data/spider.3ds", {Box("spider", {0, 0, 0}, Cube(1))});
+    ok = ok && WriteModel("Data/chest.3ds", {Box("chest", {0, 1, 0}, {3, 1, 1})});
+    ok = ok && WriteModel("Data/powerup1.3ds", {Box("p1", {2, 3, 0}, Cube(1)), Box("top", {0, 6, 0}, Cube(0.5f)),
+                                                Box("p1bb", {0, 3, 0}, Cube(2))});
+    ok = ok && WriteModel("Data/powerup2.3ds", {Box("p2", {2, 3, 0}, Cube(1))});
+    ok = ok && WriteModel("Data/powerup3.3ds", {Box("p3", {2, 3, 0}, Cube(1))});
+    ok = ok && WriteModel("Data/spider.3ds", {Box("spider", {0, 0, 0}, Cube(1))});
     return ok;
-}
-
-const RenderMesh* Named(const GameModel& model, const char* name) {
-    for (const RenderMesh* mesh : model.Meshes())
-        if (mesh->Name() && std::string(mesh->Name()) == name) return mesh;
-    return nullptr;
 }
 
 // The first drawn mesh's centre relative to the model's origin.

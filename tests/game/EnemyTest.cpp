@@ -3,56 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/BoxModel.h"
 #include "../support/TempDir.h"
 #include "FakeActorHost.h"
-#include "core/Settings.h"
-#include "core/TraceLog.h"
 #include "game/GameModel.h"
 #include "game/actors/Ant.h"
 #include "game/actors/Butterfly.h"
 #include "game/rules/AntPath.h"
 #include "render/RenderMesh.h"
-#include "tools/formats/ThreeDSWriter.h"
 
 namespace {
-
-// A box of half-size h around c, built in game space with outward faces.
-ThreeDSWriter::Mesh Box(const std::string& name, Vector3 c, float h) {
-    ThreeDSWriter::Mesh mesh;
-    mesh.name = name;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back(ThreeDSWriter::FromEngine(c.x + (i & 1 ? h : -h), c.y + (i & 2 ? h : -h),
-                                                          c.z + (i & 4 ? h : -h)));
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[1]), uint16_t(q[2])});
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[2]), uint16_t(q[3])});
-    }
-    return mesh;
-}
 
 // A model with a body on its origin and a second part 3 units along +x, the
 // way it faces before any turn.
 bool SaveModel(const std::string& file, const char* part) {
-    ThreeDSWriter writer;
-    writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
-    writer.AddMesh(Box(part, {3, 0, 0}, 0.5f));
-    return writer.Save(file);
+    return WriteModel(file, {Box("body", {0, 0, 0}, 1.0f), Box(part, {3, 0, 0}, 0.5f)});
 }
 
 AntPath Straight(Vector3 from, Vector3 d, float length) {
     return AntPath({from, from + d * (length * 0.5f), from + d * length});
-}
-
-const RenderMesh* Named(const GameModel& model, const char* name) {
-    for (const RenderMesh* mesh : model.Meshes())
-        if (mesh->Name() && std::string(mesh->Name()) == name) return mesh;
-    return nullptr;
 }
 
 Vector3 PartOffset(const GameModel& model, const char* name) {
@@ -63,10 +36,7 @@ Vector3 PartOffset(const GameModel& model, const char* name) {
 class EnemyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.Ok());
-        InitTrace();
-        GetSettings()->SetShadows(true);
-        std::filesystem::create_directory("Data");
+        ASSERT_TRUE(ReadyModelFolder(folder));
         ASSERT_TRUE(SaveModel("Data/ant1.3ds", "leg"));
         ASSERT_TRUE(SaveModel("Data/en1.3ds", "leg"));
         ASSERT_TRUE(SaveModel("Data/butterfly1.3ds", "wing"));

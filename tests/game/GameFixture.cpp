@@ -1,11 +1,24 @@
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "GameTestSupport.h"
 #include "core/TraceLog.h"
+#include "game/OverlayManager.h"
 #include "platform/RecordingDevice.h"
 #include "render/VorelDXRenderer.h"
+#include "scene/SceneObject.h"
 
 uint64_t TestClock::now = 1000000;
+
+ScreenRect PlaceOf(int id) {
+    SceneObject* sprite = GetGameManager()->Overlay()->GetSprite(id);
+    EXPECT_NE(sprite, nullptr);
+    if (!sprite) return {};
+    Vector3 low, high;
+    sprite->BoundingBox(low, high);
+    return {(low.x + 1.0f) / 2.0f, (1.0f - high.y) / 2.0f, (high.x + 1.0f) / 2.0f, (1.0f - low.y) / 2.0f};
+}
 
 GameFixture::GameFixture() {
     std::filesystem::create_directory("Data");

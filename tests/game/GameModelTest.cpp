@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/BoxModel.h"
 #include "../support/TempDir.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
@@ -15,22 +16,6 @@
 #include "tools/formats/ThreeDSWriter.h"
 
 namespace {
-
-// A box of half-size h around c, built in game space with outward faces.
-ThreeDSWriter::Mesh Box(const std::string& name, Vector3 c, float h) {
-    ThreeDSWriter::Mesh mesh;
-    mesh.name = name;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back(ThreeDSWriter::FromEngine(c.x + (i & 1 ? h : -h), c.y + (i & 2 ? h : -h),
-                                                          c.z + (i & 4 ? h : -h)));
-    // Corner index bits: 1 = +x, 2 = +y, 4 = +z.
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[1]), uint16_t(q[2])});
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[2]), uint16_t(q[3])});
-    }
-    return mesh;
-}
 
 // Records what a model asks of its scene.
 class FakeScene : public ModelScene {
@@ -55,14 +40,8 @@ protected:
         InitTrace();
         GetSettings()->SetShadows(true);
         // body: a 2-unit box at the origin, drawn; bbox: a 4-unit box at (10, 0, 0), the collision volume.
-        ThreeDSWriter writer;
-        writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
-        writer.AddMesh(Box("bbox", {10, 0, 0}, 2.0f));
-        ASSERT_TRUE(writer.Save("boxed.3ds"));
-        ThreeDSWriter plain;
-        plain.AddMesh(Box("body", {0, 0, 0}, 1.0f));
-        plain.AddMesh(Box("leg", {10, 0, 0}, 2.0f));
-        ASSERT_TRUE(plain.Save("plain.3ds"));
+        ASSERT_TRUE(WriteModel("boxed.3ds", {Box("body", {0, 0, 0}, 1.0f), Box("bbox", {10, 0, 0}, 2.0f)}));
+        ASSERT_TRUE(WriteModel("plain.3ds", {Box("body", {0, 0, 0}, 1.0f), Box("leg", {10, 0, 0}, 2.0f)}));
     }
 
     static MeshObject* Named(const GameModel& model, const char* name) {

@@ -50,6 +50,14 @@ public:
     static void Advance(double seconds) { now += uint64_t(seconds * double(Frequency) + 0.5); }
 };
 
+// An overlay sprite's place on screen in fractions of its width and height
+// (0 at the left and top), from the sprite's clip-space bounds. A sprite
+// that does not exist fails the test and gives an empty rectangle.
+struct ScreenRect {
+    float left, top, right, bottom;
+};
+ScreenRect PlaceOf(int id);
+
 // A fresh game in a temporary folder: windowed 800 x 600 settings, level
 // tables whose scenes name the given kinds, scripted input, the test clock.
 class GameFixture {

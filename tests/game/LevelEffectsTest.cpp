@@ -4,11 +4,10 @@
 // snow and the drawing order.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../support/TempDir.h"
+#include "../support/PackPlayTest.h"
 #include "core/Settings.h"
 #include "game/GameManager.h"
 #include "game/GameModel.h"
@@ -27,11 +26,7 @@
 #include "render/Texture.h"
 #include "tools/player/ScriptedPlayer.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path Pack() { return fs::path(HM_BINARY_DIR) / "game"; }
 
 template <typename Kind>
 Kind* FirstOf(GameLevel& level) {
@@ -40,16 +35,8 @@ Kind* FirstOf(GameLevel& level) {
     return nullptr;
 }
 
-class LevelEffectsTest : public ::testing::Test {
+class LevelEffectsTest : public PackPlayTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(Pack() / "Data" / "levels.dat")) GTEST_SKIP() << "this build made no asset pack";
-        ASSERT_TRUE(folder.Ok());
-        fs::create_directory_symlink(Pack() / "Data", "Data");
-        fs::create_directory_symlink(Pack() / "Sounds", "Sounds");
-        player = std::make_unique<ScriptedPlayer>();
-    }
-
     void StartLevel(int n) {
         ASSERT_TRUE(player->StartGame(n, 1));
         ASSERT_TRUE(player->DismissBanner());
@@ -77,8 +64,6 @@ protected:
         return nullptr;
     }
 
-    TempDir folder;
-    std::unique_ptr<ScriptedPlayer> player;
     GameLevel* level = nullptr;
 };
 

@@ -2,11 +2,10 @@
 // game manager, the level, its layout and its actors together.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../support/TempDir.h"
+#include "../support/PackPlayTest.h"
 #include "core/Settings.h"
 #include "game/GameManager.h"
 #include "game/GameModel.h"
@@ -16,24 +15,10 @@
 #include "game/level/GameLevel.h"
 #include "tools/player/ScriptedPlayer.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-fs::path Pack() { return fs::path(HM_BINARY_DIR) / "game"; }
-
-// The pack's Data and Sounds linked into a scratch folder the game writes
-// its settings and traces into.
-class LevelPlayTest : public ::testing::Test {
+class LevelPlayTest : public PackPlayTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(Pack() / "Data" / "levels.dat")) GTEST_SKIP() << "this build made no asset pack";
-        ASSERT_TRUE(folder.Ok());
-        fs::create_directory_symlink(Pack() / "Data", "Data");
-        fs::create_directory_symlink(Pack() / "Sounds", "Sounds");
-        player = std::make_unique<ScriptedPlayer>();
-    }
-
     // What a restart must rebuild exactly: every model's place and the
     // schedule.
     struct Snapshot {
@@ -70,9 +55,6 @@ protected:
         EXPECT_EQ(a.enemies, b.enemies);
         EXPECT_EQ(a.butterflyPath, b.butterflyPath);
     }
-
-    TempDir folder;
-    std::unique_ptr<ScriptedPlayer> player;
 };
 
 class LevelOneOnEveryDifficulty : public LevelPlayTest, public ::testing::WithParamInterface<int> {};

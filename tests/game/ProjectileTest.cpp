@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/BoxModel.h"
 #include "../support/TempDir.h"
 #include "FakeActorHost.h"
-#include "core/Settings.h"
-#include "core/TraceLog.h"
 #include "game/GameModel.h"
 #include "game/actors/Ant.h"
 #include "game/actors/BonusObject.h"
@@ -21,30 +20,10 @@
 #include "game/rules/AntPath.h"
 #include "render/RenderMesh.h"
 #include "scene/ParticleEmitter.h"
-#include "tools/formats/ThreeDSWriter.h"
 
 namespace {
 
-// A box of half-size h around c, built in game space with outward faces.
-ThreeDSWriter::Mesh Box(const std::string& name, Vector3 c, float h) {
-    ThreeDSWriter::Mesh mesh;
-    mesh.name = name;
-    for (int i = 0; i < 8; ++i)
-        mesh.vertices.push_back(ThreeDSWriter::FromEngine(c.x + (i & 1 ? h : -h), c.y + (i & 2 ? h : -h),
-                                                          c.z + (i & 4 ? h : -h)));
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) {
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[1]), uint16_t(q[2])});
-        mesh.faces.push_back({uint16_t(q[0]), uint16_t(q[2]), uint16_t(q[3])});
-    }
-    return mesh;
-}
-
-bool SaveBox(const std::string& file, Vector3 c, float h) {
-    ThreeDSWriter writer;
-    writer.AddMesh(Box("body", c, h));
-    return writer.Save(file);
-}
+bool SaveBox(const std::string& file, Vector3 c, float h) { return WriteModel(file, {Box("body", c, h)}); }
 
 float Distance(const Vector3& a, const Vector3& b) { return (a - b).Length(); }
 
@@ -66,10 +45,7 @@ Vector3 CentreOf(const RenderMesh& mesh) {
 class ProjectileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.Ok());
-        InitTrace();
-        GetSettings()->SetShadows(true);
-        std::filesystem::create_directory("Data");
+        ASSERT_TRUE(ReadyModelFolder(folder));
         // Small centred pieces, a 2-unit ant and enemy standing on their
         // origin, a coin and a 3-unit stone.
         ASSERT_TRUE(SaveBox("Data/food.3ds", {0, 0, 0}, 0.3f));

@@ -14,20 +14,6 @@
 
 namespace {
 
-struct ScreenRect {
-    float left, top, right, bottom;
-};
-
-// A sprite's place in screen fractions, from its clip-space bounds.
-ScreenRect PlaceOf(int id) {
-    SceneObject* sprite = GetGameManager()->Overlay()->GetSprite(id);
-    EXPECT_NE(sprite, nullptr);
-    if (!sprite) return {};
-    Vector3 low, high;
-    sprite->BoundingBox(low, high);
-    return {(low.x + 1.0f) / 2.0f, (1.0f - high.y) / 2.0f, (high.x + 1.0f) / 2.0f, (1.0f - low.y) / 2.0f};
-}
-
 uint32_t ColourOf(int id) {
     SceneObject* sprite = GetGameManager()->Overlay()->GetSprite(id);
     return sprite ? sprite->colour : 0u;

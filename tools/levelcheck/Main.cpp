@@ -3,11 +3,12 @@
 // what the player reached, won or lost, the game seconds the level took
 // the level's creation time and the simulation's CPU per tick.
 //
-//   levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N]
+//   levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N] [--keep]
 //
 // Each play runs in a process of its own (the game's services are
 // process-wide), in a scratch folder that links the pack's Data and Sounds,
-// so the pack is never written to. Exit 0 when every play was won.
+// so the pack is never written to; --keep leaves those folders (and the
+// traces the game wrote there) for a look. Exit 0 when every play was won.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     int last = 50;
     std::vector<int> difficulties = {0, 1, 2};
     int jobs = int(sysconf(_SC_NPROCESSORS_ONLN));
+    bool keep = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -97,10 +99,14 @@ int main(int argc, char** argv) {
         } else if (a == "--difficulty") {
             std::string v = value();
             if (v != "all") difficulties = {std::atoi(v.c_str())};
+        } else if (a == "--keep") {
+            keep = true;
         } else if (a == "--jobs") {
             jobs = std::max(1, std::atoi(value().c_str()));
         } else {
-            std::fprintf(stderr, "usage: levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N]\n");
+            std::fprintf(stderr,
+                         "usage: levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N] "
+                         "[--keep]\n");
             return 2;
         }
     }
@@ -169,7 +175,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::error_code ec;
-    fs::remove_all(scratch, ec);
+    if (keep)
+        std::printf("the plays' folders are in %s\n", scratch.c_str());
+    else
+        fs::remove_all(scratch, ec);
 
     int won = 0;
     for (const Play& p : plays) won += p.won ? 1 : 0;
