@@ -4,11 +4,17 @@
 // the level's creation time and the simulation's CPU per tick.
 //
 //   levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N] [--keep]
+//   levelcheck [--pack DIR] --aim LEVEL
 //
 // Each play runs in a process of its own (the game's services are
 // process-wide), in a scratch folder that links the pack's Data and Sounds,
 // so the pack is never written to; --keep leaves those folders (and the
 // traces the game wrote there) for a look. Exit 0 when every play was won.
+//
+// --aim prints where the bonus objects of a level stand on an 800 x 600
+// window: one line per object, "kind x y appear_s", x and y the fractions
+// of the window at which a throw comes down on it (for tests that play the
+// real game with the pointer).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "game/GameModel.h"
+#include "game/actors/BonusObject.h"
+#include "game/actors/Chest.h"
+#include "game/actors/PowerUp.h"
+#include "game/actors/Spider.h"
+#include "game/level/GameLevel.h"
 #include "tools/player/ScriptedPlayer.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +91,48 @@ int CreationMilliseconds() {
     _exit(r.finished && r.won ? 0 : 1);
 }
 
+// Prints the bonus objects of one level as a player at 800 x 600 aims at them.
+int PrintAim(const fs::path& pack, int level) {
+    char folder[] = "/tmp/levelcheck-aim-XXXXXX";
+    if (!mkdtemp(folder)) return 2;
+    std::error_code ec;
+    fs::create_directory_symlink(fs::absolute(pack / "Data"), fs::path(folder) / "Data", ec);
+    fs::create_directory_symlink(fs::absolute(pack / "Sounds"), fs::path(folder) / "Sounds", ec);
+    if (chdir(folder) != 0) return 2;
+    int status = 0;
+    {
+        ScriptedPlayer player(800, 600, 0.02f);
+        GameLevel* game = player.StartGame(level, 1) ? player.Level() : nullptr;
+        if (!game) {
+            std::fprintf(stderr, "levelcheck: level %d did not start\n", level);
+            status = 1;
+        } else {
+            for (const auto& bonus : game->Bonuses()) {
+                const char* kind = "coin";
+                float appear = 0.0f;
+                if (auto* p = dynamic_cast<PowerUp*>(bonus.get())) {
+                    kind = p->Kind() == PowerUpKind::ShowPaths    ? "power-up-paths"
+                           : p->Kind() == PowerUpKind::SlowMotion ? "power-up-slow"
+                                                                  : "power-up-life";
+                    appear = p->AppearTime();
+                } else if (auto* sp = dynamic_cast<Spider*>(bonus.get())) {
+                    kind = "spider";
+                    appear = sp->AppearTime();
+                } else if (dynamic_cast<Chest*>(bonus.get())) {
+                    kind = "chest";
+                }
+                Vector3 at = bonus->Model().Position();
+                at.y = 2.0f;
+                float x = -1.0f, y = -1.0f;
+                player.AimFor(at, x, y);
+                std::printf("%s %.4f %.4f %.2f\n", kind, x, y, appear);
+            }
+        }
+    }
+    if (chdir("/") == 0) fs::remove_all(folder, ec);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +142,7 @@ int main(int argc, char** argv) {
     std::vector<int> difficulties = {0, 1, 2};
     int jobs = int(sysconf(_SC_NPROCESSORS_ONLN));
     bool keep = false;
+    int aimLevel = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -99,6 +154,8 @@ int main(int argc, char** argv) {
         } else if (a == "--difficulty") {
             std::string v = value();
             if (v != "all") difficulties = {std::atoi(v.c_str())};
+        } else if (a == "--aim") {
+            aimLevel = std::atoi(value().c_str());
         } else if (a == "--keep") {
             keep = true;
         } else if (a == "--jobs") {
@@ -106,7 +163,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: levelcheck [--pack DIR] [--levels FIRST-LAST] [--difficulty 0|1|2|all] [--jobs N] "
-                         "[--keep]\n");
+                         "[--keep]\n       levelcheck [--pack DIR] --aim LEVEL\n");
             return 2;
         }
     }
@@ -114,6 +171,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "levelcheck: no Data/levels.dat in %s\n", pack.c_str());
         return 2;
     }
+    if (aimLevel > 0) return PrintAim(pack, aimLevel);
     char scratchTemplate[] = "/tmp/levelcheck-XXXXXX";
     if (!mkdtemp(scratchTemplate)) return 2;
     const fs::path scratch = scratchTemplate;
