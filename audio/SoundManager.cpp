@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FileStream.h"
+#include "core/TraceLog.h"
 #include "platform/MusicPlayer.h"
 #include "platform/SoundDevice.h"
 
@@ -52,7 +53,10 @@ int SoundManager::LoadSound(const char* fileName, bool forceNew) {
     }
 
     FileStream* file = OpenFileStream(fileName, 1);
-    if (!file) return -1;
+    if (!file) {
+        Trace(0, "Sound: %s cannot be opened; not loaded", fileName);
+        return -1;
+    }
     unsigned char header[kHeaderSize];
     std::vector<unsigned char> samples;
     bool headerRead = file->Read(header, kHeaderSize) == kHeaderSize;
@@ -61,6 +65,9 @@ int SoundManager::LoadSound(const char* fileName, bool forceNew) {
         std::int64_t held = static_cast<std::int64_t>(file->Size()) - kHeaderSize;
         std::int64_t claimed = Le32(header + kDataSizeOffset);
         std::int64_t size = std::min(claimed, std::max<std::int64_t>(held, 0));
+        if (claimed > held)
+            Trace(0, "Sound: %s claims %lld bytes of samples but holds %lld; cut", fileName,
+                  static_cast<long long>(claimed), static_cast<long long>(std::max<std::int64_t>(held, 0)));
         samples.resize(static_cast<std::size_t>(size));
         if (size > 0) {
             file->Seek(kHeaderSize, 0);
@@ -69,7 +76,14 @@ int SoundManager::LoadSound(const char* fileName, bool forceNew) {
         }
     }
     delete file;
-    if (!headerRead || samples.empty()) return -1;
+    if (!headerRead) {
+        Trace(0, "Sound: %s is shorter than its %d-byte header; not loaded", fileName, kHeaderSize);
+        return -1;
+    }
+    if (samples.empty()) {
+        Trace(0, "Sound: %s holds no samples; not loaded", fileName);
+        return -1;
+    }
 
     const unsigned char* block = header + kFormatOffset;
     platform::WaveFormat format;
@@ -81,7 +95,10 @@ int SoundManager::LoadSound(const char* fileName, bool forceNew) {
     format.bitsPerSample = Le16(block + 14);
 
     std::unique_ptr<platform::SoundBuffer> buffer = device->CreateBuffer(format, samples.data(), samples.size());
-    if (!buffer) return -1;
+    if (!buffer) {
+        Trace(0, "Sound: %s has a format the sound output cannot play; not loaded", fileName);
+        return -1;
+    }
     buffers[count] = std::move(buffer);
     names[count] = fileName;
     ++count;

@@ -5,6 +5,21 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
 //     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
+//   build/bin/bench_level --tick N --seconds S
+//
+// --load: the scene load of FILE (a 3D Studio or BSP file; a relative name is
+// taken in the pack's folder, e.g. Data/lev01meadow.3ds) as a level does it,
+// on the real renderer, R times (default 9); the medians of its stages:
+// parse_ms, objects_ms (renderable copies and lightmap blocks), lightmaps_ms
+// (packing), views_ms, shadows_ms, total_ms, and load_ms (the whole Load
+// call, clearing the previous scene included).
+//
+// --tick: level N played by the scripted player (feeding and stunning) with
+// no window and nothing drawn, one tick per 1/60 s of game time, for S game
+// seconds after the level-start banner (or until the level ends); prints
+// tick_cpu_us_median, tick_cpu_us_p99, tick_cpu_us_max, ticks and
+// allocations_per_tick.
 //
 // The game's clock advances 1/60 s per frame whatever the frame rate, so
 // every run plays the same level time. With effects on, the benchmark keeps
@@ -16,10 +31,13 @@
 // thread_cpu_ms_per_frame (the game's thread), process_cpu_ms_per_frame
 // (with Mesa's threads), draw_calls and triangles (the last frame),
 // allocations_per_frame, live_particles, particle_update_us_per_frame (one
-// more update of every particle manager of the level, timed apart).
+// more update of every particle manager of the level, timed apart) and
+// gl_draw_calls_per_frame (the GL draws the device made, after it joins
+// draws that share their states).
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +46,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/Settings.h"
 #include "core/TraceLog.h"
@@ -36,10 +55,14 @@
 #include "game/level/GameLevel.h"
 #include "game/level/LevelEffects.h"
 #include "input/InputManager.h"
+#include "platform/GlDevice.h"
 #include "platform/MessageLoop.h"
 #include "platform/Timing.h"
 #include "platform/Window.h"
 #include "render/ParticleRenderer.h"
+#include "render/SceneRenderer.h"
+#include "render/VorelScene.h"
+#include "scene/Camera.h"
 #include "render/VorelDXRenderer.h"
 #include "tools/player/ScriptedPlayer.h"
 
@@ -88,14 +111,23 @@ struct Options {
     int width = 1024;
     int height = 768;
     bool effects = true;
+    std::string load;  // --load FILE
+    int repeat = 9;
+    int tick = 0;      // --tick N
+    float seconds = 60.0f;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc) return false;
-        int v = std::atoi(argv[++i]);
-        if (a == "--level") o.level = v;
+        const char* text = argv[++i];
+        int v = std::atoi(text);
+        if (a == "--load") o.load = text;
+        else if (a == "--repeat") o.repeat = v;
+        else if (a == "--tick") o.tick = v;
+        else if (a == "--seconds") o.seconds = float(std::atof(text));
+        else if (a == "--level") o.level = v;
         else if (a == "--frames") o.frames = v;
         else if (a == "--shadows") o.shadows = v != 0;
         else if (a == "--width") o.width = v;
@@ -103,7 +135,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--effects") o.effects = v != 0;
         else return false;
     }
-    return o.level >= 1 && o.level <= 50 && o.frames > 0 && o.width > 0 && o.height > 0;
+    if (o.tick != 0 && (o.tick < 1 || o.tick > 50 || !(o.seconds > 0.0f))) return false;
+    return o.level >= 1 && o.level <= 50 && o.frames > 0 && o.width > 0 && o.height > 0 && o.repeat > 0;
 }
 
 int CreationMilliseconds() {
@@ -144,6 +177,81 @@ public:
     float y = 0.5f;
 };
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// The scene load alone, as GameLevel makes it: a scene with a camera, the
+// file loaded at scale 1, R times over (each load clears the last).
+int RunLoad(const Options& options, const fs::path& pack) {
+    fs::path file = options.load;
+    if (file.is_relative() && !fs::exists(file)) file = pack / file;
+    if (!fs::exists(file)) {
+        std::fprintf(stderr, "bench_level: no file %s\n", file.c_str());
+        return 1;
+    }
+    Camera camera;
+    VorelScene scene;
+    scene.SetCamera(&camera);
+    scene.GetSceneRenderer()->SetShadows(options.shadows);
+    std::vector<double> parse, objects, lightmaps, views, shadows, total, load;
+    for (int i = 0; i < options.repeat; ++i) {
+        const double before = WallSeconds();
+        if (!scene.Load(file.c_str(), 1.0f)) {
+            std::fprintf(stderr, "bench_level: %s did not load\n", file.c_str());
+            return 1;
+        }
+        load.push_back((WallSeconds() - before) * 1000.0);
+        const VorelScene::LoadTimes& t = scene.LastLoadTimes();
+        parse.push_back(t.parse);
+        objects.push_back(t.objects);
+        lightmaps.push_back(t.lightmaps);
+        views.push_back(t.views);
+        shadows.push_back(t.shadows);
+        total.push_back(t.total);
+    }
+    std::printf("file %s\n", file.filename().c_str());
+    std::printf("repeat %d\n", options.repeat);
+    std::printf("objects %d\n", scene.ObjectCount());
+    std::printf("shadow_volumes %zu\n", scene.ShadowVolumes().size());
+    std::printf("parse_ms %.2f\n", Median(parse));
+    std::printf("objects_ms %.2f\n", Median(objects));
+    std::printf("lightmaps_ms %.2f\n", Median(lightmaps));
+    std::printf("views_ms %.2f\n", Median(views));
+    std::printf("shadows_ms %.2f\n", Median(shadows));
+    std::printf("total_ms %.2f\n", Median(total));
+    std::printf("load_ms %.2f\n", Median(load));
+    return 0;
+}
+
+// The simulation alone: the scripted player on the recording device.
+int RunTick(const Options& options) {
+    ScriptedPlayer player(options.width, options.height, 1.0f / 60.0f);
+    if (!player.StartGame(options.tick, 1)) {
+        std::fprintf(stderr, "bench_level: level %d did not start\n", options.tick);
+        return 1;
+    }
+    player.DismissBanner();
+    const size_t before = player.TickCpu().size();
+    const long allocationsBefore = allocations.load();
+    player.PlayLevel(ScriptedPlayer::Style::Good, options.seconds);
+    const long allocated = allocations.load() - allocationsBefore;
+    std::vector<int64_t> ticks(player.TickCpu().begin() + long(before), player.TickCpu().end());
+    double median = 0.0, p99 = 0.0;
+    TickPercentiles(ticks, median, p99);
+    const int64_t longest = ticks.empty() ? 0 : *std::max_element(ticks.begin(), ticks.end());
+    std::printf("level %d\n", options.tick);
+    std::printf("ticks %zu\n", ticks.size());
+    std::printf("tick_cpu_us_median %.1f\n", median);
+    std::printf("tick_cpu_us_p99 %.1f\n", p99);
+    std::printf("tick_cpu_us_max %.1f\n", double(longest) / 1000.0);
+    std::printf("allocations_per_tick %.2f\n", ticks.empty() ? 0.0 : double(allocated) / double(ticks.size()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,7 +259,9 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1]\n");
+                     "[--effects 0|1]\n"
+                     "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
+                     "       bench_level --tick N --seconds S\n");
         return 2;
     }
     const fs::path pack = HM_GAME_DIR;
@@ -165,6 +275,13 @@ int main(int argc, char** argv) {
     fs::create_directory_symlink(pack / "Sounds", folder / "Sounds");
     fs::current_path(folder);
     InitTrace();
+    auto cleanUp = [&folder](int status) {
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(folder, ignored);
+        return status;
+    };
+    if (options.tick != 0) return cleanUp(RunTick(options));
 
     Settings* settings = GetSettings();
     settings->SetFullScreen(false);
@@ -185,6 +302,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     PumpMessages();
+    if (!options.load.empty()) return cleanUp(RunLoad(options, pack));
 
     PlayerInput input;
     ReplaceInputManager(&input);
@@ -230,6 +348,7 @@ int main(int argc, char** argv) {
 
     Renderer* renderer = GetRenderer();
     const long allocationsBefore = allocations.load();
+    const uint64_t glDrawsBefore = platform::IssuedDrawCalls(GetDXRenderer()->GetDevice());
     double wall = WallSeconds();
     double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     double processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -257,6 +376,7 @@ int main(int argc, char** argv) {
     cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu - particleSeconds;
     processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpu - particleSeconds;
     const long allocated = allocations.load() - allocationsBefore;
+    const uint64_t glDraws = platform::IssuedDrawCalls(GetDXRenderer()->GetDevice()) - glDrawsBefore;
     const RenderStatistics& statistics = renderer->GetStatistics();
     const double frames = options.frames;
 
@@ -274,9 +394,7 @@ int main(int argc, char** argv) {
     std::printf("allocations_per_frame %.2f\n", double(allocated) / frames);
     std::printf("live_particles %d\n", liveParticles);
     std::printf("particle_update_us_per_frame %.1f\n", particleSeconds * 1e6 / frames);
+    std::printf("gl_draw_calls_per_frame %.1f\n", double(glDraws) / frames);
 
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(folder, ignored);
-    return 0;
+    return cleanUp(0);
 }

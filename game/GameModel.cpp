@@ -3,13 +3,55 @@
 #include "game/GameModel.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "core/FileStream.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
+#include "platform/Timing.h"
 #include "render/RenderMesh.h"
+#include "scene/AnimationTrack.h"
+#include "scene/TrackReceiver.h"
 
 namespace {
+
+// Every model file read in this run, kept as its first model made it: a
+// level makes dozens of ants, enemies and stones from a handful of files,
+// and parsing a file (normals, shallow-face test, edge table, smoothing)
+// costs far more than copying what it gave. A file whose bytes have changed
+// since is read again.
+struct CachedModel {
+    std::string bytes;
+    std::vector<std::unique_ptr<RenderMesh>> meshes;
+    // Each track in the order the loader handed it over, with the index of
+    // the mesh it moves.
+    std::vector<std::pair<size_t, std::unique_ptr<AnimationTrack>>> tracks;
+};
+
+std::map<std::string, CachedModel>& ModelCache() {
+    // Never destroyed: the meshes outlive every scene of the run.
+    static auto* cache = new std::map<std::string, CachedModel>();
+    return *cache;
+}
+
+bool ReadWholeFile(const char* path, std::string& out) {
+    std::unique_ptr<FileStream> stream(OpenFileStream(path, 1));
+    if (!stream) return false;
+    out.clear();
+    char buffer[16384];
+    for (int got; (got = stream->Read(buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(got));
+    return true;
+}
+
+// Keeps the tracks the loader hands over, in order.
+class TrackCollector : public TrackReceiver {
+public:
+    void AddTrack(AnimationTrack* track) override { tracks.emplace_back(track); }
+    std::vector<std::unique_ptr<AnimationTrack>> tracks;
+};
 
 bool NamesCollision(const MeshObject* mesh) {
     const char* name = mesh->Name();
@@ -19,10 +61,15 @@ bool NamesCollision(const MeshObject* mesh) {
 }  // namespace
 
 GameModel::GameModel(const char* path, ModelScene* modelScene) : scene(modelScene) {
-    // The loader hands the file's tracks to the player, already driving the
-    // copies; tracks for meshes it did not copy are deleted there.
+    std::string bytes;
+    const bool readable = path && ReadWholeFile(path, bytes);
+    if (readable && CopyCached(path, bytes)) return;
+
+    // The loader hands the file's tracks over already driving the copies;
+    // tracks for meshes it did not copy are deleted there.
+    TrackCollector collected;
     std::unique_ptr<RenderMeshList> loaded =
-        path ? RenderMesh::LoadAnimatedMeshes(path, &animation, true, 1.0f) : nullptr;
+        path ? RenderMesh::LoadAnimatedMeshes(path, &collected, true, 1.0f) : nullptr;
     if (!loaded) {
         TraceError("GameModel: cannot read the model \"%s\"", path ? path : "");
         return;
@@ -35,6 +82,55 @@ GameModel::GameModel(const char* path, ModelScene* modelScene) : scene(modelScen
         if (NamesCollision(mesh)) hasCollisionMeshes = true;
         meshes.push_back(mesh);
     }
+
+    CachedModel cached;
+    cached.bytes = std::move(bytes);
+    bool cacheable = readable;
+    for (const RenderMesh* mesh : meshes) {
+        RenderMesh* copy = mesh->Clone();
+        if (!copy) cacheable = false;
+        cached.meshes.emplace_back(copy);
+    }
+    for (std::unique_ptr<AnimationTrack>& track : collected.tracks) {
+        size_t index = 0;
+        while (index < meshes.size() && meshes[index] != track->Target()) ++index;
+        if (index == meshes.size()) {
+            cacheable = false;
+        } else {
+            std::unique_ptr<AnimationTrack> kept(track->Clone());
+            kept->SetTarget(nullptr);
+            cached.tracks.emplace_back(index, std::move(kept));
+        }
+        animation.AddTrack(track.release());
+    }
+    if (cacheable) ModelCache()[path] = std::move(cached);
+}
+
+bool GameModel::CopyCached(const char* path, const std::string& bytes) {
+    auto found = ModelCache().find(path);
+    if (found == ModelCache().end() || found->second.bytes != bytes) return false;
+    const CachedModel& cached = found->second;
+    // The loader's trace lines, as a fresh read of the file gives them.
+    Trace(0, "*** Loading file: %s", path);
+    const uint32_t start = platform::TickCount();
+    int triangles = 0;
+    for (const auto& prototype : cached.meshes) {
+        RenderMesh* mesh = prototype->Clone();
+        if (NamesCollision(mesh)) hasCollisionMeshes = true;
+        triangles += mesh->FaceCount();
+        meshes.push_back(mesh);
+    }
+    for (const auto& [index, track] : cached.tracks) {
+        AnimationTrack* copy = track->Clone();
+        copy->SetTarget(meshes[index]);
+        animation.AddTrack(copy);
+    }
+    const int ms = static_cast<int>(platform::TickCount() - start);
+    Trace(0, "     - loaded meshes in %d ms", 0);
+    Trace(0, "     - generated VorelObjects in %d ms", ms);
+    Trace(0, "     - %d triangles", triangles);
+    Trace(0, "*** Loaded in %d ms", ms);
+    return true;
 }
 
 GameModel::~GameModel() {

@@ -12,6 +12,9 @@
 //   casting shadows and smooth; entities switch shadows off per mesh.
 // - A model whose file cannot be read has no meshes: it draws nothing and
 //   touches nothing (one trace line).
+// - A file is parsed once per run: later models of the same file (with the
+//   same bytes) get copies of the meshes and tracks the first one made,
+//   identical to what parsing it again would give.
 // - The model starts at position (0, 0, 0), out of its scene. AddToScene
 //   hands the drawn meshes to the scene (AddDynamicObject); RemoveFromScene
 //   and the destructor take them out again (RemoveObject); the model keeps
@@ -31,6 +34,7 @@
 //   bounding spheres of collision meshes: closer than the sum of the radii.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "scene/AnimationPlayer.h"
@@ -79,6 +83,9 @@ public:
 
 private:
     void RefreshShadows();
+    // Copies the meshes and tracks the file gave the first model made from
+    // it; false when this run has not read the file yet or it has changed.
+    bool CopyCached(const char* path, const std::string& bytes);
 
     Vector3 position;
     std::vector<RenderMesh*> meshes;

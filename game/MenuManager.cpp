@@ -548,7 +548,9 @@ void MenuManager::DrawMenuText() {
         DrawOutlinedText(0.2f, 0.56f, NameEntryTextColour, "Enter your name:");
         DrawOutlinedText(0.5f, 0.56f, NameEntryTextColour, GetGameManager()->PlayerName());
     }
-    if (page == 3) DrawOutlinedText(0.11f, 0.5f, ScoreTextColour, "Level");
+    // The caption stands just above the level number's digit box (which
+    // starts at 0.47), so the word never covers a digit.
+    if (page == 3) DrawOutlinedText(0.11f, 0.435f, ScoreTextColour, "Level");
 }
 
 MenuManager* GetMenuManager() {

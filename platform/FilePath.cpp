@@ -1,9 +1,16 @@
 #include "platform/FilePath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -12,6 +19,11 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Finds the one entry of `folder` whose name equals `component` ignoring case.
@@ -29,12 +41,8 @@ bool FindUniqueEntry(const std::string& folder, const std::string& component, st
     return matches == 1;
 }
 
-}  // namespace
-
-std::string NativePath(const char* name) {
-    std::string path = name ? name : "";
-    for (char& c : path)
-        if (c == '\\') c = '/';
+// The case-insensitive lookup of an already translated path.
+std::string Resolve(const std::string& path) {
     if (path.empty() || Exists(path)) return path;
 
     std::vector<std::string> components;
@@ -65,10 +73,121 @@ std::string NativePath(const char* name) {
     return resolved;
 }
 
+// Names that belong to the pack; the game only ever reads them.
+bool IsPackName(const std::string& path) {
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    if (slash == std::string::npos) return strcasecmp(first.c_str(), "launch.dat") == 0;
+    return strcasecmp(first.c_str(), "Data") == 0 || strcasecmp(first.c_str(), "Sounds") == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+GameFolders& Folders() {
+    static GameFolders folders;
+    return folders;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    // A session without HOME (started by some service managers) still has
+    // an entry in the password database.
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "";
+}
+
+}  // namespace
+
+std::string NativePath(const char* name) {
+    std::string path = name ? name : "";
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    const GameFolders& folders = Folders();
+    if (!folders.installed || path.empty() || path[0] == '/') return Resolve(path);
+
+    if (IsPackName(path)) {
+        if (!folders.user.empty()) {
+            std::string own = Resolve(Join(folders.user, path));
+            if (Exists(own)) return own;
+        }
+        return Resolve(Join(folders.pack, path));
+    }
+    if (folders.user.empty()) return "";
+    return Resolve(Join(folders.user, path));
+}
+
+void SetGameFolders(const GameFolders& folders) { Folders() = folders; }
+
+const GameFolders& CurrentGameFolders() { return Folders(); }
+
+std::string InstalledPackFor(const std::string& executable) {
+    const size_t slash = executable.rfind('/');
+    if (executable.empty() || executable[0] != '/' || slash == std::string::npos) return "";
+    const std::string candidate = executable.substr(0, slash) + "/../share/games/hollowmarch";
+    char clean[PATH_MAX];
+    if (!realpath(candidate.c_str(), clean)) return "";
+    if (!IsFolder(Join(clean, "Data"))) return "";
+    return clean;
+}
+
+std::string UserDataFolder(const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && xdgDataHome[0] == '/') return Join(xdgDataHome, "hollowmarch");
+    if (home && home[0] == '/') return Join(home, ".local/share/hollowmarch");
+    return "";
+}
+
+std::string PrepareUserFolder(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return "no home folder is known";
+    // mkdir -p: each missing component in turn.
+    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+        if (slash == std::string::npos) break;
+    }
+    if (!IsFolder(folder)) return std::strerror(ENOTDIR);
+    // Permission bits do not tell the whole story (root, read-only mounts):
+    // only creating a file does.
+    const std::string probe = Join(folder, ".write-test-" + std::to_string(getpid()));
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return "";
+}
+
+std::string SetUpGameFolders() {
+    char executable[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length <= 0) return "";
+    executable[length] = '\0';
+    GameFolders folders;
+    folders.pack = InstalledPackFor(executable);
+    if (folders.pack.empty()) return "";
+
+    folders.installed = true;
+    const std::string home = HomeFolder();
+    folders.user = UserDataFolder(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str());
+    SetGameFolders(folders);
+
+    const std::string problem = PrepareUserFolder(folders.user);
+    if (problem.empty()) return "";
+    std::string where = folders.user.empty() ? "your home folder" : folders.user;
+    return "Hollowmarch cannot keep your settings and high scores in\n" + where + "\n(" + problem +
+           ").\n\nThe game starts with its default settings, and nothing you change or score is kept.";
+}
+
 }  // namespace platform
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace platform {
 
@@ -79,7 +198,10 @@ bool SyncFile(std::FILE* file) {
 
 bool ReplaceFile(const char* from, const char* to) {
     if (!from || !to) return false;
-    return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+    const std::string source = NativePath(from);
+    const std::string target = NativePath(to);
+    if (source.empty() || target.empty()) return false;
+    return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 }  // namespace platform

@@ -134,6 +134,9 @@ struct VisualInfo {
 
 class GlDevice;
 
+// Issues the draws a device holds back (defined after GlDevice).
+void FlushQueuedDraws(GlDevice* device);
+
 class GlResource {
 public:
     GlResource(GlDevice* owner, Pool pool);
@@ -215,6 +218,8 @@ public:
                      rect->right > int(l.width) || rect->bottom > int(l.height)))
             return Result::InvalidCall;
         if (lost) return Result::DeviceLost;
+        // Queued draws sample the texture as it was when they were issued.
+        if (!(flags & LockFlag::ReadOnly)) FlushQueuedDraws(device);
         l.locked = true;
         if (!(flags & LockFlag::ReadOnly)) dirty = true;
         size_t offset = rect ? size_t(rect->top) * l.pitch + size_t(rect->left) * FormatBytesPerPixel(format) : 0;
@@ -330,6 +335,7 @@ public:
     }
 
     Result Reset(PresentParameters& p) override {
+        FlushPending();
         if (CannotDraw()) {
             state = Result::DeviceLost;
             return Result::DeviceLost;
@@ -348,11 +354,13 @@ public:
     }
 
     Result BeginScene() override {
+        FlushPending();
         if (inScene) return Result::InvalidCall;
         inScene = true;
         return Result::Ok;
     }
     Result EndScene() override {
+        FlushPending();
         if (!inScene) return Result::InvalidCall;
         inScene = false;
         return Result::Ok;
@@ -363,6 +371,7 @@ public:
         if ((flags & ClearFlag::ZBuffer) && depthBits == 0) return Result::InvalidCall;
         if ((flags & ClearFlag::Stencil) && stencilBits == 0) return Result::InvalidCall;
         if (state != Result::Ok) return Result::Ok;
+        FlushPending();
         MakeCurrent();
         ApplyViewport();
         const Viewport& vp = Current().viewport;
@@ -393,6 +402,7 @@ public:
     }
 
     Result Present() override {
+        FlushPending();
         if (CannotDraw()) state = Result::DeviceLost;
         if (state != Result::Ok) return Result::DeviceLost;
         MakeCurrent();
@@ -456,6 +466,7 @@ public:
     // Reads window pixels (rows top first) of the back buffer.
     bool ReadPixels(int x, int y, int w, int h, std::vector<uint32_t>& out) {
         if (w <= 0 || h <= 0) return false;
+        FlushPending();
         MakeCurrent();
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -471,6 +482,7 @@ public:
     }
     bool ReadStencilValues(int x, int y, int w, int h, std::vector<uint8_t>& out) {
         if (w <= 0 || h <= 0 || stencilBits == 0) return false;
+        FlushPending();
         MakeCurrent();
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
@@ -489,8 +501,53 @@ public:
             viewport.y + viewport.height > backHeight || viewport.minZ < 0.0f || viewport.maxZ > 1.0f ||
             viewport.minZ > viewport.maxZ)
             return Result::InvalidCall;
+        const Viewport& now = Current().viewport;
+        if (viewport.x != now.x || viewport.y != now.y || viewport.width != now.width ||
+            viewport.height != now.height || viewport.minZ != now.minZ || viewport.maxZ != now.maxZ)
+            FlushPending();
         return StatefulDevice::SetViewport(viewport);
     }
+
+    // Every state a queued draw depends on is read when the queue is drawn,
+    // so a change to one draws the queue first. Setting a state to the value
+    // it has changes nothing and keeps the queue.
+    Result SetRenderState(RenderState s, uint32_t value) override {
+        const uint32_t index = static_cast<uint32_t>(s);
+        if (!RecordingStateBlock() && index < kRenderStateCount && Current().render[index] != value) FlushPending();
+        return StatefulDevice::SetRenderState(s, value);
+    }
+    Result SetTextureStageState(uint32_t stage, StageState s, uint32_t value) override {
+        const uint32_t index = static_cast<uint32_t>(s);
+        if (!RecordingStateBlock() && stage < kMaxTextureStages && index < kStageStateCount &&
+            Current().stage[stage][index] != value)
+            FlushPending();
+        return StatefulDevice::SetTextureStageState(stage, s, value);
+    }
+    Result SetTransform(TransformType type, const float* matrix16) override {
+        const int slot = TransformSlot(type);
+        if (!RecordingStateBlock() && slot >= 0 && matrix16 &&
+            std::memcmp(Current().transforms[static_cast<size_t>(slot)].data(), matrix16, 16 * sizeof(float)) != 0)
+            FlushPending();
+        return StatefulDevice::SetTransform(type, matrix16);
+    }
+    Result SetTexture(uint32_t stage, DeviceTexture* texture) override {
+        if (!RecordingStateBlock() && stage < kMaxTextureStages && Current().textures[stage] != texture)
+            FlushPending();
+        return StatefulDevice::SetTexture(stage, texture);
+    }
+    Result SetVertexShader(uint32_t fvf) override {
+        if (!RecordingStateBlock() && Current().fvf != fvf) FlushPending();
+        return StatefulDevice::SetVertexShader(fvf);
+    }
+    // The stream is read when a draw is queued, so changing it keeps the queue.
+    Result ApplyStateBlock(StateBlockHandle handle) override {
+        if (!RecordingStateBlock()) FlushPending();
+        return StatefulDevice::ApplyStateBlock(handle);
+    }
+
+    // Draws the queued triangles with the current states.
+    void FlushPending();
+    uint64_t IssuedDraws() const { return issuedDraws; }
 
     uint32_t BackBufferWidth() const { return backWidth; }
     uint32_t BackBufferHeight() const { return backHeight; }
@@ -518,6 +575,7 @@ public:
 
 protected:
     ~GlDevice() override {
+        FlushPending();
         ReleaseBoundObjects();
         for (GlResource* r : resources) {
             r->Drop();
@@ -643,8 +701,18 @@ private:
     uint32_t textureUnits = 1;
     GLuint whiteTexture = 0;
     std::set<GlResource*> resources;
-    std::vector<GlVertex> scratch;  // reused by every draw
+    // Draws issued back to back with the same states are queued and drawn
+    // as one: the queue's vertices, already converted, and their primitive.
+    std::vector<GlVertex> scratch;
+    uint32_t queued = 0;
+    PrimitiveType queuedType = PrimitiveType::TriangleList;
+    bool queuedRhw = false;
+    uint64_t issuedDraws = 0;
 };
+
+void FlushQueuedDraws(GlDevice* device) {
+    if (device) device->FlushPending();
+}
 
 GlResource::GlResource(GlDevice* owner, Pool p) : device(owner), pool(p) {
     if (device) device->Attach(this);
@@ -911,16 +979,23 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     uint32_t texSets = (fvf & Fvf::TexCountMask) >> 8;
     uint32_t texAt = offset;
 
-    ApplyViewport();
     const Viewport& vp = s.viewport;
     const float vw = static_cast<float>(std::max(1u, vp.width));
     const float vh = static_cast<float>(std::max(1u, vp.height));
     const float glViewportY = static_cast<float>(backHeight) - static_cast<float>(vp.y + vp.height);
 
-    scratch.resize(count);
+    // Triangle lists join the queue; any other primitive draws alone. The
+    // queue stays small enough to sit in the processor's cache: joining pays
+    // off for runs of small draws, while one big queue of a whole pass is
+    // slower on a software rasteriser than the batches it was made of.
+    constexpr uint32_t kQueueLimit = 16384;
+    const bool joins = queued > 0 && type == PrimitiveType::TriangleList && queuedType == type &&
+                       queuedRhw == rhw && queued + count <= kQueueLimit;
+    if (!joins) FlushPending();
+    if (scratch.size() < size_t(queued) + count) scratch.resize(size_t(queued) + count);
     const uint8_t* src = buffer->bytes.data() + begin;
     for (uint32_t i = 0; i < count; ++i, src += stride) {
-        GlVertex& v = scratch[i];
+        GlVertex& v = scratch[queued + i];
         float p[4] = {0, 0, 0, 1};
         std::memcpy(p, src, rhw ? 16 : 12);
         if (rhw) {
@@ -951,6 +1026,27 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
         }
     }
 
+    queued += count;
+    queuedType = type;
+    queuedRhw = rhw;
+    if (type != PrimitiveType::TriangleList) FlushPending();
+    return Result::Ok;
+}
+
+void GlDevice::FlushPending() {
+    if (queued == 0) return;
+    const uint32_t count = queued;
+    queued = 0;
+    if (state != Result::Ok || !gl.loaded) return;
+    MakeCurrent();
+    const DeviceStateSet& s = Current();
+    const uint32_t fvf = s.fvf;
+    const bool rhw = queuedRhw;
+    const uint32_t texSets = (fvf & Fvf::TexCountMask) >> 8;
+    ApplyViewport();
+    const Viewport& vp = s.viewport;
+    const float vw = static_cast<float>(std::max(1u, vp.width));
+    const float vh = static_cast<float>(std::max(1u, vp.height));
     glMatrixMode(GL_PROJECTION);
     if (rhw) {
         glLoadIdentity();
@@ -983,8 +1079,8 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
         glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), scratch[0].uv[set < 2 ? set : 0]);
     }
     ApplyStages(texSets);
-    glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(count));
-    return Result::Ok;
+    glDrawArrays(GlPrimitive(queuedType), 0, static_cast<GLsizei>(count));
+    ++issuedDraws;
 }
 
 class GlSystem final : public GraphicsSystem {
@@ -1143,6 +1239,11 @@ bool ReadBackBuffer(GraphicsDevice* device, int x, int y, int width, int height,
 bool ReadStencil(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint8_t>& out) {
     auto* gl = dynamic_cast<GlDevice*>(device);
     return gl && gl->ReadStencilValues(x, y, width, height, out);
+}
+
+uint64_t IssuedDrawCalls(GraphicsDevice* device) {
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    return gl ? gl->IssuedDraws() : 0;
 }
 
 }  // namespace platform

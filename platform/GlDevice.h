@@ -31,6 +31,13 @@
 //   render target.
 // - ReadBackBuffer / ReadStencil read the current back buffer, rows top
 //   first, in render-target pixels (for tests and screenshots).
+// - Draws of triangle lists issued back to back with no state changing in
+//   between (render, stage and transform states, viewport, textures, vertex
+//   format) are drawn as one GL draw, with their vertices in the order they
+//   were issued: the picture is the same, the per-draw cost is paid once.
+//   A state change, a texture lock, a clear, a read-back, Present, a scene
+//   boundary or a reset draws what is queued first. IssuedDrawCalls counts
+//   the GL draws made.
 #pragma once
 
 #include <cstdint>
@@ -53,5 +60,7 @@ Result CreateGlDeviceOnWindow(GraphicsSystem* system, SDL_Window* window, Presen
 bool ReadBackBuffer(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint32_t>& out);
 // Stencil values of the back-buffer rectangle.
 bool ReadStencil(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint8_t>& out);
+// GL draw calls the device has made since it was created; 0 for a non-GL device.
+uint64_t IssuedDrawCalls(GraphicsDevice* device);
 
 }  // namespace platform

@@ -45,20 +45,107 @@ std::vector<std::vector<Tap>> TentTaps(uint32_t sourceSize, uint32_t destSize) {
     return taps;
 }
 
+enum class ImageKind { Unknown, Bmp, Png, Jpeg };
+
+uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
+int32_t Le32(const uint8_t* p) {
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// Every chunk of a PNG file within the data, up to its end chunk. The PNG
+// reader below takes a short read for data, so a chunk claiming more bytes
+// than the file holds would have it inflate stale bytes for minutes.
+bool PngChunksFit(const uint8_t* p, size_t size) {
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint64_t length = Be32(p + at);
+        if (length > size - at - 12) return false;
+        const bool end = std::memcmp(p + at + 4, "IEND", 4) == 0;
+        at += 12 + static_cast<size_t>(length);
+        if (end) return true;
+    }
+    return false;
+}
+
+// The kind and the size an image's header claims, read before any decoder
+// allocates for it; false when the header cannot be read.
+bool ReadImageHeader(const uint8_t* p, size_t size, ImageKind& kind, int64_t& width, int64_t& height) {
+    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size >= 24 && std::memcmp(p, pngSignature, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
+        kind = ImageKind::Png;
+        width = Be32(p + 16);
+        height = Be32(p + 20);
+        return true;
+    }
+    if (size >= 26 && p[0] == 'B' && p[1] == 'M') {
+        kind = ImageKind::Bmp;
+        if (Le32(p + 14) == 12) {  // the old core header: 16-bit sizes
+            width = p[18] | p[19] << 8;
+            height = p[20] | p[21] << 8;
+        } else {
+            width = Le32(p + 18);
+            height = Le32(p + 22);
+            if (height < 0) height = -height;  // top-down rows
+        }
+        return true;
+    }
+    if (size >= 4 && p[0] == 0xFF && p[1] == 0xD8) {
+        kind = ImageKind::Jpeg;
+        // Markers up to the first frame header, which carries the size.
+        size_t at = 2;
+        while (at + 4 <= size) {
+            if (p[at] != 0xFF) return false;
+            const uint8_t marker = p[at + 1];
+            if (marker == 0xFF) {
+                ++at;
+                continue;
+            }
+            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+                at += 2;
+                continue;
+            }
+            const size_t length = Be16(p + at + 2);
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                if (length < 7 || at + 9 > size) return false;
+                height = Be16(p + at + 5);
+                width = Be16(p + at + 7);
+                return true;
+            }
+            if (length < 2) return false;
+            at += 2 + length;
+        }
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& out) {
     out = ImageLevel{};
     if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+    ImageKind kind = ImageKind::Unknown;
+    int64_t claimedWidth = 0, claimedHeight = 0;
+    if (!ReadImageHeader(static_cast<const uint8_t*>(data), size, kind, claimedWidth, claimedHeight)) return false;
+    // A few header bytes may claim any size; the decoders would allocate it
+    // before finding the data missing.
+    if (claimedWidth < 1 || claimedHeight < 1 || claimedWidth > MaxImageSide || claimedHeight > MaxImageSide)
+        return false;
+    if (kind == ImageKind::Png && !PngChunksFit(static_cast<const uint8_t*>(data), size)) return false;
     StartDecoders();
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* loaded = kind == ImageKind::Png   ? IMG_LoadPNG_RW(rw)
+                          : kind == ImageKind::Bmp ? IMG_LoadBMP_RW(rw)
+                                                   : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!loaded) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) return false;
-    if (argb->w <= 0 || argb->h <= 0) {
+    if (argb->w <= 0 || argb->h <= 0 || argb->w > MaxImageSide || argb->h > MaxImageSide) {
         SDL_FreeSurface(argb);
         return false;
     }

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -252,11 +253,24 @@ bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fu
     }
     Rect client;
     GetClientRect(window, client);
-    originX = 0;
-    originY = 0;
-    ClientToScreen(window, originX, originY);
-    MoveWindow(window, frame.left, frame.top, width + (frame.Width() - client.Width()),
-               height + (frame.Height() - client.Height()), true);
+    const int frameWidth = width + (frame.Width() - client.Width());
+    const int frameHeight = height + (frame.Height() - client.Height());
+    int x = frame.left, y = frame.top;
+    // Window managers place the small first window and keep that spot when
+    // it grows, which can leave a large one partly off screen. Centred on the
+    // display's usable area it is whole; a frame larger than the area keeps
+    // its top left (and so its caption) on screen.
+    SDL_Rect area;
+    const int display = SDL_GetWindowDisplayIndex(window->sdl);
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) == 0 && area.w > 0 && area.h > 0) {
+        x = area.x + std::max(0, (area.w - frameWidth) / 2);
+        y = area.y + std::max(0, (area.h - frameHeight) / 2);
+    }
+    MoveWindow(window, x, y, frameWidth, frameHeight, true);
+    int top, left, bottom, right;
+    BordersOf(window, top, left, bottom, right);
+    originX = x + left;
+    originY = y + top;
     return true;
 }
 

@@ -80,8 +80,9 @@ void SwapWindow(WindowHandle window);
 void ClearWindow(WindowHandle window, uint32_t argb);
 
 // Sizes the window so that its client area is exactly width x height, the way
-// the renderer does: windowed, the frame keeps its top left and grows by the
-// decorations; full screen, the window becomes a real full-screen window of
+// the renderer does: windowed, the frame grows by the decorations and is
+// centred on the usable area of its display (a frame larger than that area
+// keeps its top left at the area's top left); full screen, the window becomes a real full-screen window of
 // that size. originX/Y receive the client origin (windowed) or the window's
 // position (full screen) in screen pixels. False for no window.
 bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fullScreen, int& originX,

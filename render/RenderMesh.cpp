@@ -81,6 +81,26 @@ RenderMesh::RenderMesh(int vertices, int faceTotal, const Vector3* vertexArray, 
                        bool computeNormals)
     : MeshObject(vertices, faceTotal, vertexArray, faceIndices, computeNormals) {}
 
+RenderMesh::RenderMesh(const RenderMesh& other, CopyTag tag)
+    : MeshObject(other, tag), lit(other.lit), castsShadow(other.castsShadow) {
+    if (!other.edgeTable) return;
+    const size_t records = static_cast<size_t>(std::max(faceCount, 1));
+    edgeTable = std::make_unique<EdgeRecord[]>(records);
+    const EdgeRecord* from = other.edgeTable.get();
+    auto relink = [&](EdgeRecord* p) { return p ? edgeTable.get() + (p - from) : nullptr; };
+    for (size_t i = 0; i < records; ++i) {
+        edgeTable[i] = from[i];
+        edgeTable[i].neighbour0 = relink(from[i].neighbour0);
+        edgeTable[i].neighbour1 = relink(from[i].neighbour1);
+        edgeTable[i].neighbour2 = relink(from[i].neighbour2);
+    }
+}
+
+RenderMesh* RenderMesh::Clone() const {
+    if (!lightmaps.empty()) return nullptr;
+    return new RenderMesh(*this, CopyTag{});
+}
+
 RenderMesh::~RenderMesh() {
     ClearShadowVolumes();
     DeleteLightmaps();
@@ -210,9 +230,15 @@ ShadowVolume* RenderMesh::BuildShadowVolume(int lightIndex, const Vector3& light
         }
     const bool created = volume == nullptr;
     if (created) volume = new ShadowVolume();
-    volume->corners.assign(static_cast<size_t>(faceCount) * kCornersPerFace, Vector3());
+    // A moving model rewrites its volumes every frame: the corner room is
+    // made once (corners past the ones written are never drawn) and the face
+    // lists keep their memory between builds.
+    const size_t room = static_cast<size_t>(faceCount) * kCornersPerFace;
+    if (volume->corners.size() != room) volume->corners.assign(room, Vector3());
 
-    std::vector<int> litFaces, awayFaces;
+    static thread_local std::vector<int> litFaces, awayFaces;
+    litFaces.clear();
+    awayFaces.clear();
     for (int f = 0; f < faceCount; ++f) {
         const Vector3& c0 = worldVertices[faces[f][0]];
         float d = Dot(light - c0, worldFaceNormals[f]);

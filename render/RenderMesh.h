@@ -31,6 +31,10 @@
 //   light at L, the back cap `extrusion` away from the mesh: faces with
 //   (L − c0) · n > −0.001 face the light. Null for a mesh without faces.
 //   The volume stays owned by the mesh; ClearShadowVolumes deletes them.
+// - Clone() copies the mesh as it stands (geometry, normals, bounds,
+//   transform, name, colour, layers, the lit and casts-shadow switches and
+//   the edge table, linked within the copy) without views, lightmap records
+//   or shadow volumes; null for a mesh that has lightmap records.
 // - Loaders: LoadMeshes(path, computeNormals, scale) reads the file with the
 //   3D Studio reader (scaling on by `scale`, textures wanted) and returns one
 //   copy per mesh, in file order, lit on and casting no shadow; null when the
@@ -100,11 +104,13 @@ public:
     // A RenderMesh with source's world geometry, colour, name and copies of
     // its texture layers; null for a null source.
     static RenderMesh* CopyToRenderMesh(const MeshObject* source, bool computeNormals);
+    RenderMesh* Clone() const;
     static std::unique_ptr<RenderMeshList> LoadMeshes(const char* path, bool computeNormals, float scale);
     static std::unique_ptr<RenderMeshList> LoadAnimatedMeshes(const char* path, TrackReceiver* player,
                                                               bool computeNormals, float scale);
 
 private:
+    RenderMesh(const RenderMesh& other, CopyTag tag);
     void BuildEdgeTable();
     void DeleteLightmaps();
     // Neighbour of edge (a, b) of face `face`, or null.

@@ -3,8 +3,9 @@
 //
 // Contract:
 // - corners holds 3 × triangleCount points (room for 36 per face of the
-//   mesh it was built for); the triangles are the front cap, the back cap
-//   and two per silhouette edge, in that order.
+//   mesh it was built for; what lies past those is left from earlier
+//   builds); the triangles are the front cap, the back cap and two per
+//   silhouette edge, in that order.
 // - The mesh that built the volume owns it (RenderMesh::ShadowVolumes());
 //   the scene only lists it.
 #pragma once

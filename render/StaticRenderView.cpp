@@ -31,10 +31,6 @@ void StaticViewPool::EnsureCreated() {
     if (created) return;
     created = true;
     size = GetStaticPoolSize();
-    for (int i = 0; i < size; ++i) {
-        CreateBuffer(i);
-        if (withShadow) shadows[i].assign(kPoolBufferBytes, 0);
-    }
 }
 
 VertexBuffer* StaticViewPool::Buffer(int index) const {
@@ -47,6 +43,7 @@ uint8_t* StaticViewPool::Shadow(int index) const {
 }
 
 void StaticViewPool::Compact() {
+    if (freed == 0) return;
     bool changed = true;
     while (changed) {
         changed = false;
@@ -54,6 +51,7 @@ void StaticViewPool::Compact() {
             Record* r = *it;
             if (r->view == nullptr && r->start + r->count == used[r->poolIndex]) {
                 used[r->poolIndex] -= r->count;
+                --freed;
                 delete r;
                 it = records.erase(it);
                 changed = true;
@@ -64,9 +62,15 @@ void StaticViewPool::Compact() {
     }
 }
 
-int StaticViewPool::FindRoom(int count) const {
-    for (int i = 0; i < size; ++i)
+int StaticViewPool::FindRoom(int count) {
+    for (int i = 0; i < size; ++i) {
+        if (!made[i]) {
+            made[i] = true;
+            CreateBuffer(i);
+            if (withShadow) shadows[i].assign(kPoolBufferBytes, 0);
+        }
         if (buffers[i] != nullptr && used[i] + count < kStaticPoolVertices) return i;
+    }
     return -1;
 }
 
@@ -87,6 +91,7 @@ void StaticViewPool::ReleaseBuffers() {
 
 void StaticViewPool::RestoreBuffers() {
     for (int i = 0; i < size; ++i) {
+        if (!made[i]) continue;
         if (buffers[i] != nullptr) buffers[i]->Release();
         if (!CreateBuffer(i)) {
             Trace(0, "%s: Failed to restore VertexBuffer %d (create failed).", name, i);
@@ -114,8 +119,10 @@ void StaticViewPool::Discard() {
         if (buffers[i] != nullptr) buffers[i]->Release();
         buffers[i] = nullptr;
         used[i] = 0;
+        made[i] = false;
         shadows[i].clear();
     }
+    freed = 0;
     size = 0;
     created = false;
 }
@@ -126,7 +133,9 @@ StaticRenderView::StaticRenderView(StaticViewPool& viewPool, bool isTextured)
 }
 
 StaticRenderView::~StaticRenderView() {
-    if (record != nullptr) record->view = nullptr;
+    if (record == nullptr) return;
+    record->view = nullptr;
+    pool.NoteFreed();
 }
 
 void StaticRenderView::Build() {

@@ -10,6 +10,9 @@
 //   last used slice of its buffer (repeatedly, so a freed run at the end of
 //   a buffer comes back whole).
 // - Each draw of a built view is one draw call, counted with AddStatic.
+// - The pool's buffers are made one at a time, when a slice first looks
+//   into a buffer that was not made yet (so a scene pays only for the
+//   buffers it fills); a restore remakes the buffers that had been made.
 #pragma once
 
 #include <cstdint>
@@ -39,11 +42,14 @@ public:
     // the default pool, which a device reset empties).
     StaticViewPool(bool managed, bool withShadow, const char* name);
 
-    // Creates the buffers with the pool size current at the first call.
+    // Takes the pool size current at the first call; the buffers come later.
     void EnsureCreated();
     void Compact();
-    // The first buffer with room for count more vertices, or -1.
-    int FindRoom(int count) const;
+    // The first buffer with room for count more vertices (making the buffers
+    // it looks into), or -1.
+    int FindRoom(int count);
+    // A view gave its slice up (Compact has work only after one did).
+    void NoteFreed() { ++freed; }
     platform::VertexBuffer* Buffer(int index) const;
     uint8_t* Shadow(int index) const;
     int Used(int index) const { return used[index]; }
@@ -72,6 +78,8 @@ private:
     bool created = false;
     int size = 0;
     platform::VertexBuffer* buffers[kMaxStaticPoolSize] = {};
+    bool made[kMaxStaticPoolSize] = {};  // the buffer was asked for (it may have failed)
+    int freed = 0;                       // records whose view has gone
     std::vector<uint8_t> shadows[kMaxStaticPoolSize];
     int used[kMaxStaticPoolSize] = {};
     std::vector<Record*> records;

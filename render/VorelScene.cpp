@@ -50,6 +50,10 @@ namespace {
 
 int Since(uint32_t start) { return static_cast<int>(platform::TickCount() - start); }
 
+double Milliseconds() {
+    return double(platform::PerformanceCounter()) * 1000.0 / double(platform::PerformanceFrequency());
+}
+
 // A copy of the source's faces that face `direction` (0-5), their vertices
 // in source order; null when no face does.
 RenderMesh* CopyObject(int direction, const MeshObject& source) {
@@ -196,6 +200,14 @@ bool VorelScene::Load(const char* fileName, float scale) {
     Trace(0, "========= VorelScene ==========");
     Trace(0, "* Loading Scene: %s", fileName ? fileName : "");
     const uint32_t start = platform::TickCount();
+    loadTimes = LoadTimes();
+    const double begun = Milliseconds();
+    double mark = begun;
+    auto stage = [&mark](double& into) {
+        const double now = Milliseconds();
+        into = now - mark;
+        mark = now;
+    };
     Clear();
     if (!fileName) {
         Trace(0, "No Objects or bad format in file.");
@@ -211,10 +223,13 @@ bool VorelScene::Load(const char* fileName, float scale) {
         return false;
     }
     Trace(0, "Generation of VorelEngine Objects done in %d ms", Since(start));
+    stage(loadTimes.objects);
+    loadTimes.objects -= loadTimes.parse;
 
     std::vector<LightmapOwner*> owners(objects.begin(), objects.end());
     PackLightmaps(owners, lights.Count(), atlases);
     Trace(0, "Lightmaps optimisations done in %d ms", Since(start));
+    stage(loadTimes.lightmaps);
 
     int endFaces = 0;
     int endVertices = 0;
@@ -224,6 +239,7 @@ bool VorelScene::Load(const char* fileName, float scale) {
         endVertices += object->VertexCount();
     }
     Trace(0, "Generation of VorelEngine view interfaces done in %d ms", Since(start));
+    stage(loadTimes.views);
 
     Trace(0,
           "\n    - Loaded file stats:\n     - Initial:\n      -Obj: %d\n      -Tri: %d\n      -Vertices: %d\n     - "
@@ -234,6 +250,8 @@ bool VorelScene::Load(const char* fileName, float scale) {
 
     RebuildShadows();
     renderer->Prepare();
+    stage(loadTimes.shadows);
+    loadTimes.total = Milliseconds() - begun;
     if (animation) Trace(0, "Scene animation tracks: %d", animation->TrackCount());
     Trace(0, "Scene computed in %d ms", Since(start));
     Trace(0, "* Scene Loaded.");
@@ -243,6 +261,7 @@ bool VorelScene::Load(const char* fileName, float scale) {
 
 bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
     const uint32_t start = platform::TickCount();
+    const double begun = Milliseconds();
     Reader3ds reader;
     reader.SetScaling(true, scale);
     reader.SetCollectTracks(true);
@@ -259,6 +278,7 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
         return false;
     }
     Trace(0, "Scene loaded on %d ms", Since(start));
+    loadTimes.parse = Milliseconds() - begun;
 
     for (int i = 0; i < reader.GetLightCount(); ++i) {
         auto* light = new PointLight(reader.GetLights()[i]);
@@ -344,8 +364,10 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
 }
 
 bool VorelScene::LoadBsp(const char* fileName, LoadStats& stats) {
+    const double begun = Milliseconds();
     BspReader reader;
     std::unique_ptr<ObjectGroup> group(reader.Read(fileName));
+    loadTimes.parse = Milliseconds() - begun;
     if (!group) {
         Trace(0, "No Objects or bad format in file.");
         return false;

@@ -32,6 +32,8 @@
 //   when owned and asked to). Lightmap textures are released on Clear.
 // - Draw() hands the camera to the renderer and draws through the scene
 //   renderer. The camera is the owner's and may be null.
+// - LastLoadTimes() gives the stages of the last Load in milliseconds
+//   (zero for a stage it did not reach), for the load benchmark.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +98,16 @@ public:
     const std::string& SceneFileName() const { return sceneFileName; }
     const std::string& LightmapFileName() const { return lightmapFileName; }
 
+    struct LoadTimes {
+        double parse = 0;      // reading the scene file
+        double objects = 0;    // the renderable copies with their lightmap blocks
+        double lightmaps = 0;  // packing the lightmap pages
+        double views = 0;
+        double shadows = 0;
+        double total = 0;
+    };
+    const LoadTimes& LastLoadTimes() const { return loadTimes; }
+
     static NameFlags ParseNameFlags(const char* name);
     // fileName cut at its last '.' with ".lmp" appended (".lmp" without a '.').
     static std::string MakeLightmapFileName(const char* fileName);
@@ -123,4 +135,5 @@ private:
     std::unique_ptr<SceneRenderer> renderer;
     std::unique_ptr<AnimationPlayer> animation;
     float sceneSize = 0.0f;
+    LoadTimes loadTimes;
 };

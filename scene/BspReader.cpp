@@ -87,6 +87,11 @@ ObjectGroup* BspReader::Read(const char* fileName) {
     auto* group = new ObjectGroup();
     int made = 0;
     int damaged = 0;
+    // Faces may all name the same mesh-vertex range, which would let a small
+    // file build a huge mesh; every range of a sound file is used about once.
+    const int64_t budget = MeshVertexReuse * static_cast<int64_t>(meshVertices.size());
+    int64_t taken = 0;
+    int cut = 0;
     std::vector<Vector3> vertices;
     std::vector<int> indices;
     for (int f = 0; f < faceCount; ++f) {
@@ -102,6 +107,11 @@ ObjectGroup* BspReader::Read(const char* fileName) {
             ++damaged;
             continue;
         }
+        if (taken + m > budget) {
+            ++cut;
+            continue;
+        }
+        taken += m;
         vertices.resize(static_cast<size_t>(m));
         bool inside = true;
         for (int j = 0; j < m && inside; ++j) {
@@ -121,6 +131,9 @@ ObjectGroup* BspReader::Read(const char* fileName) {
         ++made;
     }
     if (damaged > 0) Trace(0, "BSP: %d faces of %s name vertices that are not in the file; skipped", damaged, fileName);
+    if (cut > 0)
+        Trace(0, "BSP: %d faces of %s reuse mesh vertices beyond %d times the %zu in the file; skipped", cut, fileName,
+              MeshVertexReuse, meshVertices.size());
 
     positions.clear();
     faceRecords.clear();

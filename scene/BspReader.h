@@ -13,6 +13,9 @@
 // - Damaged files never read out of bounds: a lump reaching past the end of
 //   the file is cut there, and a face naming a mesh vertex or vertex that is
 //   not in the file is skipped; each case writes a "BSP:" trace line.
+// - What a file can make is bounded by its size: the faces together take at
+//   most MeshVertexReuse times as many mesh vertices as lump 11 holds; faces
+//   beyond that budget are skipped, in file order, with one "BSP:" line.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,7 @@ public:
     static constexpr int FaceLump = 13;
     static constexpr int VertexRecordSize = 44;
     static constexpr int FaceRecordSize = 104;
+    static constexpr int MeshVertexReuse = 2;
 
     ObjectGroup* Read(const char* fileName);
 

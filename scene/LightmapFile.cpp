@@ -10,6 +10,7 @@
 bool LightmapFile::Open(const char* fileName) {
     bytes.clear();
     entryCount = 0;
+    decoded = 0;
     name = fileName ? fileName : "";
     std::unique_ptr<FileStream> stream(fileName ? OpenFileStream(fileName, 1) : nullptr);
     if (!stream) return false;
@@ -50,6 +51,13 @@ bool LightmapFile::Word(size_t& at, uint32_t& out) const {
 bool LightmapFile::ReadEntry(int k, int layers, Blocks& blocks) const {
     for (auto& block : blocks) block.reset();
     if (k < 0 || k >= entryCount || layers < 1) return false;
+    const uint64_t budget = static_cast<uint64_t>(DecodeReuse) * bytes.size();
+    if (decoded >= budget) {
+        // Spent: later entries are not even decoded, so the time stays bounded too.
+        Trace(0, "Lightmap file: entry %d of %s reuses blocks beyond %d times the file's %zu bytes; the object gets "
+              "no lightmap", k, name.c_str(), DecodeReuse, bytes.size());
+        return false;
+    }
     size_t at = 8 + static_cast<size_t>(k) * 4;
     uint32_t offset = 0;
     Word(at, offset);  // inside the table Open checked
@@ -89,6 +97,17 @@ bool LightmapFile::ReadEntry(int k, int layers, Blocks& blocks) const {
         }
         blocks[d] = std::move(block);
     }
+    uint64_t entryBytes = 0;
+    for (const auto& block : blocks)
+        if (block) entryBytes += (block->texels.size() + block->values.size()) * 4;
+    if (ok && entryBytes > budget - decoded) {
+        decoded = budget;
+        for (auto& block : blocks) block.reset();
+        Trace(0, "Lightmap file: entry %d of %s reuses blocks beyond %d times the file's %zu bytes; the object gets "
+              "no lightmap", k, name.c_str(), DecodeReuse, bytes.size());
+        return false;
+    }
+    decoded += entryBytes;
     if (!ok) {
         for (auto& block : blocks) block.reset();
         Trace(0, "Lightmap file: entry %d of %s is damaged or does not fit the file; the object gets no lightmap", k,

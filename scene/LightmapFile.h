@@ -14,6 +14,10 @@
 //   that follow stay in place. An entry that does not fit the file, or with a
 //   size below 1, gives false, one trace line, and no blocks.
 // - Nothing is ever read outside the bytes of the file.
+// - Entries may name the same block; to keep what a small file can make
+//   bounded by its size, the entries read together decode at most
+//   DecodeReuse times the file's bytes. The first entry beyond that, and
+//   every entry read after it, gives false and one trace line each.
 #pragma once
 
 #include <array>
@@ -32,6 +36,8 @@ public:
     };
     using Blocks = std::array<std::optional<Block>, 6>;
 
+    static constexpr int DecodeReuse = 2;
+
     bool Open(const char* name);
     int EntryCount() const { return entryCount; }
     bool ReadEntry(int k, int layers, Blocks& blocks) const;
@@ -42,4 +48,5 @@ private:
     std::string name;
     std::vector<uint8_t> bytes;
     int entryCount = 0;
+    mutable uint64_t decoded = 0;  // bytes of the blocks handed out so far
 };

@@ -5,43 +5,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 
 namespace {
 
 // Vertices within this distance of each other share their normal.
 constexpr float NearSquared = 1e-10f;
 
-// Coinciding vertices are found through a grid whose cells are wider than
-// the matching distance, so every match lies in one of the 27 cells around
-// a vertex; this keeps the normal computation close to linear on big scenes.
-constexpr double CellSize = 2e-5;
+// Coinciding vertices are found through a grid whose cells are far wider
+// than the matching distance, so the matches of a vertex nearly always lie
+// in its own cell (and at most in the cells within Reach of it on each
+// axis); this keeps the normal computation close to linear on big scenes.
+constexpr double CellSize = 1.0 / 4096.0;
+// Above the largest coordinate difference of two matching vertices.
+constexpr double Reach = 2e-5;
 
 struct CellKey {
     int64_t x, y, z;
     bool operator==(const CellKey&) const = default;
 };
 
-struct CellKeyHash {
-    size_t operator()(const CellKey& k) const {
-        uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-        h ^= static_cast<uint64_t>(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-        h ^= static_cast<uint64_t>(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return static_cast<size_t>(h);
-    }
-};
-
-int64_t CellIndex(float value) {
+int64_t CellIndex(double value) {
     // Far-out and invalid coordinates share the outermost cells; the exact
     // distance test below still decides every match.
     const double limit = 1e15;
-    double cell = std::floor(static_cast<double>(value) / CellSize);
+    double cell = std::floor(value / CellSize);
     if (!(cell > -limit)) return cell != cell ? static_cast<int64_t>(limit) + 2 : -static_cast<int64_t>(limit);
     if (cell > limit) return static_cast<int64_t>(limit);
     return static_cast<int64_t>(cell);
 }
 
 CellKey CellOf(const Vector3& v) { return {CellIndex(v.x), CellIndex(v.y), CellIndex(v.z)}; }
+CellKey CellOf(const Vector3& v, double shift) {
+    return {CellIndex(double(v.x) + shift), CellIndex(double(v.y) + shift), CellIndex(double(v.z) + shift)};
+}
 
 bool Near(const Vector3& a, const Vector3& b) {
     Vector3 d = a - b;
@@ -50,6 +47,95 @@ bool Near(const Vector3& a, const Vector3& b) {
 
 Vector3 Rotated(const Vector3& v, const Vector3& x, const Vector3& y, const Vector3& z) {
     return x * v.x + y * v.y + z * v.z;
+}
+
+
+// Positions compared bit for bit (the grid search decides nearness).
+struct PositionKey {
+    uint32_t x, y, z;
+    bool operator==(const PositionKey&) const = default;
+};
+
+PositionKey KeyOf(const Vector3& v) {
+    PositionKey k;
+    std::memcpy(&k.x, &v.x, 4);
+    std::memcpy(&k.y, &v.y, 4);
+    std::memcpy(&k.z, &v.z, 4);
+    return k;
+}
+
+bool ShallowDot(float d) { return d > 0.8f && d < 0.99f; }
+
+// Whether two of the (distinct) normals meet at a dot strictly between 0.8
+// and 0.99, without trying every pair. Unit normals are gathered into caps
+// of at most 4 degrees around a first member; each newcomer is tried against
+// every cap centre, and the centres stay pairwise outside the range, which
+// bounds how many there can be on the sphere. Pairs inside a cap are at most
+// 8 degrees apart (dot above 0.990), never in range; pairs across two caps
+// are tried one by one only when the caps' spread can reach into the range.
+// Anything that is not a unit vector (degenerate, non-finite) is tried
+// against everything, as the pairwise rule would.
+bool AnyShallowPair(const std::vector<Vector3>& normals) {
+    constexpr double CapRadius = 4.0 * 3.14159265358979323846 / 180.0;
+    // Covers the float error of a dot product of two near-unit vectors.
+    constexpr double Margin = 1e-3;
+    const double nearEdge = std::acos(0.99) - Margin;
+    const double farEdge = std::acos(0.8) + Margin;
+    auto angle = [](const Vector3& a, const Vector3& b) {
+        double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+        double la = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
+        double lb = std::sqrt(double(b.x) * b.x + double(b.y) * b.y + double(b.z) * b.z);
+        return std::acos(std::clamp(d / (la * lb), -1.0, 1.0));
+    };
+
+    std::vector<int> odd;
+    std::vector<int> centreOf;          // cap centre per cap (index into normals)
+    std::vector<std::vector<int>> caps; // members per cap, centre first
+    std::vector<double> spread;         // largest angle of a member from its centre
+    for (int i = 0; i < static_cast<int>(normals.size()); ++i) {
+        const Vector3& n = normals[i];
+        if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) continue;  // dot 0 with any finite normal
+        const double length = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
+        if (!(std::fabs(length - 1.0) < 1e-5)) {
+            odd.push_back(i);
+            continue;
+        }
+        int home = -1;
+        double homeAngle = 0.0;
+        for (int c = 0; c < static_cast<int>(centreOf.size()); ++c) {
+            const Vector3& centre = normals[centreOf[c]];
+            if (ShallowDot(Dot(centre, n))) return true;
+            if (home < 0) {
+                double a = angle(centre, n);
+                if (a <= CapRadius) {
+                    home = c;
+                    homeAngle = a;
+                }
+            }
+        }
+        if (home < 0) {
+            centreOf.push_back(i);
+            caps.push_back({i});
+            spread.push_back(0.0);
+        } else {
+            caps[home].push_back(i);
+            spread[home] = std::max(spread[home], homeAngle);
+        }
+    }
+    for (size_t a = 0; a < caps.size(); ++a)
+        for (size_t b = a + 1; b < caps.size(); ++b) {
+            const double between = angle(normals[centreOf[a]], normals[centreOf[b]]);
+            const double low = between - spread[a] - spread[b];
+            const double high = between + spread[a] + spread[b];
+            if (high < nearEdge || low > farEdge) continue;
+            for (int i : caps[a])
+                for (int j : caps[b])
+                    if (ShallowDot(Dot(normals[i], normals[j]))) return true;
+        }
+    for (int i : odd)
+        for (int j = 0; j < static_cast<int>(normals.size()); ++j)
+            if (j != i && ShallowDot(Dot(normals[i], normals[j]))) return true;
+    return false;
 }
 
 }  // namespace
@@ -86,6 +172,29 @@ MeshObject::MeshObject(int vertices, int faceTotal, const Vector3* vertexArray, 
     SetMass(mass);
 }
 
+MeshObject::MeshObject(const MeshObject& other, CopyTag tag)
+    : SceneObject(other, tag),
+      vertexCount(other.vertexCount),
+      faceCount(other.faceCount),
+      localVertices(other.localVertices),
+      worldVertices(other.worldVertices),
+      faces(other.faces),
+      localFaceNormals(other.localFaceNormals),
+      worldFaceNormals(other.worldFaceNormals),
+      localVertexNormals(other.localVertexNormals),
+      worldVertexNormals(other.worldVertexNormals),
+      centre(other.centre),
+      boundsMin(other.boundsMin),
+      boundsMax(other.boundsMax),
+      localBoundsMin(other.localBoundsMin),
+      localBoundsMax(other.localBoundsMax),
+      radius(other.radius),
+      smooth(other.smooth),
+      updatesSuspended(other.updatesSuspended) {
+    for (int i = 0; i < LayerCapacity; ++i)
+        if (other.layers[i]) layers[i] = std::make_unique<TextureLayer>(*other.layers[i]);
+}
+
 MeshObject::~MeshObject() = default;
 
 void MeshObject::ComputeNormals() {
@@ -105,24 +214,80 @@ void MeshObject::ComputeNormals() {
     for (int f = 0; f < faceCount; ++f)
         for (int k = 0; k < 3; ++k) facesOfVertex[fill[faces[f][k]]++] = f;
 
-    std::unordered_map<CellKey, std::vector<int>, CellKeyHash> grid;
-    grid.reserve(static_cast<size_t>(vertexCount));
-    for (int i = 0; i < vertexCount; ++i) grid[CellOf(localVertices[i])].push_back(i);
+    // The vertices sorted by grid cell, and within a cell by their exact
+    // bits: vertices at bit-identical positions have the same neighbours and
+    // so the same normal, so each distinct position is worked out once (a
+    // mesh whose vertices all sit on one point stays n log n), and the cells
+    // around a vertex are found by binary search instead of a hash of lists.
+    struct Entry {
+        CellKey cell;
+        PositionKey bits;
+        int vertex;
+    };
+    auto before = [](const Entry& a, const Entry& b) {
+        if (a.cell.x != b.cell.x) return a.cell.x < b.cell.x;
+        if (a.cell.y != b.cell.y) return a.cell.y < b.cell.y;
+        if (a.cell.z != b.cell.z) return a.cell.z < b.cell.z;
+        if (a.bits.x != b.bits.x) return a.bits.x < b.bits.x;
+        if (a.bits.y != b.bits.y) return a.bits.y < b.bits.y;
+        return a.bits.z < b.bits.z;
+    };
+    std::vector<Entry> sorted(vertexCount);
+    for (int i = 0; i < vertexCount; ++i) sorted[i] = {CellOf(localVertices[i]), KeyOf(localVertices[i]), i};
+    std::sort(sorted.begin(), sorted.end(), before);
 
+    // Distinct positions in sorted order, each with its vertices' faces.
+    std::vector<int> positionOf(vertexCount);
+    std::vector<int> firstVertexAt;
+    std::vector<int> firstFaceAt{0};
+    std::vector<int> facesAt;
+    facesAt.reserve(facesOfVertex.size());
+    // Cells in sorted order with the first of their positions.
+    std::vector<CellKey> cells;
+    std::vector<int> firstPositionIn;
+    for (int k = 0; k < vertexCount; ++k) {
+        const Entry& e = sorted[k];
+        const bool newCell = k == 0 || !(e.cell == sorted[k - 1].cell);
+        const bool newPosition = newCell || !(e.bits == sorted[k - 1].bits);
+        if (newPosition) {
+            if (k > 0) firstFaceAt.push_back(static_cast<int>(facesAt.size()));
+            if (newCell) {
+                cells.push_back(e.cell);
+                firstPositionIn.push_back(static_cast<int>(firstVertexAt.size()));
+            }
+            firstVertexAt.push_back(e.vertex);
+        }
+        positionOf[e.vertex] = static_cast<int>(firstVertexAt.size()) - 1;
+        facesAt.insert(facesAt.end(), facesOfVertex.begin() + firstFace[e.vertex],
+                       facesOfVertex.begin() + firstFace[e.vertex + 1]);
+    }
+    const int positionCount = static_cast<int>(firstVertexAt.size());
+    firstFaceAt.push_back(static_cast<int>(facesAt.size()));
+    firstPositionIn.push_back(positionCount);
+    auto cellBefore = [](const CellKey& a, const CellKey& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.z < b.z;
+    };
+
+    std::vector<Vector3> normalAt(positionCount);
     std::vector<int> touching;
-    for (int i = 0; i < vertexCount; ++i) {
-        const Vector3& v = localVertices[i];
-        CellKey home = CellOf(v);
+    for (int p = 0; p < positionCount; ++p) {
+        const Vector3& v = localVertices[firstVertexAt[p]];
+        const CellKey low = CellOf(v, -Reach);
+        const CellKey high = CellOf(v, Reach);
         touching.clear();
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    auto cell = grid.find({home.x + dx, home.y + dy, home.z + dz});
-                    if (cell == grid.end()) continue;
-                    for (int j : cell->second) {
-                        if (!Near(localVertices[j], v)) continue;
-                        touching.insert(touching.end(), facesOfVertex.begin() + firstFace[j],
-                                        facesOfVertex.begin() + firstFace[j + 1]);
+        for (int64_t x = low.x; x <= high.x; ++x)
+            for (int64_t y = low.y; y <= high.y; ++y)
+                for (int64_t z = low.z; z <= high.z; ++z) {
+                    const CellKey key{x, y, z};
+                    auto cell = std::lower_bound(cells.begin(), cells.end(), key, cellBefore);
+                    if (cell == cells.end() || !(*cell == key)) continue;
+                    const size_t c = static_cast<size_t>(cell - cells.begin());
+                    for (int q = firstPositionIn[c]; q < firstPositionIn[c + 1]; ++q) {
+                        if (!Near(localVertices[firstVertexAt[q]], v)) continue;
+                        touching.insert(touching.end(), facesAt.begin() + firstFaceAt[q],
+                                        facesAt.begin() + firstFaceAt[q + 1]);
                     }
                 }
         // Each face counts once, summed in face order.
@@ -131,8 +296,9 @@ void MeshObject::ComputeNormals() {
         Vector3 sum;
         for (int f : touching) sum += localFaceNormals[f];
         sum.Normalise();
-        localVertexNormals[i] = sum;
+        normalAt[p] = sum;
     }
+    for (int i = 0; i < vertexCount; ++i) localVertexNormals[i] = normalAt[positionOf[i]];
 }
 
 bool MeshObject::HasShallowFaces() const {
@@ -146,12 +312,7 @@ bool MeshObject::HasShallowFaces() const {
     };
     std::sort(normals.begin(), normals.end(), less);
     normals.erase(std::unique(normals.begin(), normals.end()), normals.end());
-    for (size_t i = 0; i < normals.size(); ++i)
-        for (size_t j = i + 1; j < normals.size(); ++j) {
-            float d = Dot(normals[i], normals[j]);
-            if (d > 0.8f && d < 0.99f) return true;
-        }
-    return false;
+    return AnyShallowPair(normals);
 }
 
 void MeshObject::UpdateWorld() {

@@ -113,6 +113,10 @@ public:
     void UpdateBounds();
 
 protected:
+    // A copy of other as it stands: geometry, normals, bounds, transform,
+    // flags and texture layers (views are not copied).
+    MeshObject(const MeshObject& other, CopyTag);
+
     void ComputeNormals();
     // True when two faces meet at a shallow angle (0.8 < dot < 0.99).
     bool HasShallowFaces() const;

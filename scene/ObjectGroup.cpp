@@ -28,8 +28,38 @@ void ObjectGroup::Add(SceneObject* newMember) {
         tail->next = node;
         last = node;
     }
-    UpdateBounds();
+    // The box is a running fold over the members in chain order, so widening
+    // it by the newcomer gives the same box as folding the whole chain again.
+    Vector3 lo, hi;
+    newMember->BoundingBox(lo, hi);
+    if (newMember == member) {
+        boundsMin = lo;
+        boundsMax = hi;
+    } else {
+        boundsMin = {std::min(boundsMin.x, lo.x), std::min(boundsMin.y, lo.y), std::min(boundsMin.z, lo.z)};
+        boundsMax = {std::max(boundsMax.x, hi.x), std::max(boundsMax.y, hi.y), std::max(boundsMax.z, hi.z)};
+    }
+    centre = (boundsMin + boundsMax) * 0.5f;
+    // Every member's distance depends on the centre, which each add may move:
+    // the radius waits for its first reader instead of being redone per add.
+    radiusStale = true;
     size = boundsMax - boundsMin;
+}
+
+float ObjectGroup::Radius() const {
+    if (radiusStale) UpdateRadius();
+    return radius;
+}
+
+void ObjectGroup::UpdateRadius() const {
+    radius = 0.0f;
+    ForEachMember([&](SceneObject* m) {
+        Vector3 memberCentre;
+        float memberRadius;
+        m->BoundingSphere(memberCentre, memberRadius);
+        radius = std::max(radius, (memberCentre - centre).Length() + memberRadius);
+    });
+    radiusStale = false;
 }
 
 int ObjectGroup::MemberCount() const {
@@ -53,13 +83,7 @@ void ObjectGroup::UpdateBounds() {
         boundsMax = {std::max(boundsMax.x, hi.x), std::max(boundsMax.y, hi.y), std::max(boundsMax.z, hi.z)};
     });
     centre = (boundsMin + boundsMax) * 0.5f;
-    radius = 0.0f;
-    ForEachMember([&](SceneObject* m) {
-        Vector3 memberCentre;
-        float memberRadius;
-        m->BoundingSphere(memberCentre, memberRadius);
-        radius = std::max(radius, (memberCentre - centre).Length() + memberRadius);
-    });
+    UpdateRadius();
 }
 
 void ObjectGroup::ScaleUniform(float f) {
@@ -84,6 +108,8 @@ void ObjectGroup::SetColour(uint32_t argb) {
 }
 
 void ObjectGroup::Translate(const Vector3& d) {
+    // A moved group keeps the radius of where it was added.
+    if (radiusStale) UpdateRadius();
     ForEachMember([&](SceneObject* m) { m->Translate(d); });
     boundsMin += d;
     boundsMax += d;
@@ -92,6 +118,7 @@ void ObjectGroup::Translate(const Vector3& d) {
 }
 
 void ObjectGroup::MoveLocal(const Vector3& d) {
+    if (radiusStale) UpdateRadius();
     Vector3 w = axisX * d.x + axisY * d.y + axisZ * d.z;
     ForEachMember([&](SceneObject* m) { m->Translate(w); });
     boundsMin += w;
@@ -126,7 +153,7 @@ bool ObjectGroup::IntersectSegment(const Vector3& a, const Vector3& b, Vector3& 
 
 void ObjectGroup::BoundingSphere(Vector3& outCentre, float& outRadius) const {
     outCentre = centre;
-    outRadius = radius;
+    outRadius = Radius();
 }
 
 void ObjectGroup::BoundingBox(Vector3& outMin, Vector3& outMax) const {

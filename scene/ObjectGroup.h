@@ -6,7 +6,10 @@
 //   members are ignored. The group owns its chain and its members.
 // - After every Add the group box is the union of the members' boxes, the
 //   centre its middle, the radius the largest (member centre distance +
-//   member radius), and size the box extent.
+//   member radius), and size the box extent. Add widens the box by the new
+//   member alone and leaves the radius to the first query after it, so a
+//   reader adding thousands of meshes stays linear; the radius is the one
+//   the members have at that query.
 // - Transforms and colours go to every member; a group keeps its own colour.
 //   Rotate turns every member about its own origin, then the group's axes.
 //   RefreshView draws view 0 of every member.
@@ -38,7 +41,7 @@ public:
     void BoundingBox(Vector3& outMin, Vector3& outMax) const override;
 
     const Vector3& Centre() const { return centre; }
-    float Radius() const { return radius; }
+    float Radius() const;
 
     // Box, centre and radius from the members.
     void UpdateBounds();
@@ -56,5 +59,8 @@ private:
     Vector3 boundsMin;
     Vector3 boundsMax;
     Vector3 centre;
-    float radius = 0.0f;
+    // The radius after an Add, made when it is first asked for.
+    mutable float radius = 0.0f;
+    mutable bool radiusStale = false;
+    void UpdateRadius() const;
 };

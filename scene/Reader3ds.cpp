@@ -168,6 +168,7 @@ ObjectGroup* Reader3ds::Read(const char* fileName, bool wantTextures) {
 
     group = new ObjectGroup();
     lightCount = 0;
+    fileCamera = false;
     lightStored = false;
     currentTarget = nullptr;
     currentMesh = nullptr;
@@ -468,6 +469,7 @@ Reader3ds::Outcome Reader3ds::ReadCamera(long end) {
     Trace(0, "   target : %f %f %f", target.x, target.y, target.z);
     camera.SetPosition(eye);
     camera.LookAt(target);
+    fileCamera = true;
     SkipTo(std::min(end, position + 8));
     return Outcome::SubChunks;
 }

@@ -64,6 +64,14 @@ public:
     int GetLightCount() const { return lightCount; }
     Camera& GetCamera() { return camera; }
     TrackList* GetTrackList() const { return trackList; }
+    // The materials read (at most MaxMaterials), and the texture path each
+    // names, the file's folder in front ("" when none).
+    int GetMaterialCount() const { return static_cast<int>(materials.size()); }
+    std::string GetMaterialTexture(int i) const {
+        return i >= 0 && i < GetMaterialCount() && materials[i].texturePath ? *materials[i].texturePath : "";
+    }
+    // Whether the last Read met a camera chunk.
+    bool HasFileCamera() const { return fileCamera; }
     TrackList* TakeTrackList();
 
 private:
@@ -112,6 +120,7 @@ private:
     int lightCount = 0;
     bool lightStored = false;  // the last light chunk produced a light
     Camera camera;
+    bool fileCamera = false;
     std::vector<Material> materials;
     bool materialStored = false;  // the last material name was taken
     bool materialLimitTraced = false;

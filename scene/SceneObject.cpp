@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+SceneObject::SceneObject(const SceneObject& other, CopyTag)
+    : RigidBody(other), tag(other.tag), colour(other.colour), size(other.size), name(other.name),
+      hasName(other.hasName) {}
+
 SceneObject::~SceneObject() {
     for (RenderView*& view : views) {
         if (view && view->IsOwned()) delete view;

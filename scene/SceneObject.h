@@ -84,6 +84,11 @@ public:
     Vector3 size;
 
 protected:
+    // For copies of whole objects: the transform, tag, colour, size and name
+    // of other, with no views.
+    struct CopyTag {};
+    SceneObject(const SceneObject& other, CopyTag);
+
     // The re-orthogonalisation after every rotation: z = x × y, x = y × z,
     // all three normalised.
     void OrthonormaliseAxes();

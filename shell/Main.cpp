@@ -1,8 +1,12 @@
-// The game's entry: single-instance guard, video settings dialog, main
-// window, and the message loop that interleaves messages with frames.
+// The game's entry: the command line, the game's folders, single-instance
+// guard, video settings dialog, main window, and the message loop that
+// interleaves messages with frames.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "core/Settings.h"
+#include "platform/FilePath.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
 #include "platform/SingleInstance.h"
@@ -12,7 +16,45 @@
 #include "shell/VideoDialog.h"
 #include "shell/WindowProcedure.h"
 
+#ifndef HM_VERSION
+#define HM_VERSION "unknown"
+#endif
+
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: hollowmarch [--help | --version]\n"
+    "Starts Hollowmarch: the video settings dialog, then the game.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Installed, settings and high scores are kept in\n"
+    "$XDG_DATA_HOME/hollowmarch (by default ~/.local/share/hollowmarch);\n"
+    "run from its build folder, the game keeps them in the working directory.\n";
+
+// Exit code when the game should stop after its command line, -1 to play.
+// The desktop starts the game without arguments; anything else is a mistake
+// worth reporting rather than ignoring.
+int HandleCommandLine(int argc, char** argv) {
+    if (argc <= 1) return -1;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("hollowmarch %s\n", HM_VERSION);
+        return 0;
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0) {
+            std::fprintf(stderr, "hollowmarch: unrecognised option '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
+    std::fprintf(stderr, "hollowmarch: one option at a time\n%s", kUsage);
+    return 2;
+}
 
 // COM has no counterpart here; the failure path is kept for the record.
 bool InitialiseComponents() { return true; }
@@ -41,9 +83,21 @@ int RunMessageLoop() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int stopWith = HandleCommandLine(argc, argv);
+    if (stopWith >= 0) return stopWith;
+
+    // Before anything opens a file: where the pack and the player's files are.
+    const std::string folderProblem = platform::SetUpGameFolders();
+
     ShellState& shell = GetShellState();
     if (!platform::AcquireSingleInstance("Hollowmarch")) return 0;
+
+    if (!folderProblem.empty()) {
+        std::fprintf(stderr, "hollowmarch: %s\n", folderProblem.c_str());
+        platform::MessageBox(nullptr, folderProblem.c_str(), "Hollowmarch", platform::BoxButtons::Ok,
+                             platform::BoxIcon::Warning);
+    }
 
     if (!InitialiseComponents()) {
         platform::MessageBox(nullptr, "Error to CoInitialize.", "Windows Error", platform::BoxButtons::Ok,

@@ -55,19 +55,36 @@ resumed_off="$(region_max_distance "$E2E_TMP/resumed.png" "$E2E_TMP/pause-expect
 less_than 0.12 "$resumed_off" || fail "the pause picture is still up after the click ($resumed_off)"
 
 # O meets the requirements; T runs the level five times faster until its
-# last ants have gone (the fades would run five times faster too).
-xdotool windowactivate --sync "$GAME_WINDOW" >/dev/null 2>&1
-xdotool keydown o keydown t
-sleep 12
-xdotool keyup t keyup o
-# A click on the outcome screen fades to the next level's loading picture.
-compose_sprites "$E2E_TMP/loading-expected.png" 800 600 "$DATA_DIR/antloading1.png 0 0 1 1"
-next_level_loading() {
-  click_at 0.5 0.5
-  shot "$E2E_TMP/loading.png"
-  less_than "$(region_max_distance "$E2E_TMP/loading.png" "$E2E_TMP/loading-expected.png" 0.1 0.3 0.9 0.9 8 6)" 0.08
+# outcome screen shows "Well done!" (the green button below the counts).
+compose_sprites "$E2E_TMP/ok-expected.png" 800 600 "$DATA_DIR/ok.bmp 0.4 0.6 0.6 0.75"
+outcome_won() {
+  shot "$E2E_TMP/outcome.png"
+  less_than "$(region_max_distance "$E2E_TMP/outcome.png" "$E2E_TMP/ok-expected.png" 0.43 0.64 0.57 0.71 4 2)" 0.1
 }
-poll_until "a click on the outcome screen shows the next loading picture" next_level_loading 120
+xdotool windowactivate --sync "$GAME_WINDOW" >/dev/null 2>&1
+point_at 0.97 0.97
+xdotool keydown o keydown t
+poll_until "the outcome screen says well done" outcome_won 150
+xdotool keyup t keyup o
+# A click on it (the game takes one a second after the last action) fades
+# to the next level's loading picture.
+sleep 1.2
+compose_sprites "$E2E_TMP/loading-expected.png" 800 600 "$DATA_DIR/antloading1.png 0 0 1 1"
+# The picture stands for about a second and a half: screenshots are taken
+# one after another from the click on, and compared afterwards, so a busy
+# machine cannot make the check look past it.
+point_at 0.5 0.5
+(for i in $(seq -w 1 30); do shot "$E2E_TMP/loading-$i.png"; done) &
+capture=$!
+xdotool mousedown 1; sleep 0.5; xdotool mouseup 1
+wait "$capture"
+seen=""
+for file in "$E2E_TMP"/loading-*.png; do
+  if less_than "$(region_max_distance "$file" "$E2E_TMP/loading-expected.png" 0.1 0.3 0.9 0.9 8 6)" 0.08; then
+    seen="$file"; break
+  fi
+done
+[ -n "$seen" ] || fail "no screenshot after the click shows the next level's loading picture"
 wait_until "level 2 is created" '[ "$(grep -c "END - Creating Level (done in" "$TRACE")" -ge 2 ]' 60
 grep -q "	\* Level: 2" "$TRACE" || fail "the next level created is not level 2"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game is no longer running"

@@ -242,4 +242,89 @@ TEST_F(GameModelTest, TheFilesKeyframesAnimateTheCopiedMeshes) {
     EXPECT_NEAR(model.Time(), 0.6f, 1e-6f);
 }
 
+// Everything a model's mesh carries, face-neighbour links as face numbers.
+void ExpectSameMesh(const RenderMesh& a, const RenderMesh& b) {
+    ASSERT_EQ(a.VertexCount(), b.VertexCount());
+    ASSERT_EQ(a.FaceCount(), b.FaceCount());
+    EXPECT_STREQ(a.Name(), b.Name());
+    EXPECT_EQ(a.colour, b.colour);
+    EXPECT_EQ(a.position, b.position);
+    EXPECT_EQ(a.IsSmooth(), b.IsSmooth());
+    EXPECT_EQ(a.IsLit(), b.IsLit());
+    EXPECT_EQ(a.CastsShadow(), b.CastsShadow());
+    EXPECT_EQ(a.Radius(), b.Radius());
+    for (int i = 0; i < a.VertexCount(); ++i) {
+        EXPECT_EQ(a.LocalVertices()[i], b.LocalVertices()[i]) << i;
+        EXPECT_EQ(a.WorldVertices()[i], b.WorldVertices()[i]) << i;
+        EXPECT_EQ(a.LocalVertexNormals()[i], b.LocalVertexNormals()[i]) << i;
+        EXPECT_EQ(a.WorldVertexNormals()[i], b.WorldVertexNormals()[i]) << i;
+    }
+    ASSERT_NE(a.EdgeTable(), nullptr);
+    ASSERT_NE(b.EdgeTable(), nullptr);
+    auto face = [](const RenderMesh& m, const EdgeRecord* r) { return r ? int(r - m.EdgeTable()) : -1; };
+    for (int f = 0; f < a.FaceCount(); ++f) {
+        EXPECT_EQ(a.Faces()[f], b.Faces()[f]) << f;
+        EXPECT_EQ(a.LocalFaceNormals()[f], b.LocalFaceNormals()[f]) << f;
+        for (int e = 0; e < 3; ++e)
+            EXPECT_EQ(face(a, a.EdgeTable()[f].Neighbour(e)), face(b, b.EdgeTable()[f].Neighbour(e))) << f << " " << e;
+        EXPECT_EQ(b.EdgeTable()[f].faceIndex, f);
+    }
+    for (int l = 0; l < MeshObject::LayerCapacity; ++l) {
+        ASSERT_EQ(a.Layer(l) == nullptr, b.Layer(l) == nullptr) << l;
+        if (!a.Layer(l)) continue;
+        EXPECT_STREQ(a.Layer(l)->Name(), b.Layer(l)->Name());
+        ASSERT_EQ(a.Layer(l)->Count(), b.Layer(l)->Count());
+        for (int k = 0; k < a.Layer(l)->Count(); ++k) EXPECT_EQ(a.Layer(l)->U()[k], b.Layer(l)->U()[k]);
+    }
+}
+
+TEST_F(GameModelTest, LaterModelsOfAFileAreCopiesOfTheFirstAndAnimateTheirOwnMeshes) {
+    ThreeDSWriter writer;
+    writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
+    writer.AddMesh(Box("leg", {3, 0, 0}, 0.5f));
+    ThreeDSWriter::Node node;
+    node.name = "body";
+    node.position = {{0, ThreeDSWriter::FromEngine(0, 0, 0)}, {10, ThreeDSWriter::FromEngine(0, 10, 0)}};
+    writer.AddNode(node);
+    ASSERT_TRUE(writer.Save("walker.3ds"));
+
+    GameModel first("walker.3ds", &scene);
+    GameModel second("walker.3ds", &scene);
+    ASSERT_EQ(first.Meshes().size(), 2u);
+    ASSERT_EQ(second.Meshes().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(first.Meshes()[i], second.Meshes()[i]);
+        ExpectSameMesh(*first.Meshes()[i], *second.Meshes()[i]);
+    }
+    // The file is read once; the copy still writes the loader's lines.
+    const std::string trace = TempDir::ReadAll("trace.txt");
+    size_t loads = 0;
+    for (size_t at = trace.find("*** Loading file: walker.3ds"); at != std::string::npos;
+         at = trace.find("*** Loading file: walker.3ds", at + 1))
+        ++loads;
+    EXPECT_EQ(loads, 2u);
+
+    // Each model's track drives its own body only.
+    ASSERT_EQ(second.Animation().TrackCount(), 1);
+    EXPECT_EQ(second.Animation().Track(0)->Target(), Named(second, "body"));
+    EXPECT_EQ(second.Animation().FrameCount(), 10);
+    second.Update(1.0f / 6.0f);
+    EXPECT_NEAR(Named(second, "body")->position.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(Named(first, "body")->position.y, 0.0f, 1e-6f);
+    // Moving one model leaves the other where it was.
+    second.SetPosition({5, 0, 0});
+    EXPECT_NEAR(Named(first, "leg")->position.x, 3.0f, 1e-5f);
+}
+
+TEST_F(GameModelTest, AFileChangedOnDiskIsReadAgain) {
+    ASSERT_TRUE(WriteModel("changing.3ds", {Box("body", {0, 0, 0}, 1.0f)}));
+    GameModel before("changing.3ds", &scene);
+    ASSERT_TRUE(WriteModel("changing.3ds", {Box("body", {0, 0, 0}, 1.0f), Box("bbox", {10, 0, 0}, 2.0f)}));
+    GameModel after("changing.3ds", &scene);
+    EXPECT_EQ(before.Meshes().size(), 1u);
+    EXPECT_FALSE(before.HasCollisionMeshes());
+    EXPECT_EQ(after.Meshes().size(), 2u);
+    EXPECT_TRUE(after.HasCollisionMeshes());
+}
+
 }  // namespace

@@ -20,6 +20,8 @@
 #include "game/actors/ScorePopup.h"
 #include "game/actors/Spider.h"
 #include "game/level/GameLevel.h"
+#include "game/rules/AntPath.h"
+#include "GameTestSupport.h"
 #include "platform/RecordingDevice.h"
 #include "render/ParticleRenderer.h"
 #include "render/RenderMesh.h"
@@ -243,6 +245,42 @@ TEST_F(LevelEffectsTest, ARestartRecreatesTheSameBonusObjectsWithTheSameAppearTi
         EXPECT_EQ(again[i].at.x, first[i].at.x) << i;
         EXPECT_EQ(again[i].at.z, first[i].at.z) << i;
     }
+}
+
+TEST_F(LevelEffectsTest, AScorePopupStandsOverTheAntThatWasFed) {
+    StartLevel(1);
+    // Good play until the first piece is picked up.
+    for (int i = 0; i < 3000 && level->Popups().empty(); ++i) {
+        player->Tick();
+        if (i % 40 == 0) {
+            const Ant* ant = WalkingAnt();
+            if (!ant || ant->IsFed()) continue;
+            Vector3 at, heading;
+            ant->Path()->Evaluate(ant->Distance() + ant->Speed() * 0.6f + 5.0f, at, heading);
+            at.y = 2.0f;
+            float x = 0.0f, y = 0.0f;
+            if (!player->AimFor(at, x, y)) continue;
+            player->PointAt(x, y);
+            player->Press(true, false);
+            player->Tick();
+            player->Press(false, false);
+        }
+    }
+    ASSERT_FALSE(level->Popups().empty());
+    const ScorePopup& popup = *level->Popups().back();
+    // Where the camera shows the popup's point, and where its digits are.
+    float x = 0.0f, y = 0.0f;
+    player->AimFor(popup.Position(), x, y);
+    const int digits = popup.Digits().DigitCount();
+    ASSERT_EQ(digits, 2);  // "25"
+    const ScreenRect first = PlaceOf(popup.Digits().DigitSprite(1));
+    const ScreenRect last = PlaceOf(popup.Digits().DigitSprite(0));
+    // The number reads on to the right from its first digit, which is
+    // centred on the point's top-down place; the camera shows the point
+    // there too, to within a few hundredths of the screen.
+    EXPECT_LT(first.right, last.left + 1e-4f);
+    EXPECT_NEAR(first.left + 0.017f, x, 0.04f);
+    EXPECT_NEAR((first.top + first.bottom) * 0.5f, y, 0.04f);
 }
 
 }  // namespace

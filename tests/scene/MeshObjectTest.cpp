@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -297,6 +300,119 @@ TEST(MeshObjectTest, TextureLayerCopiesItsInput) {
     EXPECT_EQ(0.75f, layer.V()[1]);
     layer.SetName("LightMap");
     EXPECT_STREQ("LightMap", layer.Name());
+}
+
+}  // namespace
+
+namespace {
+
+// Every vertex normal worked out the slow way: the normalised sum, in face
+// order, of each face with a corner within 0.00001 of the vertex.
+std::vector<Vector3> ReferenceVertexNormals(const std::vector<Vector3>& v, const std::vector<int>& f) {
+    std::vector<Vector3> faceNormals;
+    for (size_t i = 0; i < f.size(); i += 3) faceNormals.push_back(TriangleNormal(v[f[i]], v[f[i + 1]], v[f[i + 2]]));
+    auto near = [](const Vector3& a, const Vector3& b) {
+        Vector3 d = a - b;
+        return d.x * d.x + d.y * d.y + d.z * d.z < 1e-10f;
+    };
+    std::vector<Vector3> normals;
+    for (const Vector3& p : v) {
+        Vector3 sum;
+        for (size_t face = 0; face < faceNormals.size(); ++face)
+            if (near(v[f[face * 3]], p) || near(v[f[face * 3 + 1]], p) || near(v[f[face * 3 + 2]], p))
+                sum += faceNormals[face];
+        sum.Normalise();
+        normals.push_back(sum);
+    }
+    return normals;
+}
+
+TEST(MeshObjectTest, VertexNormalsOfABigMeshWithPilesOfCoincidingVerticesMatchTheDefinition) {
+    // A third of the vertices on one point, a pile jittered below the
+    // matching distance, a pile just beyond it, and the rest scattered.
+    std::vector<Vector3> v;
+    for (int i = 0; i < 1000; ++i) v.push_back({0, 0, 0});
+    for (int i = 0; i < 300; ++i) v.push_back({1.0f + 2e-6f * float(i % 4), 1.0f, 1.0f - 1e-6f * float(i % 3)});
+    for (int i = 0; i < 300; ++i) v.push_back({-1.0f, 2.0f + 2e-5f * float(i % 2), 0.5f});
+    for (int i = 0; i < 1400; ++i) v.push_back({float(i % 37) * 0.3f, float(i % 23) * 0.7f, float(i % 11) * 1.1f});
+    std::vector<int> f;
+    uint32_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % v.size());
+    };
+    for (int i = 0; i < 2500; ++i) f.insert(f.end(), {next(), next(), next()});
+    MeshObject mesh(int(v.size()), int(f.size() / 3), v.data(), f.data(), true);
+    const std::vector<Vector3> expected = ReferenceVertexNormals(v, f);
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(expected[i], mesh.LocalVertexNormals()[i]) << "vertex " << i;
+}
+
+// Separate triangles whose normals are the given unit vectors.
+MeshObject* FacesWithNormals(const std::vector<Vector3>& normals) {
+    std::vector<Vector3> v;
+    std::vector<int> f;
+    for (size_t i = 0; i < normals.size(); ++i) {
+        const Vector3& n = normals[i];
+        Vector3 u = Unit(std::fabs(n.x) < 0.9f ? Cross(n, Vector3(1, 0, 0)) : Cross(n, Vector3(0, 1, 0)));
+        Vector3 w = Cross(n, u);
+        Vector3 at(float(i) * 3.0f, 0, 0);
+        for (const Vector3& p : {at, at + u, at + w}) {
+            f.push_back(int(v.size()));
+            v.push_back(p);
+        }
+    }
+    return new MeshObject(int(v.size()), int(normals.size()), v.data(), f.data(), true);
+}
+
+// The answer the slow way: any two distinct face normals with a dot
+// strictly between 0.8 and 0.99.
+bool ReferenceShallow(const MeshObject& mesh) {
+    const Vector3* n = mesh.LocalFaceNormals();
+    for (int i = 0; i < mesh.FaceCount(); ++i)
+        for (int j = i + 1; j < mesh.FaceCount(); ++j) {
+            if (n[i] == n[j]) continue;
+            float d = Dot(n[i], n[j]);
+            if (d > 0.8f && d < 0.99f) return true;
+        }
+    return false;
+}
+
+// Normals jittered around each of `axes` by up to `jitter` radians.
+std::vector<Vector3> Jittered(const std::vector<Vector3>& axes, int perAxis, float jitter, uint32_t seed) {
+    std::vector<Vector3> normals;
+    auto random = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) & 0xFFFF) / 65535.0f * 2.0f - 1.0f;
+    };
+    for (const Vector3& axis : axes)
+        for (int i = 0; i < perAxis; ++i)
+            normals.push_back(Unit(axis + Vector3(random(), random(), random()) * (jitter * 0.577f)));
+    return normals;
+}
+
+TEST(MeshObjectTest, ShallowFacesOfBigMeshesMatchThePairwiseDefinition) {
+    const float degree = 3.14159265f / 180.0f;
+    // Axes 37 degrees apart sit just outside the range, 36 just inside.
+    auto tilted = [&](float degrees) { return Vector3(std::sin(degrees * degree), 0, std::cos(degrees * degree)); };
+    struct Case {
+        const char* name;
+        std::vector<Vector3> normals;
+    } cases[] = {
+        {"six tight axes", Jittered({{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}, 600, 0.01f, 1)},
+        {"caps of 3 degrees", Jittered({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 800, 3.0f * degree, 2)},
+        {"axes 37 degrees apart", Jittered({tilted(0), tilted(37.2f)}, 1200, 0.001f, 3)},
+        {"axes 36 degrees apart", Jittered({tilted(0), tilted(36.0f)}, 1200, 0.001f, 4)},
+        {"axes 6 degrees apart", Jittered({tilted(0), tilted(6.0f)}, 1200, 0.001f, 5)},
+        {"a 30 degree cone", Jittered({{0, 0, 1}}, 2400, 30.0f * degree, 6)},
+    };
+    bool sawBoth[2] = {false, false};
+    for (const Case& c : cases) {
+        std::unique_ptr<MeshObject> mesh(FacesWithNormals(c.normals));
+        const bool expected = ReferenceShallow(*mesh);
+        sawBoth[expected] = true;
+        EXPECT_EQ(expected, mesh->IsSmooth()) << c.name;
+    }
+    EXPECT_TRUE(sawBoth[0] && sawBoth[1]) << "the table should hold both answers";
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -153,6 +156,63 @@ TEST(ObjectGroupTest, ScaleUniformScalesMembersAndSize) {
     EXPECT_EQ(Vector3(-2, -2, -2), lo);
     EXPECT_EQ(Vector3(12, 2, 2), hi);
     EXPECT_EQ(Vector3(14, 4, 4), group.size);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectGroupTest, BoundsOfManyMembersMatchAFoldOverTheMembers) {
+    ObjectGroup group;
+    std::vector<MeshObject*> members;
+    uint32_t seed = 99;
+    auto random = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) & 0xFFFF) / 655.35f - 50.0f;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        Vector3 lo(random(), random(), random());
+        Vector3 hi = lo + Vector3(std::fabs(random()) * 0.1f, 0.5f, std::fabs(random()) * 0.05f);
+        members.push_back(MakeBoxMesh(lo, hi));
+        group.Add(members.back());
+        if (i != 7 && i != 1500 && i != 2999) continue;
+        // The definition: box, centre and radius from every member so far.
+        Vector3 lo0, hi0;
+        members[0]->BoundingBox(lo0, hi0);
+        for (MeshObject* m : members) {
+            Vector3 a, b;
+            m->BoundingBox(a, b);
+            lo0 = {std::min(lo0.x, a.x), std::min(lo0.y, a.y), std::min(lo0.z, a.z)};
+            hi0 = {std::max(hi0.x, b.x), std::max(hi0.y, b.y), std::max(hi0.z, b.z)};
+        }
+        const Vector3 centre = (lo0 + hi0) * 0.5f;
+        float radius = 0.0f;
+        for (MeshObject* m : members) radius = std::max(radius, (m->Centre() - centre).Length() + m->Radius());
+        Vector3 lo1, hi1, centre1;
+        float radius1;
+        group.BoundingBox(lo1, hi1);
+        group.BoundingSphere(centre1, radius1);
+        EXPECT_EQ(lo0, lo1) << i;
+        EXPECT_EQ(hi0, hi1) << i;
+        EXPECT_EQ(hi0 - lo0, group.size) << i;
+        EXPECT_EQ(centre, centre1) << i;
+        EXPECT_EQ(radius, radius1) << i;
+        EXPECT_EQ(radius, group.Radius()) << i;
+    }
+}
+
+TEST(ObjectGroupTest, AMovedGroupKeepsTheRadiusOfItsMembers) {
+    ObjectGroup group;
+    group.Add(MakeBoxMesh({-1, -1, -1}, {1, 1, 1}));
+    group.Add(MakeBoxMesh({9, 0, 0}, {11, 2, 2}));
+    group.Translate({100, 0, 0});
+    Vector3 centre;
+    float radius;
+    group.BoundingSphere(centre, radius);
+    EXPECT_EQ(Vector3(105, 0.5f, 0.5f), centre);
+    // The radius reaches the far corner of either box, as before the move.
+    Vector3 farCentre(110, 1, 1);
+    EXPECT_NEAR((farCentre - centre).Length() + std::sqrt(3.0f), radius, 1e-4f);
 }
 
 }  // namespace

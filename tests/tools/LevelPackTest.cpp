@@ -494,22 +494,24 @@ TEST_F(LevelPackTest, ScenesCarryLightsCameraTexturesAndMatchingLightmaps) {
             EXPECT_LE(range, 400) << light;
         }
 
-        // Camera: above and in front of the field, which it shows whole with
-        // the game's projection (m11 = 1.5, m22 = 2 at 4:3).
+        // Camera: straight down on the field, screen up along +z, so that
+        // the score popups' top-down mapping of the field (x -47..47 across,
+        // z 40..-40 down) matches the picture with the game's projection
+        // (m11 = 1.5, m22 = 2 at 4:3) at the popups' height, 8.
         ASSERT_TRUE(scene.hasCamera);
         V3 eye = scene.cameraPosition;
-        EXPECT_GT(eye.y, 30.0f);
-        EXPECT_LT(eye.z, -40.0f);
         V3 look = Unit(Sub(scene.cameraTarget, eye));
-        V3 right = Unit(Cross({0, 1, 0}, look));
-        V3 up = Cross(look, right);
-        for (float x : {-47.0f, 47.0f})
-            for (float z : {-40.0f, 40.0f}) {
-                V3 r = Sub({x, 0, z}, eye);
+        EXPECT_NEAR(look.y, -1.0f, 1e-5f);
+        EXPECT_GT(eye.y, 40.0f);
+        for (float x : {-47.0f, -20.0f, 0.0f, 30.0f, 47.0f})
+            for (float z : {-40.0f, -15.0f, 0.0f, 25.0f, 40.0f}) {
+                V3 r = Sub({x, 8.0f, z}, eye);
                 float depth = Dot(r, look);
                 ASSERT_GT(depth, 0.0f);
-                EXPECT_LE(std::fabs(Dot(r, right) * 1.5f / depth), 1.0f) << x << " " << z;
-                EXPECT_LE(std::fabs(Dot(r, up) * 2.0f / depth), 1.0f) << x << " " << z;
+                float screenX = (r.x * 1.5f / depth + 1.0f) * 0.5f;
+                float screenY = (1.0f - r.z * 2.0f / depth) * 0.5f;
+                EXPECT_NEAR(screenX, (47.0f + x) / 94.0f, 0.035f) << x << " " << z;
+                EXPECT_NEAR(screenY, 1.0f - (40.0f + z) / 80.0f, 0.035f) << x << " " << z;
             }
 
         // Textures: every material's map exists as a power-of-two BMP.

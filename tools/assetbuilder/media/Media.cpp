@@ -14,6 +14,10 @@ bool BuildMedia(const std::string& gameDir, std::vector<std::string>& written) {
     std::error_code error;
     std::filesystem::create_directories(gameDir + "/Data", error);
     if (!error) std::filesystem::create_directories(gameDir + "/Sounds", error);
+    for (int size : kDesktopIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        if (!error) std::filesystem::create_directories(gameDir + "/icons/hicolor/" + folder + "/apps", error);
+    }
     if (error) {
         std::fprintf(stderr, "assetbuilder: cannot create the folders in %s\n", gameDir.c_str());
         return false;
@@ -21,6 +25,7 @@ bool BuildMedia(const std::string& gameDir, std::vector<std::string>& written) {
     const std::vector<std::function<void(MediaOutput&)>> groups = {
         BuildTitle,
         BuildMenuScreens,
+        BuildDesktopIcons,
         [](MediaOutput& out) { BuildLoading(out, 1); },
         [](MediaOutput& out) { BuildLoading(out, 2); },
         [](MediaOutput& out) { BuildLoading(out, 3); },

@@ -39,6 +39,10 @@ private:
 // they may run side by side.
 void BuildTitle(MediaOutput& out);        // the two intro halves
 void BuildMenuScreens(MediaOutput& out);  // menu picture, panel, logo, pause, black, icon, dialog picture
+// The desktop's icons in the hicolor theme's layout, outside Data: the
+// install copies icons/hicolor as it is.
+constexpr int kDesktopIconSizes[] = {16, 32, 48, 64, 128, 256};
+void BuildDesktopIcons(MediaOutput& out);  // icons/hicolor/NxN/apps/hollowmarch.png
 void BuildLoading(MediaOutput& out, int picture);  // antloading1..5
 void BuildMenuWords(MediaOutput& out);    // menu items, captions, arrows, pips, difficulty
 void BuildHud(MediaOutput& out);          // digits, icons, hand, meter, banner, outcome, particles

@@ -1,6 +1,6 @@
 // Full-screen and large pictures: the two title halves, the menu's field
 // picture, its side panel and logo, the loading pictures, the pause sign,
-// the window icon and the video dialog's picture.
+// the window and desktop icons and the video dialog's picture.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -257,17 +257,20 @@ Canvas Paused() {
     return c;
 }
 
-Canvas Icon() {
-    Canvas c(64, 64, 0x00000000);
-    Mask badge(64, 64);
-    badge.Circle(32, 32, 29);
-    Fill(c, badge.Dilated(2), palette::Ink());
-    Fill(c, badge, Radial({24, 20}, 44, Hex(0xB6E06A), Hex(0x4E8A26)));
+// The badge with the ant, drawn at its own size rather than scaled, so the
+// small window icon and the large desktop icons are all crisp.
+Canvas Icon(int size) {
+    const float k = float(size) / 64.0f;
+    Canvas c(size, size, 0x00000000);
+    Mask badge(size, size);
+    badge.Circle(32 * k, 32 * k, 29 * k);
+    Fill(c, badge.Dilated(2 * k), palette::Ink());
+    Fill(c, badge, Radial({24 * k, 20 * k}, 44 * k, Hex(0xB6E06A), Hex(0x4E8A26)));
     View ant;
-    ant.ox = 30;
-    ant.oy = 36;
-    ant.s = 21;
-    DrawAnt(c, ant, 1.5f, 0.1f, false);
+    ant.ox = 30 * k;
+    ant.oy = 36 * k;
+    ant.s = 21 * k;
+    DrawAnt(c, ant, 1.5f * k, 0.1f, false);
     AvoidKeyColour(c);
     return c;
 }
@@ -308,8 +311,15 @@ void BuildMenuScreens(MediaOutput& out) {
     out.Picture("Data\\logo1.png", Logo());
     out.Picture("Data\\menu-paused.png", Paused());
     out.Picture("Data\\black.bmp", Canvas(16, 16, 0xFF000000));
-    out.Picture("Data\\icon.png", Icon());
+    out.Picture("Data\\icon.png", Icon(64));
     out.Picture("Data\\videodialog.bmp", DialogPicture());
+}
+
+void BuildDesktopIcons(MediaOutput& out) {
+    for (int size : kDesktopIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        out.Picture("icons\\hicolor\\" + folder + "\\apps\\hollowmarch.png", Icon(size));
+    }
 }
 
 void BuildLoading(MediaOutput& out, int picture) {

@@ -86,6 +86,11 @@ bool BuildLevels(const std::string& gameDir, std::vector<std::string>& written) 
         LevelsScene scene = BuildLevelScene(kind, paths);
         BalanceLights(scene, kind == 5 ? 62.0f : 48.0f);
         const std::string stem = LevelsSceneKinds()[size_t(kind - 1)].fileStem;
+        const std::string repeated = RepeatedName(scene);
+        if (!repeated.empty()) {
+            std::fprintf(stderr, "levels: %s: two objects are named %s\n", stem.c_str(), repeated.c_str());
+            return false;
+        }
 
         for (const LevelsMaterial& m : scene.materials) {
             Canvas canvas(m.size, m.size);

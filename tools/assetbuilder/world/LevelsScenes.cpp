@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "game/rules/AntPath.h"
 #include "tools/assetbuilder/world/LevelsBake.h"
@@ -532,49 +533,16 @@ void AddFence(LevelsScene& s, const Palette& pal, int& n, LevelsPoint a, LevelsP
 
 // ---------------------------------------------------------------- camera
 
-bool FieldFits(LevelsPoint eye, LevelsPoint look, LevelsPoint up, LevelsPoint right) {
-    // The field and a strip of its border, so the scenery around it shows.
-    const float xs[2] = {-53.0f, 53.0f}, zs[2] = {-45.0f, 50.0f};
-    for (float x : xs)
-        for (float z : zs) {
-            LevelsPoint r = Sub({x, 0, z}, eye);
-            float depth = Dot(r, look);
-            if (depth <= 1) return false;
-            float sx = Dot(r, right) / depth * 1.5f;  // m11 = 1.5
-            float sy = Dot(r, up) / depth * 2.0f;     // m22 = 1.5 x 4 / 3
-            // Leave the top tenth for the score and counters.
-            if (std::fabs(sx) > 0.98f || sy < -0.97f || sy > 0.84f) return false;
-        }
-    return true;
-}
-
 }  // namespace
 
-void LevelsFrameField(float pitch, LevelsPoint& position, LevelsPoint& target) {
-    LevelsPoint look{0, -std::sin(pitch), std::cos(pitch)};
-    LevelsPoint up{0, std::cos(pitch), std::sin(pitch)};
-    LevelsPoint right{1, 0, 0};
-    for (int step = 0; step < 4000; ++step) {
-        float distance = 40.0f + 0.1f * float(step);
-        // Among the aims that fit at this distance, take the middle one.
-        float first = 1e9f, last = -1e9f;
-        for (int k = -400; k <= 400; ++k) {
-            float zt = 0.1f * float(k);
-            LevelsPoint eye = Sub({0, 0, zt}, Mul(look, distance));
-            if (FieldFits(eye, look, up, right)) {
-                first = std::min(first, zt);
-                last = std::max(last, zt);
-            }
-        }
-        if (first <= last) {
-            float zt = std::round((first + last) * 5.0f) / 10.0f;
-            target = {0, 0, zt};
-            position = Sub(target, Mul(look, distance));
-            return;
-        }
-    }
+void LevelsLookDownOnField(LevelsPoint& position, LevelsPoint& target) {
+    // Screen up along +z, right along +x. A popup stands 8 above the ground
+    // (5 over the point scored, 3 over the ant); 75 above that height the
+    // field's x edges land 3 % of the screen inside its sides and its z
+    // edges 3 % outside its top and bottom, so the popups' top-down mapping
+    // of the field is never far from the picture.
     target = {0, 0, 0};
-    position = {0, 120, -70};
+    position = {0, 83, 0};
 }
 
 namespace {
@@ -596,6 +564,15 @@ void AddMaterial(LevelsScene& s, const std::string& prefix, const std::string& w
 }
 
 }  // namespace
+
+std::string RepeatedName(const LevelsScene& scene) {
+    std::set<std::string> seen;
+    for (const LevelsMesh& mesh : scene.meshes)
+        if (!seen.insert(mesh.name).second) return mesh.name;
+    for (const LevelsLight& light : scene.lights)
+        if (!seen.insert(light.name).second) return light.name;
+    return "";
+}
 
 LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
     LevelsScene s;
@@ -698,7 +675,9 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             glow.occluder = false;  // the light hangs inside it
             s.meshes.push_back(glow);
             static const uint32_t colours[4] = {0xFFB060, 0xFFA050, 0xF0A870, 0xFFC080};
-            AddLight(s, {base.x, base.y + 13.2f, base.z}, 80, colours[k], "lamp");
+            // Each lamp's light needs a name of its own: readers reject a scene
+            // with two objects of one name.
+            AddLight(s, {base.x, base.y + 13.2f, base.z}, 80, colours[k], ("lamp" + std::to_string(k)).c_str());
         }
     }
 
@@ -842,6 +821,6 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             used.push_back(std::move(material));
     s.materials = std::move(used);
 
-    LevelsFrameField(1.15f, s.cameraPosition, s.cameraTarget);
+    LevelsLookDownOnField(s.cameraPosition, s.cameraTarget);
     return s;
 }

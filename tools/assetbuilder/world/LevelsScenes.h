@@ -66,6 +66,12 @@ struct LevelsScene {
 };
 
 LevelsScene BuildLevelScene(int kind, const AntPathSet& paths);
+// A name that two of the scene's meshes and lights share (they are all named
+// objects of one 3D Studio file, and readers such as Assimp reject a repeat);
+// empty when every name is unique.
+std::string RepeatedName(const LevelsScene& scene);
 
-// Camera framing of the field for a pitch (radians below the horizon).
-void LevelsFrameField(float pitch, LevelsPoint& position, LevelsPoint& target);
+// The camera of every level scene: straight down on the field's centre, as
+// the game's score popups assume (they place themselves by the field's
+// top-down mapping, x -47..47 across, z 40..-40 down the screen).
+void LevelsLookDownOnField(LevelsPoint& position, LevelsPoint& target);
