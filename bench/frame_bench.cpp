@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
 #include "game/GameManager.h"
@@ -36,36 +37,13 @@
 #include "scene/MeshObject.h"
 #include "scene/SceneObject.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts every ordinary heap allocation, so a frame that allocates shows up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
-// clock: CLOCK_THREAD_CPUTIME_ID for the game's own thread, or
-// CLOCK_PROCESS_CPUTIME_ID with the software rasteriser's threads.
-double CpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-    return static_cast<double>(platform::PerformanceCounter()) /
-           static_cast<double>(platform::PerformanceFrequency());
-}
+using bench::CpuSeconds;
+using bench::PumpMessages;
+using bench::WallSeconds;
+using bench::allocations;
 
 // A 24-bit BMP of one colour with a border, for the overlay pictures.
 void WriteBmp(const char* path, int w, int h, uint32_t rgb) {
@@ -97,11 +75,6 @@ void WriteBmp(const char* path, int w, int h, uint32_t rgb) {
         std::fwrite(file.data(), 1, file.size(), f);
         std::fclose(f);
     }
-}
-
-void PumpMessages() {
-    platform::Message message;
-    while (platform::PeekMessage(message)) platform::DispatchMessage(message);
 }
 
 // wholeFrame: drawFrame begins, ends and presents the frame itself.

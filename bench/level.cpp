@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
 #include "game/GameManager.h"
@@ -66,43 +67,20 @@
 #include "render/VorelDXRenderer.h"
 #include "tools/player/ScriptedPlayer.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counts every ordinary heap allocation, so a frame that allocates shows up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using bench::CpuSeconds;
+using bench::PumpMessages;
+using bench::WallSeconds;
+using bench::allocations;
+
 constexpr uint64_t ClockFrequency = 1000000;
 uint64_t clockNow = 1000000;
 uint64_t ReadClock() { return clockNow; }
 uint64_t ReadFrequency() { return ClockFrequency; }
-
-double CpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() { return double(platform::PerformanceCounter()) / double(platform::PerformanceFrequency()); }
-
-void PumpMessages() {
-    platform::Message message;
-    while (platform::PeekMessage(message)) platform::DispatchMessage(message);
-}
 
 struct Options {
     int level = 40;
