@@ -43,7 +43,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -65,6 +64,7 @@
 #include "render/VorelScene.h"
 #include "scene/Camera.h"
 #include "render/VorelDXRenderer.h"
+#include "tools/player/PackFolder.h"
 #include "tools/player/ScriptedPlayer.h"
 
 
@@ -115,14 +115,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
     if (o.tick != 0 && (o.tick < 1 || o.tick > 50 || !(o.seconds > 0.0f))) return false;
     return o.level >= 1 && o.level <= 50 && o.frames > 0 && o.width > 0 && o.height > 0 && o.repeat > 0;
-}
-
-int CreationMilliseconds() {
-    std::ifstream trace("tracegame.txt");
-    std::string line;
-    int ms = -1;
-    while (std::getline(trace, line)) std::sscanf(line.c_str(), "END - Creating Level (done in %d ms).", &ms);
-    return ms;
 }
 
 class Session {
@@ -249,8 +241,10 @@ int main(int argc, char** argv) {
     }
     const fs::path folder = fs::temp_directory_path() / ("hm-bench-level-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    fs::create_directory_symlink(pack / "Data", folder / "Data");
-    fs::create_directory_symlink(pack / "Sounds", folder / "Sounds");
+    if (!LinkPack(pack, folder)) {
+        std::fprintf(stderr, "bench_level: cannot link the pack into %s\n", folder.c_str());
+        return 1;
+    }
     fs::current_path(folder);
     InitTrace();
     auto cleanUp = [&folder](int status) {
@@ -363,7 +357,7 @@ int main(int argc, char** argv) {
     std::printf("height %d\n", options.height);
     std::printf("shadows %d\n", options.shadows ? 1 : 0);
     std::printf("effects %d\n", options.effects ? 1 : 0);
-    std::printf("create_ms %d\n", CreationMilliseconds());
+    std::printf("create_ms %d\n", LastCreationMilliseconds());
     std::printf("fps %.1f\n", frames / wall);
     std::printf("thread_cpu_ms_per_frame %.3f\n", cpu * 1000.0 / frames);
     std::printf("process_cpu_ms_per_frame %.3f\n", processCpu * 1000.0 / frames);

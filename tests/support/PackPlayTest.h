@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "TempDir.h"
+#include "tools/player/PackFolder.h"
 #include "tools/player/ScriptedPlayer.h"
 
 class PackPlayTest : public ::testing::Test {
@@ -20,8 +21,7 @@ protected:
     void SetUp() override {
         if (!std::filesystem::exists(Pack() / "Data" / "levels.dat")) GTEST_SKIP() << "this build made no asset pack";
         ASSERT_TRUE(folder.Ok());
-        std::filesystem::create_directory_symlink(Pack() / "Data", "Data");
-        std::filesystem::create_directory_symlink(Pack() / "Sounds", "Sounds");
+        ASSERT_TRUE(LinkPack(Pack(), std::filesystem::current_path()));
         player = std::make_unique<ScriptedPlayer>();
     }
 

@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "game/actors/PowerUp.h"
 #include "game/actors/Spider.h"
 #include "game/level/GameLevel.h"
+#include "tools/player/PackFolder.h"
 #include "tools/player/ScriptedPlayer.h"
 
 namespace fs = std::filesystem;
@@ -49,24 +49,11 @@ struct Play {
 
 const char* DifficultyName(int d) { return d == 0 ? "easy" : d == 2 ? "hard" : "normal"; }
 
-// The level's own measure of its creation, from its trace line
-// "END - Creating Level (done in %d ms)."; -1 when there is none.
-int CreationMilliseconds() {
-    std::ifstream trace("tracegame.txt");
-    std::string line;
-    int ms = -1;
-    while (std::getline(trace, line))
-        if (std::sscanf(line.c_str(), "END - Creating Level (done in %d ms).", &ms) == 1) break;
-    return ms;
-}
-
 // In the child: plays one level and writes its row to fd.
 [[noreturn]] void PlayOne(const fs::path& pack, const fs::path& scratch, int level, int difficulty, int fd) {
     std::error_code ec;
     fs::create_directories(scratch, ec);
-    fs::create_directory_symlink(fs::absolute(pack / "Data"), scratch / "Data", ec);
-    fs::create_directory_symlink(fs::absolute(pack / "Sounds"), scratch / "Sounds", ec);
-    if (chdir(scratch.c_str()) != 0) _exit(3);
+    if (!LinkPack(pack, scratch) || chdir(scratch.c_str()) != 0) _exit(3);
 
     char row[256];
     ScriptedPlayer player(800, 600, 0.02f);
@@ -85,7 +72,7 @@ int CreationMilliseconds() {
     std::snprintf(row, sizeof row, "%5d  %-6s  %4d  %8d  %8d  %4d  %4d  %5d  %5d  %-4s  %7.1f  %9d  %9.1f  %9.1f\n",
                   level, DifficultyName(difficulty), r.ants, r.requiredFed, r.requiredHits, r.fed, r.hits,
                   r.foodThrown, r.rocksThrown, !r.finished ? "hung" : r.won ? "won" : "lost", r.gameSeconds,
-                  CreationMilliseconds(), median, p99);
+                  LastCreationMilliseconds(), median, p99);
     ssize_t written = write(fd, row, std::strlen(row));
     (void)written;
     _exit(r.finished && r.won ? 0 : 1);
@@ -96,9 +83,7 @@ int PrintAim(const fs::path& pack, int level) {
     char folder[] = "/tmp/levelcheck-aim-XXXXXX";
     if (!mkdtemp(folder)) return 2;
     std::error_code ec;
-    fs::create_directory_symlink(fs::absolute(pack / "Data"), fs::path(folder) / "Data", ec);
-    fs::create_directory_symlink(fs::absolute(pack / "Sounds"), fs::path(folder) / "Sounds", ec);
-    if (chdir(folder) != 0) return 2;
+    if (!LinkPack(pack, folder) || chdir(folder) != 0) return 2;
     int status = 0;
     {
         ScriptedPlayer player(800, 600, 0.02f);
