@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int KeyIndexT = 24;
-constexpr int KeyIndexEscape = 46;
-
 constexpr int VirtualKeyBack = 0x08;
 constexpr int VirtualKeyReturn = 0x0D;
 constexpr int VirtualKeyEscape = 0x1B;
@@ -72,7 +69,7 @@ void GameManager::Tick() {
     if (dt < 0.01f) return;
     lastClock = now;
     if (dt > 0.5f) return;
-    if (GetInputManager()->IsKeyDown(KeyIndexT)) dt *= 5.0f;
+    if (GetInputManager()->IsKeyDown(KeyIndex::T)) dt *= 5.0f;
     ProcessInput();
     Advance(dt);
     if (drawing) Draw();
@@ -104,7 +101,7 @@ void GameManager::ProcessInput() {
     bool buttonDown = leftButton != 0 || rightButton != 0;
     Hud* hud = GetHud();
     if (!level->OutcomeReady()) {
-        if (input->IsKeyDown(KeyIndexEscape)) {
+        if (input->IsKeyDown(KeyIndex::Escape)) {
             if (state & GM_PAUSED) {
                 Resume();
                 EndGame();

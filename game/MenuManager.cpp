@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "audio/SoundManager.h"
 #include "audio/Volume.h"
@@ -16,20 +17,118 @@
 
 namespace {
 
-constexpr int KeyIndexEscape = 46;
+using Box = MenuManager::Box;
+using Pair = MenuManager::Pair;
+
 constexpr uint32_t ScoreTextColour = 0xFFE6E6E6;
 constexpr uint32_t NameEntryTextColour = 0xFFEBEBEB;
 
+// How long, in seconds, the left button must have been up in total since
+// the last activation before another one counts (the Escape key and the
+// difficulty arrows have their own gates).
+constexpr float ActivationGate = 0.3f;
+constexpr float EscapeGate = 0.5f;
+constexpr float DifficultyGate = 0.01f;
+// Holding a level arrow steps every RepeatStep / repeatRate seconds, and the
+// rate grows by the time held. Hovering primes the accumulator so that the
+// first press steps at once.
+constexpr float RepeatStep = 0.2f;
+constexpr float RepeatPrimed = 0.4f;
+// Alpha per second of the how-to-play pictures: opaque within half a second.
+constexpr float HelpFadeRate = 510.0f;
+// The five main buttons sit this far right of their rectangles, in the
+// overlay's device units (-1 to 1 across the screen).
+constexpr float MainButtonShift = 0.01f;
+
+// The rows that hold an item, and the five of them that are buttons (the
+// maker link is not).
+constexpr int MainItemRows[] = {MenuManager::StartRow,     MenuManager::OptionsRow, MenuManager::HighScoresRow,
+                                MenuManager::HowToPlayRow, MenuManager::QuitRow,    MenuManager::MakerLinkRow};
+constexpr int MainButtonRows[] = {MenuManager::StartRow, MenuManager::OptionsRow, MenuManager::HighScoresRow,
+                                  MenuManager::HowToPlayRow, MenuManager::QuitRow};
+
+// Where an item's two pictures stand and where the pointer hits it.
+struct ItemPlace {
+    Box normal;
+    Box lit;
+    Box hit;
+};
+
+constexpr Box PictureBox{0.25f, 0.0f, 1.01f, 1.0f};
+constexpr Box PanelBox{-0.01f, -0.01f, 0.46f, 1.1f};
+constexpr Box LogoBox{0.0f, 0.0f, 0.36f, 0.25f};
+
+// Main page: row r spans 0.3 + 0.1 r to 0.4 + 0.1 r down the panel.
+float MainRowTop(int row) { return 0.3f + 0.1f * float(row); }
+Box MainRowHitBox(int row) { return {0.01f, 0.3f + 0.1f * float(row), 0.3f, 0.4f + 0.1f * float(row)}; }
+Box MainButtonBox(int row) { return {0.0f, MainRowTop(row), 0.29f, MainRowTop(row) + 0.1f}; }
+Box MainButtonLitBox(int row) { return {-0.01f, MainRowTop(row) - 0.005f, 0.3f, MainRowTop(row) + 0.105f}; }
+constexpr Box MakerLinkBox{0.01f, 0.91f, 0.26f, 0.97f};
+constexpr Box MakerLinkLitBox{0.0f, 0.905f, 0.27f, 0.975f};
+
+// Options page.
+constexpr Box SoundCaptionBox{0.01f, 0.3f, 0.3f, 0.4f};
+constexpr Box MusicCaptionBox{0.01f, 0.5f, 0.3f, 0.6f};
+constexpr ItemPlace OptionsBackPlace{
+    {0.09f, 0.72f, 0.25f, 0.82f}, {0.08f, 0.715f, 0.26f, 0.825f}, {0.09f, 0.715f, 0.23f, 0.825f}};
+struct VolumeRow {
+    float top, bottom;
+};
+constexpr VolumeRow SoundRow{0.42f, 0.48f};
+constexpr VolumeRow MusicRow{0.62f, 0.68f};
+Box VolumeMinBox(const VolumeRow& row) { return {0.01f, row.top, 0.08f, row.bottom}; }
+Box VolumeMaxBox(const VolumeRow& row) { return {0.21f, row.top, 0.28f, row.bottom}; }
+// A volume row has six targets: k = 0 is the right end of the min picture,
+// k = 1..5 are the pips (pip i is target i + 1, and its picture fills the
+// target's box). Target k sets the volume to VolumeStepsPerPip * k; the max
+// picture is no target.
+constexpr int VolumeTargets = 6;
+constexpr int VolumeStepsPerPip = 2;
+Box VolumeTargetBox(const VolumeRow& row, int k) {
+    return {0.055f + 0.025f * float(k), row.top, 0.08f + 0.025f * float(k), row.bottom};
+}
+// The targets' item values are <= 0, so they never meet the back item: -k
+// on the sound row, -VolumeTargets - k on the music row.
+int SoundTargetItem(int k) { return -k; }
+int MusicTargetItem(int k) { return -VolumeTargets - k; }
+bool IsVolumeTarget(int item) { return item <= 0; }
+bool IsSoundTarget(int item) { return item > -VolumeTargets; }
+
+// High-score page and name entry.
+constexpr Box ScoresTitleBox{0.0f, 0.3f, 0.29f, 0.4f};
+constexpr ItemPlace ScoresBackPlace{
+    {0.08f, 0.85f, 0.24f, 0.95f}, {0.07f, 0.845f, 0.25f, 0.955f}, {0.09f, 0.85f, 0.23f, 0.95f}};
+constexpr Box NamePanelBox{0.1f, 0.25f, 0.9f, 0.75f};
+constexpr uint32_t NamePanelColour = 0x32FFFFFF;
+
+// New-game page. The arrows' pictures are their hit boxes.
+constexpr Box DifficultyCaptionBox{0.0f, 0.65f, 0.29f, 0.75f};
+constexpr Box DifficultyPictureBox{0.06f, 0.75f, 0.24f, 0.85f};
+constexpr ItemPlace NewGameBackPlace{
+    {0.08f, 0.87f, 0.24f, 0.97f}, {0.07f, 0.865f, 0.25f, 0.975f}, {0.09f, 0.87f, 0.23f, 0.97f}};
+constexpr ItemPlace NewGameStartPlace{
+    {0.02f, 0.3f, 0.31f, 0.4f}, {0.01f, 0.295f, 0.3f, 0.405f}, {0.01f, 0.3f, 0.3f, 0.4f}};
+constexpr Box DifficultyLeftBox{0.01f, 0.75f, 0.07f, 0.85f};
+constexpr Box DifficultyRightBox{0.23f, 0.75f, 0.29f, 0.85f};
+constexpr Box LevelLeftBox{0.01f, 0.5f, 0.07f, 0.6f};
+constexpr Box LevelRightBox{0.23f, 0.5f, 0.29f, 0.6f};
+// One digit's box of the start level: two digits start further left.
+constexpr Box OneDigitLevelBox{0.105f, 0.47f, 0.195f, 0.63f};
+constexpr Box TwoDigitLevelBox{0.06f, 0.47f, 0.15f, 0.63f};
+
 OverlayManager* Overlay() { return GetGameManager()->Overlay(); }
 
-int Sprite(float x1, float y1, float x2, float y2, const char* file) {
-    return Overlay()->CreateSprite(x1, y1, x2, y2, file);
+int Sprite(const Box& box, const char* file) { return Overlay()->CreateSprite(box.x1, box.y1, box.x2, box.y2, file); }
+
+Pair SpritePair(const Box& normal, const char* normalFile, const Box& lit, const char* litFile) {
+    Pair pair;
+    pair.normal = Sprite(normal, normalFile);
+    pair.lit = Sprite(lit, litFile);
+    return pair;
 }
 
 void Show(int id) { Overlay()->ShowSprite(id); }
 void Hide(int id) { Overlay()->HideSprite(id); }
-
-bool Inside(float x, float y, float x1, float x2, float y1, float y2) { return x1 < x && x < x2 && y1 < y && y < y2; }
 
 }  // namespace
 
@@ -45,99 +144,89 @@ void MenuManager::BuildMenu() {
     font->RestoreDeviceObjects();
     fontReleased = false;
 
-    picture = Sprite(0.25f, 0.0f, 1.01f, 1.0f, "Data\\intro1.jpg");
-    panel = Sprite(-0.01f, -0.01f, 0.46f, 1.1f, "Data\\menuback1.png");
-    struct MainItemFiles {
+    picture = Sprite(PictureBox, "Data\\intro1.jpg");
+    panel = Sprite(PanelBox, "Data\\menuback1.png");
+    struct MainButtonFiles {
         int row;
         const char* normal;
         const char* lit;
     };
-    const MainItemFiles items[] = {
-        {0, "Data\\menu-start.bmp", "Data\\menu-start2.bmp"},
-        {1, "Data\\menu-options.bmp", "Data\\menu-options2.bmp"},
-        {2, "Data\\menu-high.bmp", "Data\\menu-high2.png"},
-        {3, "Data\\menu-how.bmp", "Data\\menu-how2.bmp"},
-        {5, "Data\\menu-quit.bmp", "Data\\menu-quit2.bmp"},
+    const MainButtonFiles buttons[] = {
+        {StartRow, "Data\\menu-start.bmp", "Data\\menu-start2.bmp"},
+        {OptionsRow, "Data\\menu-options.bmp", "Data\\menu-options2.bmp"},
+        {HighScoresRow, "Data\\menu-high.bmp", "Data\\menu-high2.png"},
+        {HowToPlayRow, "Data\\menu-how.bmp", "Data\\menu-how2.bmp"},
+        {QuitRow, "Data\\menu-quit.bmp", "Data\\menu-quit2.bmp"},
     };
-    for (const MainItemFiles& item : items) {
-        float top = 0.3f + 0.1f * float(item.row);
-        mainItems[item.row].normal = Sprite(0.0f, top, 0.29f, top + 0.1f, item.normal);
-        mainItems[item.row].lit = Sprite(-0.01f, top - 0.005f, 0.3f, top + 0.105f, item.lit);
-    }
-    logo = Sprite(0.0f, 0.0f, 0.36f, 0.25f, "Data\\logo1.png");
-    mainItems[6].normal = Sprite(0.01f, 0.91f, 0.26f, 0.97f, "Data\\menu-quillbrook.bmp");
-    mainItems[6].lit = Sprite(0.0f, 0.905f, 0.27f, 0.975f, "Data\\menu-quillbrook2.bmp");
+    for (const MainButtonFiles& button : buttons)
+        mainItems[button.row] =
+            SpritePair(MainButtonBox(button.row), button.normal, MainButtonLitBox(button.row), button.lit);
+    logo = Sprite(LogoBox, "Data\\logo1.png");
+    mainItems[MakerLinkRow] =
+        SpritePair(MakerLinkBox, "Data\\menu-quillbrook.bmp", MakerLinkLitBox, "Data\\menu-quillbrook2.bmp");
 
-    soundCaption = Sprite(0.01f, 0.3f, 0.3f, 0.4f, "Data\\menu-sound.bmp");
-    musicCaption = Sprite(0.01f, 0.5f, 0.3f, 0.6f, "Data\\menu-music.bmp");
-    optionsBack.normal = Sprite(0.09f, 0.72f, 0.25f, 0.82f, "Data\\menu-back.bmp");
-    optionsBack.lit = Sprite(0.08f, 0.715f, 0.26f, 0.825f, "Data\\menu-back2.bmp");
-    soundMin = Sprite(0.01f, 0.42f, 0.08f, 0.48f, "Data\\menu-min.bmp");
-    soundMax = Sprite(0.21f, 0.42f, 0.28f, 0.48f, "Data\\menu-max.bmp");
-    musicMin = Sprite(0.01f, 0.62f, 0.08f, 0.68f, "Data\\menu-min.bmp");
-    musicMax = Sprite(0.21f, 0.62f, 0.28f, 0.68f, "Data\\menu-max.bmp");
-    for (int i = 0; i < 5; ++i) {
-        float x1 = 0.08f + 0.025f * float(i);
-        soundPipsOn[i] = Sprite(x1, 0.42f, x1 + 0.025f, 0.48f, "Data\\menu-one.bmp");
-        soundPipsOff[i] = Sprite(x1, 0.42f, x1 + 0.025f, 0.48f, "Data\\menu-one2.bmp");
+    soundCaption = Sprite(SoundCaptionBox, "Data\\menu-sound.bmp");
+    musicCaption = Sprite(MusicCaptionBox, "Data\\menu-music.bmp");
+    optionsBack =
+        SpritePair(OptionsBackPlace.normal, "Data\\menu-back.bmp", OptionsBackPlace.lit, "Data\\menu-back2.bmp");
+    soundMin = Sprite(VolumeMinBox(SoundRow), "Data\\menu-min.bmp");
+    soundMax = Sprite(VolumeMaxBox(SoundRow), "Data\\menu-max.bmp");
+    musicMin = Sprite(VolumeMinBox(MusicRow), "Data\\menu-min.bmp");
+    musicMax = Sprite(VolumeMaxBox(MusicRow), "Data\\menu-max.bmp");
+    for (int i = 0; i < Pips; ++i) {
+        soundPipsOn[i] = Sprite(VolumeTargetBox(SoundRow, i + 1), "Data\\menu-one.bmp");
+        soundPipsOff[i] = Sprite(VolumeTargetBox(SoundRow, i + 1), "Data\\menu-one2.bmp");
     }
-    for (int i = 0; i < 5; ++i) {
-        float x1 = 0.08f + 0.025f * float(i);
-        musicPipsOn[i] = Sprite(x1, 0.62f, x1 + 0.025f, 0.68f, "Data\\menu-one.bmp");
-        musicPipsOff[i] = Sprite(x1, 0.62f, x1 + 0.025f, 0.68f, "Data\\menu-one2.bmp");
+    for (int i = 0; i < Pips; ++i) {
+        musicPipsOn[i] = Sprite(VolumeTargetBox(MusicRow, i + 1), "Data\\menu-one.bmp");
+        musicPipsOff[i] = Sprite(VolumeTargetBox(MusicRow, i + 1), "Data\\menu-one2.bmp");
     }
-    scoresTitle = Sprite(0.0f, 0.3f, 0.29f, 0.4f, "Data\\menu-high.bmp");
-    scoresBack.normal = Sprite(0.08f, 0.85f, 0.24f, 0.95f, "Data\\menu-back.bmp");
-    scoresBack.lit = Sprite(0.07f, 0.845f, 0.25f, 0.955f, "Data\\menu-back2.bmp");
-    namePanel = Sprite(0.1f, 0.25f, 0.9f, 0.75f, "Data\\black.bmp");
-    if (SceneObject* sprite = Overlay()->GetSprite(namePanel)) sprite->SetColour(0x32FFFFFF);
+    scoresTitle = Sprite(ScoresTitleBox, "Data\\menu-high.bmp");
+    scoresBack = SpritePair(ScoresBackPlace.normal, "Data\\menu-back.bmp", ScoresBackPlace.lit, "Data\\menu-back2.bmp");
+    namePanel = Sprite(NamePanelBox, "Data\\black.bmp");
+    if (SceneObject* sprite = Overlay()->GetSprite(namePanel)) sprite->SetColour(NamePanelColour);
 
     struct HelpFile {
         const char* file;
-        float x1, y1, x2, y2;
+        Box box;
     };
     const HelpFile help[HelpPictures] = {
-        {"Data\\clickleft.bmp", 0.42f, 0.1f, 0.67f, 0.35f},     {"Data\\clickright.bmp", 0.72f, 0.05f, 0.97f, 0.28f},
-        {"Data\\help1.bmp", 0.35f, 0.32f, 0.75f, 0.43f},        {"Data\\help2.bmp", 0.6f, 0.0f, 0.99f, 0.11f},
-        {"Data\\help3-1.bmp", 0.33f, 0.45f, 0.68f, 0.65f},      {"Data\\help3-2.bmp", 0.68f, 0.45f, 1.03f, 0.65f},
-        {"Data\\powerups.png", 0.7f, 0.7f, 0.9f, 0.95f},        {"Data\\powerupshelp.png", 0.6f, 0.8f, 0.99f, 0.86f},
+        {"Data\\clickleft.bmp", {0.42f, 0.1f, 0.67f, 0.35f}},   {"Data\\clickright.bmp", {0.72f, 0.05f, 0.97f, 0.28f}},
+        {"Data\\help1.bmp", {0.35f, 0.32f, 0.75f, 0.43f}},      {"Data\\help2.bmp", {0.6f, 0.0f, 0.99f, 0.11f}},
+        {"Data\\help3-1.bmp", {0.33f, 0.45f, 0.68f, 0.65f}},    {"Data\\help3-2.bmp", {0.68f, 0.45f, 1.03f, 0.65f}},
+        {"Data\\powerups.png", {0.7f, 0.7f, 0.9f, 0.95f}},      {"Data\\powerupshelp.png", {0.6f, 0.8f, 0.99f, 0.86f}},
     };
-    for (int i = 0; i < HelpPictures; ++i)
-        helpPictures[i] = Sprite(help[i].x1, help[i].y1, help[i].x2, help[i].y2, help[i].file);
+    for (int i = 0; i < HelpPictures; ++i) helpPictures[i] = Sprite(help[i].box, help[i].file);
 
-    difficultyCaption = Sprite(0.0f, 0.65f, 0.29f, 0.75f, "Data\\menu-difficulty.bmp");
-    for (int d = 0; d < 3; ++d) {
+    difficultyCaption = Sprite(DifficultyCaptionBox, "Data\\menu-difficulty.bmp");
+    for (int d = 0; d < Difficulties; ++d) {
         char file[32];
         std::snprintf(file, sizeof file, "Data\\menu-diff%d.bmp", d);
-        difficultyPictures[d] = Sprite(0.06f, 0.75f, 0.24f, 0.85f, file);
+        difficultyPictures[d] = Sprite(DifficultyPictureBox, file);
     }
-    newGameBack.normal = Sprite(0.08f, 0.87f, 0.24f, 0.97f, "Data\\menu-back.bmp");
-    newGameBack.lit = Sprite(0.07f, 0.865f, 0.25f, 0.975f, "Data\\menu-back2.bmp");
-    newGameStart.normal = Sprite(0.02f, 0.3f, 0.31f, 0.4f, "Data\\menu-start.bmp");
-    newGameStart.lit = Sprite(0.01f, 0.295f, 0.3f, 0.405f, "Data\\menu-start2.bmp");
-    difficultyLeft.normal = Sprite(0.01f, 0.75f, 0.07f, 0.85f, "Data\\menu-diffleft.bmp");
-    difficultyLeft.lit = Sprite(0.01f, 0.75f, 0.07f, 0.85f, "Data\\menu-diffleft2.bmp");
-    difficultyRight.normal = Sprite(0.23f, 0.75f, 0.29f, 0.85f, "Data\\menu-diffright.bmp");
-    difficultyRight.lit = Sprite(0.23f, 0.75f, 0.29f, 0.85f, "Data\\menu-diffright2.bmp");
-    levelLeft.normal = Sprite(0.01f, 0.5f, 0.07f, 0.6f, "Data\\menu-diffleft.bmp");
-    levelLeft.lit = Sprite(0.01f, 0.5f, 0.07f, 0.6f, "Data\\menu-diffleft2.bmp");
-    levelRight.normal = Sprite(0.23f, 0.5f, 0.29f, 0.6f, "Data\\menu-diffright.bmp");
-    levelRight.lit = Sprite(0.23f, 0.5f, 0.29f, 0.6f, "Data\\menu-diffright2.bmp");
+    newGameBack =
+        SpritePair(NewGameBackPlace.normal, "Data\\menu-back.bmp", NewGameBackPlace.lit, "Data\\menu-back2.bmp");
+    newGameStart =
+        SpritePair(NewGameStartPlace.normal, "Data\\menu-start.bmp", NewGameStartPlace.lit, "Data\\menu-start2.bmp");
+    difficultyLeft =
+        SpritePair(DifficultyLeftBox, "Data\\menu-diffleft.bmp", DifficultyLeftBox, "Data\\menu-diffleft2.bmp");
+    difficultyRight =
+        SpritePair(DifficultyRightBox, "Data\\menu-diffright.bmp", DifficultyRightBox, "Data\\menu-diffright2.bmp");
+    levelLeft = SpritePair(LevelLeftBox, "Data\\menu-diffleft.bmp", LevelLeftBox, "Data\\menu-diffleft2.bmp");
+    levelRight = SpritePair(LevelRightBox, "Data\\menu-diffright.bmp", LevelRightBox, "Data\\menu-diffright2.bmp");
 
-    // The five main items (normal and lit) sit half a percent of the width
-    // further right than their rectangles say.
-    for (int row : {0, 1, 2, 3, 5}) {
+    for (int row : MainButtonRows) {
         for (int id : {mainItems[row].normal, mainItems[row].lit})
-            if (SceneObject* sprite = Overlay()->GetSprite(id)) sprite->Translate(Vector3(0.01f, 0.0f, 0.0f));
+            if (SceneObject* sprite = Overlay()->GetSprite(id)) sprite->Translate(Vector3(MainButtonShift, 0.0f, 0.0f));
     }
 
     HideAll();
-    for (int row : {0, 1, 2, 3, 5, 6}) Show(mainItems[row].normal);
+    for (int row : MainItemRows) Show(mainItems[row].normal);
     Show(picture);
     Show(panel);
     Show(logo);
-    page = 0;
-    highlighted = -1;
+    page = MainPage;
+    highlighted = NoItem;
     clickSound = GetSoundManager()->LoadSound("Sounds\\menu1.wav", false);
 }
 
@@ -149,7 +238,7 @@ void MenuManager::HideAll() {
     for (const Pair* pair : {&optionsBack, &scoresBack, &newGameBack, &newGameStart, &difficultyLeft,
                              &difficultyRight, &levelLeft, &levelRight})
         HidePair(*pair);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < Pips; ++i) {
         Hide(soundPipsOn[i]);
         Hide(soundPipsOff[i]);
         Hide(musicPipsOn[i]);
@@ -162,11 +251,11 @@ void MenuManager::HideAll() {
 }
 
 void MenuManager::ShowMainMenu() {
-    page = 0;
-    highlighted = -1;
+    page = MainPage;
+    highlighted = NoItem;
     HideHelpGroup();
     helpTimer = 0.0f;
-    for (int row : {0, 1, 2, 3, 5, 6}) {
+    for (int row : MainItemRows) {
         Show(mainItems[row].normal);
         Hide(mainItems[row].lit);
     }
@@ -194,7 +283,7 @@ void MenuManager::HideMainItems() {
 void MenuManager::HideOptionsGroup() {
     for (int id : {soundCaption, musicCaption, soundMin, soundMax, musicMin, musicMax}) Hide(id);
     HidePair(optionsBack);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < Pips; ++i) {
         Hide(soundPipsOn[i]);
         Hide(soundPipsOff[i]);
         Hide(musicPipsOn[i]);
@@ -220,15 +309,15 @@ void MenuManager::HideNewGameGroup() {
     levelDisplay.reset();
 }
 
-void MenuManager::GoToPage(int p) {
+void MenuManager::GoToPage(MenuPage p) {
     page = p;
-    highlighted = -1;
+    highlighted = NoItem;
     Settings* settings = GetSettings();
     switch (p) {
-        case 0:
-            Highlight(-1);
+        case MainPage:
+            Highlight(NoItem);
             break;
-        case 1:
+        case OptionsPage:
             HideMainItems();
             Show(soundCaption);
             Show(musicCaption);
@@ -236,40 +325,38 @@ void MenuManager::GoToPage(int p) {
             for (int id : {soundMin, soundMax, musicMin, musicMax}) Show(id);
             ShowPips();
             break;
-        case 2:
+        case HighScoresPage:
             HideMainItems();
             Show(scoresTitle);
             ShowPair(scoresBack, false);
             break;
-        case 3:
+        case NewGamePage:
             HideMainItems();
             HideNewGameGroup();
             Show(difficultyCaption);
             ShowPair(newGameBack, false);
             ShowPair(newGameStart, false);
-            Show(difficultyPictures[std::clamp(settings->Difficulty(), 0, 2)]);
-            for (const Pair* pair : {&difficultyLeft, &difficultyRight, &levelLeft, &levelRight}) ShowPair(*pair, false);
-            repeatRate = 0.5f;
+            Show(difficultyPictures[std::clamp(settings->Difficulty(), 0, Difficulties - 1)]);
+            for (const Pair* pair : {&difficultyLeft, &difficultyRight, &levelLeft, &levelRight})
+                ShowPair(*pair, false);
+            repeatRate = RepeatRateAtRest;
             repeatAccumulator = 0.0f;
             selectedLevel = settings->LastStartLevel();
             RebuildLevelDisplay();
             break;
-        default:
-            break;
     }
 }
 
-void MenuManager::Highlight(int item) {
+void MenuManager::Highlight(int row) {
     HideOptionsGroup();
     HideScoresGroup();
     HideHelpGroup();
     HideNewGameGroup();
-    for (int row : {0, 1, 2, 3, 5, 6}) ShowPair(mainItems[row], false);
-    if (item < 0 || item > 6) return;
-    if (item == 4) return;  // row 4 holds no item
-    Hide(mainItems[item].normal);
-    Show(mainItems[item].lit);
-    if (item == 3) {
+    for (int itemRow : MainItemRows) ShowPair(mainItems[itemRow], false);
+    if (std::find(std::begin(MainItemRows), std::end(MainItemRows), row) == std::end(MainItemRows)) return;
+    Hide(mainItems[row].normal);
+    Show(mainItems[row].lit);
+    if (row == HowToPlayRow) {
         for (int id : helpPictures) Show(id);
         helpShown = true;
     }
@@ -277,9 +364,9 @@ void MenuManager::Highlight(int item) {
 
 void MenuManager::ShowPips() {
     Settings* settings = GetSettings();
-    for (int i = 0; i < 5; ++i) {
-        bool soundOn = i < settings->SoundVolume() / 2;
-        bool musicOn = i < settings->MusicVolume() / 2;
+    for (int i = 0; i < Pips; ++i) {
+        bool soundOn = i < settings->SoundVolume() / VolumeStepsPerPip;
+        bool musicOn = i < settings->MusicVolume() / VolumeStepsPerPip;
         if (soundOn) { Show(soundPipsOn[i]); Hide(soundPipsOff[i]); }
         else { Hide(soundPipsOn[i]); Show(soundPipsOff[i]); }
         if (musicOn) { Show(musicPipsOn[i]); Hide(musicPipsOff[i]); }
@@ -291,20 +378,17 @@ void MenuManager::PlayClick() { GetSoundManager()->PlaySound(clickSound, 1.0f); 
 
 void MenuManager::RebuildLevelDisplay() {
     levelDisplay.reset();
-    if (selectedLevel > 9)
-        levelDisplay = std::make_unique<NumberDisplay>(selectedLevel, 0.06f, 0.47f, 0.15f, 0.63f, false);
-    else
-        levelDisplay = std::make_unique<NumberDisplay>(selectedLevel, 0.105f, 0.47f, 0.195f, 0.63f, false);
+    const Box& digit = selectedLevel > 9 ? TwoDigitLevelBox : OneDigitLevelBox;
+    levelDisplay = std::make_unique<NumberDisplay>(selectedLevel, digit.x1, digit.y1, digit.x2, digit.y2, false);
 }
 
-void MenuManager::UpdateBackItem(const Pair& back, float x1, float x2, float y1, float y2, float x, float y,
-                                 bool left) {
+void MenuManager::UpdateBackItem(const Pair& back, const Box& hitBox, float x, float y, bool left) {
     Show(back.normal);
-    int item = -1;
-    if (Inside(x, y, x1, x2, y1, y2)) {
+    int item = NoItem;
+    if (hitBox.Contains(x, y)) {
         Show(back.lit);
-        if (left) ActivateItem(2);
-        item = 2;
+        if (left) ActivateItem(BackItem);
+        item = BackItem;
     } else {
         Hide(back.lit);
     }
@@ -321,25 +405,27 @@ void MenuManager::UpdateMenu(float dt) {
     bool left = leftButton != 0;
     if (!left) clickTimer += dt;
 
-    if (page == 0) {
+    if (page == MainPage) {
         int previous = highlighted;
-        int hit = -1;
-        Highlight(-1);
-        for (int i = 0; i < MainRows; ++i) {
-            if (!Inside(x, y, 0.01f, 0.3f, 0.3f + 0.1f * float(i), 0.4f + 0.1f * float(i))) continue;
-            Highlight(i);
-            if (left) ActivateItem(i);
-            if (i != previous) {
+        int hit = NoItem;
+        Highlight(NoItem);
+        // The empty row is hit-tested too: it lights nothing, but a press
+        // there still counts as an activation (click sound, gate closed).
+        for (int row = 0; row < MainRows; ++row) {
+            if (!MainRowHitBox(row).Contains(x, y)) continue;
+            Highlight(row);
+            if (left) ActivateItem(row);
+            if (row != previous) {
                 helpTimer = 0.0f;
                 PlayClick();
             }
-            hit = i;
+            hit = row;
             break;
         }
-        highlighted = hit >= 0 ? hit : 7;
+        highlighted = hit != NoItem ? hit : NoMainRowHit;
         if (helpShown) {
             helpTimer += dt;
-            int alpha = std::min(255, std::max(0, int(helpTimer * 510.0f)));
+            int alpha = std::min(255, std::max(0, int(helpTimer * HelpFadeRate)));
             uint32_t colour = (uint32_t(alpha) << 24) + 0xFFFFFFu;
             for (int id : helpPictures)
                 if (SceneObject* sprite = Overlay()->GetSprite(id)) sprite->SetColour(colour);
@@ -347,76 +433,74 @@ void MenuManager::UpdateMenu(float dt) {
         return;
     }
 
-    if (page == 1) {
-        UpdateBackItem(optionsBack, 0.09f, 0.23f, 0.715f, 0.825f, x, y, left);
-        if (left && page == 1) {
-            for (int k = 0; k < 6; ++k) {
-                float x1 = 0.055f + 0.025f * float(k);
-                float x2 = 0.08f + 0.025f * float(k);
-                if (Inside(x, y, x1, x2, 0.42f, 0.48f)) ActivateItem(-k);
-                if (Inside(x, y, x1, x2, 0.62f, 0.68f)) ActivateItem(-6 - k);
+    if (page == OptionsPage) {
+        UpdateBackItem(optionsBack, OptionsBackPlace.hit, x, y, left);
+        if (left && page == OptionsPage) {
+            for (int k = 0; k < VolumeTargets; ++k) {
+                if (VolumeTargetBox(SoundRow, k).Contains(x, y)) ActivateItem(SoundTargetItem(k));
+                if (VolumeTargetBox(MusicRow, k).Contains(x, y)) ActivateItem(MusicTargetItem(k));
             }
         }
         return;
     }
 
-    if (page == 2) {
-        UpdateBackItem(scoresBack, 0.09f, 0.23f, 0.85f, 0.95f, x, y, left);
+    if (page == HighScoresPage) {
+        UpdateBackItem(scoresBack, ScoresBackPlace.hit, x, y, left);
         return;
     }
 
-    if (page != 3) return;
-    int item = -1;
+    if (page != NewGamePage) return;
+    int item = NoItem;
     auto litWhile = [](const Pair& pair, bool hit) { hit ? Show(pair.lit) : Hide(pair.lit); };
 
-    bool backHit = Inside(x, y, 0.09f, 0.23f, 0.87f, 0.97f);
+    bool backHit = NewGameBackPlace.hit.Contains(x, y);
     litWhile(newGameBack, backHit);
     if (backHit) {
-        item = 2;
-        if (left) ActivateItem(2);
+        item = BackItem;
+        if (left) ActivateItem(BackItem);
     }
-    if (page != 3) return;
+    if (page != NewGamePage) return;
 
-    bool startHit = Inside(x, y, 0.01f, 0.3f, 0.3f, 0.4f);
+    bool startHit = NewGameStartPlace.hit.Contains(x, y);
     litWhile(newGameStart, startHit);
     if (startHit) {
-        item = 0;
-        if (left) ActivateItem(0);
+        item = NewGameStartItem;
+        if (left) ActivateItem(NewGameStartItem);
     }
-    if (page != 3) return;
+    if (page != NewGamePage) return;
 
     Settings* settings = GetSettings();
     for (int direction : {-1, 1}) {
         const Pair& arrow = direction < 0 ? difficultyLeft : difficultyRight;
-        bool hit = direction < 0 ? Inside(x, y, 0.01f, 0.07f, 0.75f, 0.85f) : Inside(x, y, 0.23f, 0.29f, 0.75f, 0.85f);
+        bool hit = (direction < 0 ? DifficultyLeftBox : DifficultyRightBox).Contains(x, y);
         litWhile(arrow, hit);
-        if (!hit || !left || clickTimer <= 0.01f) continue;
+        if (!hit || !left || clickTimer <= DifficultyGate) continue;
         clickTimer = 0.0f;
-        int difficulty = std::clamp(settings->Difficulty(), 0, 2);
+        int difficulty = std::clamp(settings->Difficulty(), 0, Difficulties - 1);
         Hide(difficultyPictures[difficulty]);
         difficulty += direction;
-        if (difficulty < 0) difficulty = 2;
-        if (difficulty > 2) difficulty = 0;
+        if (difficulty < 0) difficulty = Difficulties - 1;
+        if (difficulty > Difficulties - 1) difficulty = 0;
         settings->SetDifficulty(difficulty);
         settings->Save();
         Show(difficultyPictures[difficulty]);
         PlayClick();
     }
 
-    for (int arrowItem : {10, 11}) {
-        const Pair& arrow = arrowItem == 10 ? levelLeft : levelRight;
-        bool hit = arrowItem == 10 ? Inside(x, y, 0.01f, 0.07f, 0.5f, 0.6f) : Inside(x, y, 0.23f, 0.29f, 0.5f, 0.6f);
+    for (int arrowItem : {LevelDownItem, LevelUpItem}) {
+        const Pair& arrow = arrowItem == LevelDownItem ? levelLeft : levelRight;
+        bool hit = (arrowItem == LevelDownItem ? LevelLeftBox : LevelRightBox).Contains(x, y);
         litWhile(arrow, hit);
         if (!hit) continue;
         item = arrowItem;
         repeatAccumulator += dt;
         repeatRate += dt;
         if (left) {
-            clickTimer = 1.0f;
+            clickTimer = 1.0f;  // past the gate: the repeat paces the steps
             ActivateItem(arrowItem);
         } else {
-            repeatRate = 0.5f;
-            repeatAccumulator = 0.4f;
+            repeatRate = RepeatRateAtRest;
+            repeatAccumulator = RepeatPrimed;
         }
     }
 
@@ -425,18 +509,18 @@ void MenuManager::UpdateMenu(float dt) {
 }
 
 void MenuManager::ActivateItem(int item) {
-    if (clickTimer < 0.3f) return;
+    if (clickTimer < ActivationGate) return;
     clickTimer = 0.0f;
-    bool volumeTarget = page == 1 && item <= 0;
-    bool levelArrow = page == 3 && (item == 10 || item == 11);
+    bool volumeTarget = page == OptionsPage && IsVolumeTarget(item);
+    bool levelArrow = page == NewGamePage && (item == LevelDownItem || item == LevelUpItem);
     if (!volumeTarget && !levelArrow) PlayClick();
 
     Settings* settings = GetSettings();
     if (levelArrow) {
-        while (repeatAccumulator >= 0.2f / repeatRate) {
-            repeatAccumulator -= 0.2f / repeatRate;
+        while (repeatAccumulator >= RepeatStep / repeatRate) {
+            repeatAccumulator -= RepeatStep / repeatRate;
             int before = selectedLevel;
-            selectedLevel += item == 10 ? -1 : 1;
+            selectedLevel += item == LevelDownItem ? -1 : 1;
             selectedLevel = std::clamp(selectedLevel, 1, std::max(1, settings->HighestLevel()));
             settings->SetLastStartLevel(selectedLevel);
             RebuildLevelDisplay();
@@ -446,53 +530,51 @@ void MenuManager::ActivateItem(int item) {
     }
 
     switch (page) {
-        case 0:
-            if (item == 0) GoToPage(3);
-            else if (item == 1) GoToPage(1);
-            else if (item == 2) GoToPage(2);
-            else if (item == 5) GetGameManager()->Quit();
-            else if (item == 6) {
+        case MainPage:
+            if (item == StartRow) GoToPage(NewGamePage);
+            else if (item == OptionsRow) GoToPage(OptionsPage);
+            else if (item == HighScoresRow) GoToPage(HighScoresPage);
+            else if (item == QuitRow) GetGameManager()->Quit();
+            else if (item == MakerLinkRow) {
                 platform::OpenUrl(MakerWebPage);
                 GetGameManager()->Quit();
             }
             break;
-        case 1:
-            if (item == 2) {
+        case OptionsPage:
+            if (item == BackItem) {
                 settings->Save();
-                GoToPage(0);
-            } else if (item <= 0) {
-                if (item >= -5) settings->SetSoundVolume(-2 * item);
-                else settings->SetMusicVolume(-2 * item - 12);
+                GoToPage(MainPage);
+            } else if (IsVolumeTarget(item)) {
+                if (IsSoundTarget(item)) settings->SetSoundVolume(VolumeStepsPerPip * -item);
+                else settings->SetMusicVolume(VolumeStepsPerPip * (-item - VolumeTargets));
                 GetSoundManager()->SetEffectsVolume(VolumeFromSetting(settings->SoundVolume()));
                 GetSoundManager()->SetMusicVolume(VolumeFromSetting(settings->MusicVolume()));
                 ShowPips();
                 PlayClick();
             }
             break;
-        case 2:
-            if (item == 2) GoToPage(0);
+        case HighScoresPage:
+            if (item == BackItem) GoToPage(MainPage);
             break;
-        case 3:
-            if (item == 0) {
+        case NewGamePage:
+            if (item == NewGameStartItem) {
                 GetGameManager()->StartNewGame();
                 levelDisplay.reset();
-                page = 0;
-            } else if (item == 2) {
+                page = MainPage;  // the pictures stay until the game manager hides them
+            } else if (item == BackItem) {
                 settings->Save();
-                GoToPage(0);
+                GoToPage(MainPage);
             }
-            break;
-        default:
             break;
     }
 }
 
 void MenuManager::HandleEscape() {
-    if (clickTimer < 0.5f || !GetInputManager()->IsKeyDown(KeyIndexEscape)) return;
-    if (page == 0) {
+    if (clickTimer < EscapeGate || !GetInputManager()->IsKeyDown(KeyIndex::Escape)) return;
+    if (page == MainPage) {
         GetGameManager()->Quit();
     } else {
-        GoToPage(0);
+        GoToPage(MainPage);
         clickTimer = 0.0f;
     }
 }
@@ -531,7 +613,7 @@ void MenuManager::DrawMenuText() {
         fontReleased = false;
     }
     Settings* settings = GetSettings();
-    if (page == 2) {
+    if (page == HighScoresPage) {
         for (int i = 0; i < Settings::HighScoreCount; ++i) {
             float y = 0.43f + 0.07f * float(i);
             char score[16];
@@ -550,7 +632,7 @@ void MenuManager::DrawMenuText() {
     }
     // The caption stands just above the level number's digit box (which
     // starts at 0.47), so the word never covers a digit.
-    if (page == 3) DrawOutlinedText(0.11f, 0.435f, ScoreTextColour, "Level");
+    if (page == NewGamePage) DrawOutlinedText(0.11f, 0.435f, ScoreTextColour, "Level");
 }
 
 MenuManager* GetMenuManager() {

@@ -10,6 +10,12 @@
 //   read the game manager's pointer and the input snapshot.
 // - An activation needs the left button to have been up for 0.3 s in total
 //   since the last one (clickTimer); Escape needs 0.5 s.
+// - Page() is one of MenuPage. Highlighted() is the item under the pointer
+//   on the current page: on the main page its MainRow (NoMainRowHit after a
+//   pass that found none), elsewhere one of the items below; NoItem when the
+//   page has just opened or nothing is under the pointer.
+// - Every page but the main one goes back to the main page with its back
+//   item or Escape; Escape on the main page quits.
 // - ReleaseFont() gives up the menu font's device objects; they are
 //   re-created before the menu's next text.
 #pragma once
@@ -22,6 +28,39 @@ class Font;
 
 class MenuManager {
 public:
+    enum MenuPage : int { MainPage = 0, OptionsPage = 1, HighScoresPage = 2, NewGamePage = 3 };
+    // The main page's rows from the top; a row is also its item. Row 4 is an
+    // empty gap between how-to-play and quit.
+    enum MainRow : int {
+        StartRow = 0,
+        OptionsRow = 1,
+        HighScoresRow = 2,
+        HowToPlayRow = 3,
+        QuitRow = 5,
+        MakerLinkRow = 6,
+        MainRows = 7,
+    };
+    static constexpr int NoItem = -1;
+    static constexpr int NoMainRowHit = MainRows;
+    // Items of the other pages.
+    static constexpr int BackItem = 2;  // options, high scores and new game
+    static constexpr int NewGameStartItem = 0;
+    static constexpr int LevelDownItem = 10;
+    static constexpr int LevelUpItem = 11;
+
+    // A rectangle in screen fractions: (x1, y1) top left, (x2, y2) bottom
+    // right; a point is inside only strictly between the edges.
+    struct Box {
+        float x1, y1, x2, y2;
+        bool Contains(float x, float y) const { return x1 < x && x < x2 && y1 < y && y < y2; }
+    };
+    // The sprite ids of an item's two pictures: the lit one is shown over
+    // the normal one while the pointer is on the item.
+    struct Pair {
+        int normal = 0;
+        int lit = 0;
+    };
+
     MenuManager();
     ~MenuManager();
 
@@ -35,19 +74,14 @@ public:
     int SelectedLevel() const { return selectedLevel; }
     void ReleaseFont();
 
-    // For tests: the current page (0 main, 1 options, 2 high scores, 3 new
-    // game), the highlighted item, the help group and the level display.
-    int Page() const { return page; }
+    // For tests: the current page, the highlighted item, the help group, the
+    // level display and the sprite ids of the pictures whose showing they check.
+    MenuPage Page() const { return page; }
     int Highlighted() const { return highlighted; }
     bool HelpShown() const { return helpShown; }
     bool NameEntryOpen() const { return nameEntryOpen; }
     float ClickTimer() const { return clickTimer; }
     const NumberDisplay* LevelDisplay() const { return levelDisplay.get(); }
-    // The sprite ids of one kind of picture, for tests that check what is shown.
-    struct Pair {
-        int normal = 0;
-        int lit = 0;
-    };
     Pair MainItem(int row) const { return mainItems[row]; }
     int DifficultyPicture(int d) const { return difficultyPictures[d]; }
     int SoundPip(int i, bool on) const { return on ? soundPipsOn[i] : soundPipsOff[i]; }
@@ -55,11 +89,13 @@ public:
     int HelpPicture(int i) const { return helpPictures[i]; }
 
 private:
-    static constexpr int MainRows = 7;  // row 4 holds no item
     static constexpr int HelpPictures = 8;
+    static constexpr int Pips = 5;
+    static constexpr int Difficulties = 3;
+    static constexpr float RepeatRateAtRest = 0.5f;
 
-    void GoToPage(int p);
-    void Highlight(int item);
+    void GoToPage(MenuPage p);
+    void Highlight(int row);
     void ShowPips();
     void ActivateItem(int item);
     void PlayClick();
@@ -72,11 +108,12 @@ private:
     void HideNewGameGroup();
     void RebuildLevelDisplay();
     void DrawOutlinedText(float x, float y, unsigned colour, const char* text);
-    void UpdateBackItem(const Pair& back, float x1, float x2, float y1, float y2, float x, float y, bool left);
+    // The back item of the options or high-score page.
+    void UpdateBackItem(const Pair& back, const Box& hitBox, float x, float y, bool left);
 
     float clickTimer = 0.0f;
-    int page = 0;
-    int highlighted = -1;
+    MenuPage page = MainPage;
+    int highlighted = NoItem;
     int clickSound = -1;
     std::unique_ptr<Font> font;
     bool fontReleased = false;
@@ -84,26 +121,26 @@ private:
     float helpTimer = 0.0f;
     bool helpShown = false;
     int selectedLevel = 1;
-    float repeatRate = 0.5f;
+    float repeatRate = RepeatRateAtRest;
     float repeatAccumulator = 0.0f;
     std::unique_ptr<NumberDisplay> levelDisplay;
 
     int picture = 0;
     int panel = 0;
     int logo = 0;
-    Pair mainItems[MainRows];  // rows 0..3, 5, 6 (6 = maker link)
+    Pair mainItems[MainRows];  // by MainRow; the empty row's pair stays 0
     int soundCaption = 0;
     int musicCaption = 0;
     Pair optionsBack;
     int soundMin = 0, soundMax = 0, musicMin = 0, musicMax = 0;
-    int soundPipsOn[5] = {}, soundPipsOff[5] = {};
-    int musicPipsOn[5] = {}, musicPipsOff[5] = {};
+    int soundPipsOn[Pips] = {}, soundPipsOff[Pips] = {};
+    int musicPipsOn[Pips] = {}, musicPipsOff[Pips] = {};
     int scoresTitle = 0;
     Pair scoresBack;
     int namePanel = 0;
     int helpPictures[HelpPictures] = {};
     int difficultyCaption = 0;
-    int difficultyPictures[3] = {};
+    int difficultyPictures[Difficulties] = {};
     Pair newGameBack;
     Pair newGameStart;
     Pair difficultyLeft, difficultyRight;

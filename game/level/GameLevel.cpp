@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int KeyIndexO = 28;
 constexpr float ThrowCooldown = 0.5f;
 constexpr float EnemyPathMinimum = 50.0f;
 
@@ -291,7 +290,7 @@ void GameLevel::AimAt(float x, float y, Vector3& start, Vector3& direction) cons
 
 void GameLevel::HandleInput() {
     if (over) return;
-    if (GetInputManager()->IsKeyDown(KeyIndexO)) {
+    if (GetInputManager()->IsKeyDown(KeyIndex::O)) {
         fed = record.requiredFed;
         hits = record.requiredHits;
     }

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int KeyT = 24;
-constexpr int KeyEscape = 46;
-
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { f.game->SetLevelFactory(StandInLevel::Make); }
@@ -25,7 +22,7 @@ protected:
         GetSettings()->SetLastStartLevel(level);
         f.Run(0.4);
         f.Click(0.15f, 0.35f);  // main page, "start": the new-game page
-        ASSERT_EQ(GetMenuManager()->Page(), 3);
+        ASSERT_EQ(GetMenuManager()->Page(), MenuManager::NewGamePage);
         f.Run(0.4);
         f.Click(0.15f, 0.35f);  // new-game page, "start"
         ASSERT_EQ(f.game->State(), GM_MENU | GM_TRANSITION);
@@ -62,7 +59,7 @@ TEST_F(GameManagerTest, TimeStepIgnoresShortPassesDropsStallsAndFastForwardsWith
     f.Tick(0.02);  // ... and the next step measures from its end
     EXPECT_NEAR(menu->ClickTimer(), 0.031f, 1e-5);
 
-    f.input.keys.insert(KeyT);
+    f.input.keys.insert(KeyIndex::T);
     f.Tick(0.02);
     EXPECT_NEAR(menu->ClickTimer(), 0.131f, 1e-5);
 }
@@ -78,7 +75,7 @@ TEST_F(GameManagerTest, NewGameFadesIntoTheSelectedLevelWithThreeLives) {
 
 TEST_F(GameManagerTest, EscapePausesAndASecondEscapeAfterOneSecondEndsTheGame) {
     StartGameAt(1);
-    f.input.keys.insert(KeyEscape);
+    f.input.keys.insert(KeyIndex::Escape);
     f.Tick(0.02);
     EXPECT_EQ(f.game->State(), GM_PLAYING | GM_PAUSED);
     f.Run(0.9);  // Escape still held: the action gate is closed for a second
@@ -89,7 +86,7 @@ TEST_F(GameManagerTest, EscapePausesAndASecondEscapeAfterOneSecondEndsTheGame) {
 
 TEST_F(GameManagerTest, AClickResumesAPausedLevel) {
     StartGameAt(1);
-    f.input.keys.insert(KeyEscape);
+    f.input.keys.insert(KeyIndex::Escape);
     f.Tick(0.02);
     f.input.keys.clear();
     f.Run(1.1);

@@ -230,7 +230,7 @@ TEST_F(LevelEffectsTest, ARestartRecreatesTheSameBonusObjectsWithTheSameAppearTi
     const std::vector<Bonus> first = take();
     ASSERT_GE(first.size(), 4u);
 
-    player->HoldKey(28, false);
+    player->HoldKey(KeyIndex::O, false);
     PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Idle);
     ASSERT_TRUE(r.finished);
     ASSERT_FALSE(r.won);

@@ -124,7 +124,7 @@ TEST_F(LevelPlayTest, ThreeLostLevelsEndTheGameInTheNameEntry) {
 
 TEST_F(LevelPlayTest, HoldingOWinsTheLevelWithoutAThrow) {
     ASSERT_TRUE(player->StartGame(3, 1));
-    player->HoldKey(28, true);
+    player->HoldKey(KeyIndex::O, true);
     PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Idle);
     ASSERT_TRUE(r.finished);
     EXPECT_TRUE(r.won);

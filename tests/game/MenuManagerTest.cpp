@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int KeyEscape = 46;
-
 bool Visible(int id) {
     SceneObject* sprite = GetGameManager()->Overlay()->GetSprite(id);
     return sprite && !(sprite->Name() && std::strstr(sprite->Name(), "disabled"));
@@ -25,7 +23,7 @@ class MenuManagerTest : public ::testing::Test {
 protected:
     MenuManager* menu = GetMenuManager();
 
-    void OpenPage(float rowY, int expectedPage) {
+    void OpenPage(float rowY, MenuManager::MenuPage expectedPage) {
         f.Run(0.4);
         f.Click(0.15f, rowY);
         ASSERT_EQ(menu->Page(), expectedPage);
@@ -39,7 +37,7 @@ TEST_F(MenuManagerTest, HoldingTheButtonActivatesOnceUntilItWasUpForAThirdOfASec
     f.Run(0.4);
     f.PointAt(0.15f, 0.35f, true);  // "start" on the main page, held down
     f.Run(1.0);
-    EXPECT_EQ(menu->Page(), 3);
+    EXPECT_EQ(menu->Page(), MenuManager::NewGamePage);
     // Still held over the new-game page's own "start": nothing more happens.
     EXPECT_EQ(f.game->State(), GM_MENU);
     f.PointAt(0.15f, 0.35f, false);
@@ -64,7 +62,7 @@ class VolumeRowTest : public MenuManagerTest, public ::testing::WithParamInterfa
 TEST_P(VolumeRowTest, SoundAndMusicRowsSetTheirVolumeInStepsOfTwo) {
     GetSettings()->SetSoundVolume(3);
     GetSettings()->SetMusicVolume(7);
-    OpenPage(0.45f, 1);
+    OpenPage(0.45f, MenuManager::OptionsPage);
     f.Click(GetParam().x, 0.45f);
     int sound = GetParam().expected < 0 ? 3 : GetParam().expected;
     EXPECT_EQ(GetSettings()->SoundVolume(), sound);
@@ -93,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, VolumeRowTest,
                                            VolumeTarget{0.03f, -1}));  // left part of the min picture
 
 TEST_F(MenuManagerTest, OptionsBackSavesTheVolumes) {
-    OpenPage(0.45f, 1);
+    OpenPage(0.45f, MenuManager::OptionsPage);
     f.Click(0.0925f, 0.45f);
     f.Run(0.4);
     f.Click(0.15f, 0.77f);  // back
-    EXPECT_EQ(menu->Page(), 0);
+    EXPECT_EQ(menu->Page(), MenuManager::MainPage);
     std::string file = TempDir::ReadAll("data.cfg");
     ASSERT_EQ(file.size(), size_t(Settings::FileSize));
     EXPECT_EQ(file[186], 2);  // sound volume
@@ -105,7 +103,7 @@ TEST_F(MenuManagerTest, OptionsBackSavesTheVolumes) {
 
 TEST_F(MenuManagerTest, DifficultyArrowsWrapAndSave) {
     GetSettings()->SetDifficulty(2);
-    OpenPage(0.35f, 3);
+    OpenPage(0.35f, MenuManager::NewGamePage);
     f.Click(0.26f, 0.8f);  // right from 2
     EXPECT_EQ(GetSettings()->Difficulty(), 0);
     EXPECT_EQ(TempDir::ReadAll("data.cfg")[205], 0);
@@ -116,7 +114,7 @@ TEST_F(MenuManagerTest, DifficultyArrowsWrapAndSave) {
 }
 
 TEST_F(MenuManagerTest, LevelArrowsStayWithinOneAndTheHighestLevelReached) {
-    OpenPage(0.35f, 3);  // highest level reached: 1
+    OpenPage(0.35f, MenuManager::NewGamePage);  // highest level reached: 1
     f.PointAt(0.26f, 0.55f, true);
     f.Run(2.0);
     EXPECT_EQ(menu->SelectedLevel(), 1);
@@ -128,7 +126,7 @@ TEST_F(MenuManagerTest, LevelArrowsStayWithinOneAndTheHighestLevelReached) {
 TEST_F(MenuManagerTest, HoldingALevelArrowStepsOnceAtOnceThenFasterAndFaster) {
     GetSettings()->RaiseHighestLevel(99);
     GetSettings()->SetLastStartLevel(1);
-    OpenPage(0.35f, 3);
+    OpenPage(0.35f, MenuManager::NewGamePage);
     f.PointAt(0.26f, 0.55f, false);  // hover first: the repeat starts from its rest values
     f.Tick(0.05);
     f.PointAt(0.26f, 0.55f, true);
@@ -148,16 +146,16 @@ TEST_F(MenuManagerTest, HoldingALevelArrowStepsOnceAtOnceThenFasterAndFaster) {
 }
 
 TEST_F(MenuManagerTest, EscapeGoesBackOnlyHalfASecondAfterTheLastActivation) {
-    OpenPage(0.55f, 2);  // high scores; OpenPage waited 0.4 s after the click
-    f.input.keys.insert(KeyEscape);
+    OpenPage(0.55f, MenuManager::HighScoresPage);  // OpenPage waited 0.4 s after the click
+    f.input.keys.insert(KeyIndex::Escape);
     f.Tick(0.02);  // 0.42 s since the click
-    EXPECT_EQ(menu->Page(), 2);
+    EXPECT_EQ(menu->Page(), MenuManager::HighScoresPage);
     f.Run(0.2);
-    EXPECT_EQ(menu->Page(), 0);
+    EXPECT_EQ(menu->Page(), MenuManager::MainPage);
 }
 
 TEST_F(MenuManagerTest, HighScoreTextSurvivesADeviceResetBehindTheMenu) {
-    OpenPage(0.55f, 2);
+    OpenPage(0.55f, MenuManager::HighScoresPage);
     platform::RecordingDevice* device = f.Device();
     // Text is drawn from screen-space vertices; the sprites are not.
     auto textDraws = [device] {
@@ -194,7 +192,7 @@ TEST_F(MenuManagerTest, HoveringHowToPlayFadesTheHelpPicturesIn) {
     f.PointAt(0.6f, 0.5f);
     f.Tick(0.05);
     EXPECT_FALSE(menu->HelpShown());
-    EXPECT_EQ(menu->Highlighted(), 7);
+    EXPECT_EQ(menu->Highlighted(), MenuManager::NoMainRowHit);
 }
 
 }  // namespace
