@@ -110,18 +110,7 @@ bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHe
     const bool hadDevice = device != nullptr;
     ReleaseDevice();
     // A new device holds its own defaults: the state caches start again.
-    const RenderOptions fresh;
-    std::copy(std::begin(fresh.colourOpCache), std::end(fresh.colourOpCache), options.colourOpCache);
-    std::copy(std::begin(fresh.alphaOpCache), std::end(fresh.alphaOpCache), options.alphaOpCache);
-    std::copy(std::begin(fresh.mipFilter), std::end(fresh.mipFilter), options.mipFilter);
-    options.zWrite = fresh.zWrite;
-    options.blendEnabled = fresh.blendEnabled;
-    options.blendSource = fresh.blendSource;
-    options.blendDest = fresh.blendDest;
-    options.filtering = fresh.filtering;
-    options.fillSolid = fresh.fillSolid;
-    options.depthBias = fresh.depthBias;
-    options.culling = fresh.culling;
+    options.cache = RenderStateCache{};
     std::fill(std::begin(stageTextures), std::end(stageTextures), nullptr);
     Trace(0, "======================================\nInitialising 3D engine using DX API.");
     Trace(0, "= Resolution: %d x %d (%s)", newWidth, newHeight,
@@ -305,17 +294,16 @@ void VorelDXRenderer::ApplyDeviceDefaults() {
     }
     for (int stage = 0; stage < 3; ++stage) {
         device->SetTextureStageState(stage, StageState::MipFilter,
-                                     options.mipFilter[stage] ? TexFilter::Linear
-                                                              : TexFilter::None);
+                                     options.cache.mipFilter[stage] ? TexFilter::Linear : TexFilter::None);
     }
     for (int stage = 0; stage < 2; ++stage) {
         device->SetTextureStageState(stage, StageState::TexCoordIndex, static_cast<uint32_t>(stage));
-        if (options.filtering) {
+        if (options.cache.filtering) {
             device->SetTextureStageState(stage, StageState::MagFilter, TexFilter::Linear);
             device->SetTextureStageState(stage, StageState::MinFilter, TexFilter::Linear);
         }
     }
-    SetFillSolid(options.fillSolid != 0);
+    SetFillSolid(options.cache.fillSolid != 0);
 }
 
 // ---------------------------------------------------------------- frames
@@ -353,14 +341,14 @@ bool VorelDXRenderer::BeginFrame() {
     device->Clear(ClearFlags(), options.clearColour, 1.0f, 0);
     if (Failed(device->BeginScene())) return false;
 
-    device->SetRenderState(RenderState::CullMode, options.culling ? Cull::CCW : Cull::None);
+    device->SetRenderState(RenderState::CullMode, options.cache.culling ? Cull::CCW : Cull::None);
     device->SetRenderState(RenderState::ZEnable, 1);
-    device->SetRenderState(RenderState::ZWriteEnable, options.zWrite);
+    device->SetRenderState(RenderState::ZWriteEnable, options.cache.zWrite);
     device->SetRenderState(RenderState::Lighting, 0);
     device->SetRenderState(RenderState::SpecularEnable, 0);
     device->SetRenderState(RenderState::ShadeMode, Shade::Gouraud);
     device->SetRenderState(RenderState::FogEnable, 0);
-    device->SetRenderState(RenderState::FillMode, options.fillSolid ? Fill::Solid : Fill::Wireframe);
+    device->SetRenderState(RenderState::FillMode, options.cache.fillSolid ? Fill::Solid : Fill::Wireframe);
     return true;
 }
 
@@ -520,26 +508,26 @@ Matrix4 VorelDXRenderer::GetProjectionMatrix() {
 }
 
 void VorelDXRenderer::SetDepthBias(int bias) {
-    if (bias == options.depthBias) return;
-    options.depthBias = bias;
+    if (bias == options.cache.depthBias) return;
+    options.cache.depthBias = bias;
     if (device) device->SetTransform(TransformType::Projection, PerspectiveMatrix(bias).Data());
 }
 
 void VorelDXRenderer::SetPerspective(bool on) {
     if (!device) return;
-    Matrix4 m = on ? PerspectiveMatrix(options.depthBias) : Matrix4::Identity();
+    Matrix4 m = on ? PerspectiveMatrix(options.cache.depthBias) : Matrix4::Identity();
     device->SetTransform(TransformType::Projection, m.Data());
 }
 
 // ---------------------------------------------------------------- switches
 
 void VorelDXRenderer::DisableCulling() {
-    options.culling = 0;
+    options.cache.culling = 0;
     if (device) device->SetRenderState(RenderState::CullMode, Cull::None);
 }
 
 void VorelDXRenderer::EnableCulling() {
-    options.culling = 1;
+    options.cache.culling = 1;
     if (device) device->SetRenderState(RenderState::CullMode, Cull::CCW);
 }
 
@@ -548,25 +536,25 @@ void VorelDXRenderer::SetDepthTest(bool on) {
 }
 
 void VorelDXRenderer::SetFillSolid(bool on) {
-    options.fillSolid = on ? 1 : 0;
+    options.cache.fillSolid = on ? 1 : 0;
     if (device) device->SetRenderState(RenderState::FillMode, on ? Fill::Solid : Fill::Wireframe);
 }
 
 void VorelDXRenderer::SetZWrite(bool on) {
     uint8_t value = on ? 1 : 0;
-    if (value == options.zWrite) return;
-    options.zWrite = value;
+    if (value == options.cache.zWrite) return;
+    options.cache.zWrite = value;
     if (device) device->SetRenderState(RenderState::ZWriteEnable, value);
 }
 
 void VorelDXRenderer::SetBlend(bool enable, BlendFactor src, BlendFactor dest) {
-    if (!enable && !options.blendEnabled) return;
-    if ((enable ? 1 : 0) == options.blendEnabled && static_cast<int>(src) == options.blendSource &&
-        static_cast<int>(dest) == options.blendDest)
+    if (!enable && !options.cache.blendEnabled) return;
+    if ((enable ? 1 : 0) == options.cache.blendEnabled && static_cast<int>(src) == options.cache.blendSource &&
+        static_cast<int>(dest) == options.cache.blendDest)
         return;
-    options.blendEnabled = enable ? 1 : 0;
-    options.blendSource = static_cast<int>(src);
-    options.blendDest = static_cast<int>(dest);
+    options.cache.blendEnabled = enable ? 1 : 0;
+    options.cache.blendSource = static_cast<int>(src);
+    options.cache.blendDest = static_cast<int>(dest);
     if (!device) return;
     device->SetRenderState(RenderState::AlphaBlendEnable, enable ? 1 : 0);
     device->SetRenderState(RenderState::SrcBlend, MapBlend(src));
@@ -575,8 +563,8 @@ void VorelDXRenderer::SetBlend(bool enable, BlendFactor src, BlendFactor dest) {
 
 void VorelDXRenderer::SetStageColorOp(int stage, TextureOp op) {
     if (stage < 0 || stage >= kRenderStageCount) return;
-    if (static_cast<int>(op) == options.colourOpCache[stage]) return;
-    options.colourOpCache[stage] = static_cast<int>(op);
+    if (static_cast<int>(op) == options.cache.colourOpCache[stage]) return;
+    options.cache.colourOpCache[stage] = static_cast<int>(op);
     if (!device) return;
     uint32_t s = static_cast<uint32_t>(stage);
     device->SetTextureStageState(s, StageState::ColorArg1, StageArg::Diffuse);
@@ -587,8 +575,8 @@ void VorelDXRenderer::SetStageColorOp(int stage, TextureOp op) {
 
 void VorelDXRenderer::SetStageAlphaOp(int stage, TextureOp op) {
     if (stage < 0 || stage >= kRenderStageCount) return;
-    if (static_cast<int>(op) == options.alphaOpCache[stage]) return;
-    options.alphaOpCache[stage] = static_cast<int>(op);
+    if (static_cast<int>(op) == options.cache.alphaOpCache[stage]) return;
+    options.cache.alphaOpCache[stage] = static_cast<int>(op);
     if (!device) return;
     uint32_t s = static_cast<uint32_t>(stage);
     device->SetTextureStageState(s, StageState::AlphaArg2,
@@ -609,8 +597,8 @@ void VorelDXRenderer::SetStageTexture(int stage, Texture* texture) {
 void VorelDXRenderer::SetMipFilter(int stage, bool on) {
     if (stage < 0 || stage >= kRenderStageCount) return;
     uint8_t value = on ? 1 : 0;
-    if (value == options.mipFilter[stage]) return;
-    options.mipFilter[stage] = value;
+    if (value == options.cache.mipFilter[stage]) return;
+    options.cache.mipFilter[stage] = value;
     if (device)
         device->SetTextureStageState(static_cast<uint32_t>(stage), StageState::MipFilter,
                                      on ? TexFilter::Linear : TexFilter::None);
@@ -618,8 +606,8 @@ void VorelDXRenderer::SetMipFilter(int stage, bool on) {
 
 void VorelDXRenderer::SetTextureFiltering(bool on) {
     uint8_t value = on ? 1 : 0;
-    if (value == options.filtering) return;
-    options.filtering = value;
+    if (value == options.cache.filtering) return;
+    options.cache.filtering = value;
     if (!device) return;
     if (on) {
         device->SetTextureStageState(0, StageState::MagFilter, TexFilter::Linear);

@@ -7,14 +7,17 @@
 //   (CreateGraphicsSystem); tests install a recording system with
 //   platform::SetGraphicsSystemFactory before Initialise.
 // - A reset (after a lost device, or in Restore) re-applies the device
-//   defaults but keeps the state caches of RenderOptions and stageTextures.
+//   defaults but keeps the state caches (RenderOptions::cache and the stage
+//   textures).
 //   Restore releases and re-creates the default-pool objects of the
 //   renderer's font and of the view classes; other owners (fonts of their
 //   own, render targets) release theirs before it and re-create them after.
 // - Initialise is meant to run once. Called again, it releases everything
 //   of its own and of the view classes made on the earlier device and makes
 //   it again on the new one (static solid views rebuild at their next
-//   draw); textures of the texture manager are not carried over.
+//   draw); textures of the texture manager are not carried over. The state
+//   caches start again whole; the switches, the timing and the statistics
+//   of RenderOptions carry over.
 // - Without a stencil buffer (no D24S8) the stencil presets set only their
 //   depth, colour, culling and blending states, and no clear touches the
 //   stencil.
@@ -30,44 +33,53 @@ public:
     VorelDXRenderer();
     ~VorelDXRenderer() override;
 
-    void DisableCulling() override;
-    void EnableCulling() override;
-    Camera* GetCamera() override { return camera; }
-    void SetProjectionMatrix(Matrix4 m) override;
-    Matrix4 GetProjectionMatrix() override;
-    Texture* GetRenderTarget() override;
-    void SetDepthTest(bool on) override;
-    Texture* CreateRenderTarget() override;
-    void SetFillSolid(bool on) override;
-    void SetStencilDrawOnce() override;
-    void SetStageAlphaOp(int stage, TextureOp op) override;
-    void SetTextureFiltering(bool on) override;
-    void SetDepthBias(int bias) override;
+    // frame
     void ClearTargets() override;
-    void SetPerspective(bool on) override;
-    void ResetView() override;
-    bool SetRenderTarget(Texture* texture) override;
     int FinishScene() override;
     int StartScene() override;
     void Restore() override;
-    void DrawText(int x, int y, const char* text, uint32_t colour) override;
-    void SetBlend(bool enable, BlendFactor src, BlendFactor dest) override;
-    void SetMipFilter(int stage, bool on) override;
-    void SetStencilLitPass() override;
-    void EndStencilShadows(bool clearStencil) override;
-    void SetShadowVolumeBackFaces() override;
-    void SetShadowVolumeFrontFaces() override;
-    void SetZWrite(bool on) override;
-    void SetStageColorOp(int stage, TextureOp op) override;
-    void SetStageTexture(int stage, Texture* texture) override;
     void OnResize() override;
-    void SetCamera(Camera* camera) override;
     void UpdateWindowOrigin() override;
     bool PresentFrame() override;
     bool EndFrame() override;
     bool BeginFrame() override;
     bool Initialise(platform::WindowHandle window, int width, int height, bool fullScreen,
                     bool antialias) override;
+
+    // states
+    void DisableCulling() override;
+    void EnableCulling() override;
+    void SetDepthTest(bool on) override;
+    void SetFillSolid(bool on) override;
+    void SetStencilDrawOnce() override;
+    void SetBlend(bool enable, BlendFactor src, BlendFactor dest) override;
+    void SetStencilLitPass() override;
+    void EndStencilShadows(bool clearStencil) override;
+    void SetShadowVolumeBackFaces() override;
+    void SetShadowVolumeFrontFaces() override;
+    void SetZWrite(bool on) override;
+
+    // transforms
+    Camera* GetCamera() override { return camera; }
+    void SetProjectionMatrix(Matrix4 m) override;
+    Matrix4 GetProjectionMatrix() override;
+    void SetDepthBias(int bias) override;
+    void SetPerspective(bool on) override;
+    void ResetView() override;
+    void SetCamera(Camera* camera) override;
+
+    // textures
+    Texture* GetRenderTarget() override;
+    Texture* CreateRenderTarget() override;
+    void SetStageAlphaOp(int stage, TextureOp op) override;
+    void SetTextureFiltering(bool on) override;
+    bool SetRenderTarget(Texture* texture) override;
+    void SetMipFilter(int stage, bool on) override;
+    void SetStageColorOp(int stage, TextureOp op) override;
+    void SetStageTexture(int stage, Texture* texture) override;
+
+    // text
+    void DrawText(int x, int y, const char* text, uint32_t colour) override;
 
     platform::GraphicsDevice* GetDevice() const { return device; }
     bool HasStencil() const { return stencilAvailable != 0; }

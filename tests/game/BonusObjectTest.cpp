@@ -492,7 +492,7 @@ TEST_F(PowerUpGlowTest, TheHaloIsOneBatchOfFourFaintCopiesBlendedOntoTheScene) {
     for (uint32_t i = 0; i < draw.count * 3; ++i) ASSERT_EQ(v[i].colour, 0x0a0a0a0au) << i;
 
     EXPECT_EQ(RenderState(platform::RenderState::AlphaBlendEnable), 0u);
-    EXPECT_EQ(renderer->GetOptions().blendEnabled, 0);
+    EXPECT_EQ(renderer->GetOptions().cache.blendEnabled, 0);
     for (const RenderMesh* mesh : powerUp->Model().Meshes()) {
         if (!powerUp->Model().IsDrawn(mesh)) continue;
         EXPECT_TRUE(mesh->IsLit());

@@ -57,8 +57,8 @@ protected:
         EXPECT_EQ(RenderState(platform::RenderState::ZWriteEnable), 1u);
         EXPECT_EQ(RenderState(platform::RenderState::AlphaBlendEnable), 0u);
         EXPECT_EQ(StageState(0, StageState::AlphaOp), StageOp::SelectArg2);
-        EXPECT_EQ(renderer->GetOptions().zWrite, 1);
-        EXPECT_EQ(renderer->GetOptions().blendEnabled, 0);
+        EXPECT_EQ(renderer->GetOptions().cache.zWrite, 1);
+        EXPECT_EQ(renderer->GetOptions().cache.blendEnabled, 0);
     }
 
     ParticleRenderer particles;

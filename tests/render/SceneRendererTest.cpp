@@ -260,7 +260,7 @@ TEST_F(SceneRendererTest, TwoShadowedLightsRunTheirPassesInOrder) {
     ASSERT_FALSE(binds.empty());
     EXPECT_EQ(0u, binds.back().stage);
     EXPECT_EQ(nullptr, binds.back().object);
-    EXPECT_EQ(0, renderer->GetOptions().depthBias);
+    EXPECT_EQ(0, renderer->GetOptions().cache.depthBias);
     EXPECT_EQ(&scene.lights, lit->View(kViewSolidLit)->Lights());
     EXPECT_EQ(nullptr, lit->View(kViewSolidLit)->Light());
     EXPECT_EQ(nullptr, still->View(kViewAmbient)->Lights());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "RenderFixture.h"
 #include "render/Font.h"
@@ -202,7 +203,7 @@ TEST_F(RendererTest, ResetRestoresDeviceDefaultsAndKeepsTheCaches) {
     EXPECT_EQ(RenderState(RenderState::FillMode), Fill::Solid);
     // Frame states follow the caches, the projection is the unbiased one.
     EXPECT_EQ(RenderState(RenderState::ZWriteEnable), 0u);
-    EXPECT_EQ(renderer->GetOptions().depthBias, 3);
+    EXPECT_EQ(renderer->GetOptions().cache.depthBias, 3);
     float m[16];
     device->GetTransform(TransformType::Projection, m);
     EXPECT_FLOAT_EQ(m[14], renderer->PerspectiveMatrix(0).m[3][2]);
@@ -213,6 +214,45 @@ TEST_F(RendererTest, ResetRestoresDeviceDefaultsAndKeepsTheCaches) {
     EXPECT_EQ(CountLines(trace, "Begin restoring render surfaces"), 1);
     EXPECT_EQ(CountLines(trace, "End restoring render surfaces"), 1);
     EXPECT_EQ(CountLines(trace, "Failed to begin render after restore."), 0);
+}
+
+TEST_F(RendererTest, ANewDeviceStartsEveryStateCacheAgain) {
+    Texture empty;  // no image: binding it binds none
+    struct Switch {
+        const char* name;
+        std::function<void()> change;
+        DeviceCallKind reaches;
+    };
+    const Switch cached[] = {
+        {"colour op", [&] { renderer->SetStageColorOp(3, TextureOp::Add); }, DeviceCallKind::SetTextureStageState},
+        {"alpha op", [&] { renderer->SetStageAlphaOp(2, TextureOp::Add); }, DeviceCallKind::SetTextureStageState},
+        {"depth writes", [&] { renderer->SetZWrite(false); }, DeviceCallKind::SetRenderState},
+        {"mip filter", [&] { renderer->SetMipFilter(4, false); }, DeviceCallKind::SetTextureStageState},
+        {"blend", [&] { renderer->SetBlend(true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha); },
+         DeviceCallKind::SetRenderState},
+        {"filtering", [&] { renderer->SetTextureFiltering(false); }, DeviceCallKind::SetTextureStageState},
+        {"depth bias", [&] { renderer->SetDepthBias(5); }, DeviceCallKind::SetTransform},
+        {"stage texture", [&] { renderer->SetStageTexture(0, &empty); }, DeviceCallKind::SetTexture},
+    };
+    for (const Switch& s : cached) s.change();
+    renderer->SetFillSolid(false);
+    renderer->DisableCulling();
+    device->ClearCalls();
+    for (const Switch& s : cached) s.change();
+    ASSERT_EQ(device->Calls().size(), 0u) << "the same values again stay in the caches";
+
+    ASSERT_TRUE(renderer->Initialise(nullptr, 800, 600, false, false));
+    device = system->LastDevice();
+    EXPECT_TRUE(renderer->GetOptions().cache == RenderStateCache{});
+    for (const Switch& s : cached) {
+        device->ClearCalls();
+        s.change();
+        EXPECT_GT(device->Count(s.reaches), 0u) << s.name << " did not reach the new device";
+    }
+    // Fill and culling come back to their defaults on the new device.
+    EXPECT_EQ(RenderState(RenderState::FillMode), Fill::Solid);
+    ASSERT_TRUE(renderer->BeginFrame());
+    EXPECT_EQ(RenderState(RenderState::CullMode), Cull::CCW);
 }
 
 TEST_F(RendererTest, FailedResetLeavesTheFrameSkipped) {
