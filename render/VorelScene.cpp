@@ -461,7 +461,7 @@ void VorelScene::BuildShadowsOf(RenderMesh* object) {
 // --- views -------------------------------------------------------------------
 
 void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
-    RenderView* solid = object->View(kViewSolidLit);
+    RenderView* solid = RenderViewAt(*object, kViewSolidLit);
     if (!solid) {
         solid = CreateView(0, isStatic);
         object->SetView(kViewSolidLit, solid);

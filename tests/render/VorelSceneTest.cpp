@@ -206,8 +206,8 @@ TEST_F(VorelSceneTest, SceneWithLightmapsGivesObjectsLightsCameraAndLightmaps) {
     EXPECT_NE(nullptr, std::strstr(floor->Layer(kLayers)->Name(), "floor.bmp"));
     for (int slot : {0, 2, 3, 30, 5, 6, 7}) EXPECT_NE(nullptr, floor->View(slot)) << slot;
     EXPECT_EQ(nullptr, floor->View(31));
-    EXPECT_EQ(floor->GetLightmap(1)->texture, floor->View(6)->GetLayerTexture(0));
-    EXPECT_EQ(1, floor->View(6)->LayerIndex());
+    EXPECT_EQ(floor->GetLightmap(1)->texture, RenderViewAt(*floor, 6)->GetLayerTexture(0));
+    EXPECT_EQ(1, RenderViewAt(*floor, 6)->LayerIndex());
 
     // The block: six lightmapped parts of two faces, shadows, not collidable.
     for (RenderMesh* part : Named("block_xscx")) {
@@ -234,7 +234,7 @@ TEST_F(VorelSceneTest, SceneWithLightmapsGivesObjectsLightsCameraAndLightmaps) {
     EXPECT_EQ(0, wall->LightmapCount());
     EXPECT_NE(nullptr, wall->View(31));
     EXPECT_NE(nullptr, wall->View(32));
-    EXPECT_EQ(scene->GetLights()->Light(1), wall->View(32)->Light());
+    EXPECT_EQ(scene->GetLights()->Light(1), RenderViewAt(*wall, 32)->Light());
 
     // One volume per caster and light: the crate and the six block parts.
     EXPECT_EQ(14u, scene->ShadowVolumes().size());
