@@ -9,7 +9,7 @@
 //   next read reports InputLost; later reads report NotAcquired until an
 //   Acquire succeeds.
 // - ReadKeyboard fills 256 bytes indexed by DirectInput key codes
-//   (platform/SdlKeys.h); bit 7 (0x80) is set while the key is down, every
+//   (DIK_ values); bit 7 (0x80) is set while the key is down, every
 //   other byte is 0. It is a state read: a key pressed and released between
 //   two reads is not seen.
 // - ReadMouse gives the motion in mouse counts since the previous read (or
