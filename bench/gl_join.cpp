@@ -11,14 +11,13 @@
 // when the joined picture is the same.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_gl_join
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/GlDevice.h"
 #include "platform/GraphicsDevice.h"
+#include "platform/Window.h"
 
 using namespace platform;
 
@@ -149,15 +148,14 @@ void DrawFrame(GraphicsDevice* d, VertexBuffer* tl, VertexBuffer* lv, DeviceText
 }  // namespace
 
 int main() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "bench_gl_join: %s\n", SDL_GetError());
-        return 1;
+    // The game's own window (double buffer, depth 24, stencil 8), with a
+    // client area of the picture's size.
+    WindowHandle window = CreateMainWindow("gl join", nullptr, false, false);
+    int originX = 0, originY = 0;
+    if (window) {
+        SizeWindowForBackBuffer(window, kWidth, kHeight, false, originX, originY);
+        ShowWindow(window);
     }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow("gl join", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     GraphicsSystem* system = window ? CreateGraphicsSystem(kGraphicsSdkVersion) : nullptr;
     if (!system) {
         std::fprintf(stderr, "bench_gl_join: no window or graphics system (is there an X display?)\n");
@@ -172,7 +170,7 @@ int main() {
     pp.enableAutoDepthStencil = true;
     pp.autoDepthStencilFormat = Format::D24S8;
     GraphicsDevice* d = nullptr;
-    if (Failed(CreateGlDeviceOnWindow(system, window, pp, &d)) || !d) {
+    if (Failed(system->CreateDevice(0, DeviceType::Hal, window, 0, pp, &d)) || !d) {
         std::fprintf(stderr, "bench_gl_join: no device\n");
         return 1;
     }
@@ -211,7 +209,6 @@ int main() {
     tl->Release();
     lv->Release();
     d->Release();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    DestroyWindow(window);
     return differing == 0 && stencilDiffering == 0 ? 0 : 1;
 }

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/FatalError.h"
 #include "core/FileStream.h"
 #include "core/TraceLog.h"
-#include "shell/FatalError.h"
 
 const char* const LevelTableFile = "Data\\levels.dat";
 const char* const SceneTableFile = "Data\\levels.bck";

@@ -137,7 +137,7 @@ void OverlayManager::DrawSprites(int id) {
         SceneObject* sprite = node->sprite;
         if (IsHidden(sprite)) continue;
         if (id != -1 && id != sprite->tag) continue;
-        RenderView* view = sprite->View(0);
+        RenderView* view = RenderViewAt(*sprite, 0);
         renderer->SetStageTexture(0, view != nullptr ? view->GetLayerTexture(0) : nullptr);
         sprite->RefreshView(0);
         flusher->Flush();

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/SdlKeys.h"
+
 namespace platform {
 
 namespace {

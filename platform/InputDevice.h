@@ -9,7 +9,7 @@
 //   next read reports InputLost; later reads report NotAcquired until an
 //   Acquire succeeds.
 // - ReadKeyboard fills 256 bytes indexed by DirectInput key codes
-//   (DikFromScancode); bit 7 (0x80) is set while the key is down, every
+//   (DIK_ values); bit 7 (0x80) is set while the key is down, every
 //   other byte is 0. It is a state read: a key pressed and released between
 //   two reads is not seen.
 // - ReadMouse gives the motion in mouse counts since the previous read (or
@@ -51,8 +51,5 @@ public:
 };
 
 std::unique_ptr<InputDevice> CreateInputDevice(InputDeviceKind kind);
-
-// DirectInput key code of an SDL scancode, 0 for keys without one.
-int DikFromScancode(int scancode);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/SdlKeys.h"
+
 namespace platform {
 namespace {
 

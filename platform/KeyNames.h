@@ -2,9 +2,8 @@
 //
 // Contract: KeyToChar(vk) gives the unshifted character of a virtual key
 // ('A'..'Z' for letters, digits, blank, and a few punctuation keys; 8 for
-// Backspace, 13 for Enter), 0 for keys that type nothing.
-// VirtualKeyFromSdl maps an SDL key code (SDL_Keycode) to a virtual key, 0
-// when there is none.
+// Backspace, 13 for Enter), 0 for keys that type nothing. Where SDL's keys
+// become virtual keys is internal to platform/ (platform/SdlKeys.h).
 #pragma once
 
 namespace platform {
@@ -31,6 +30,5 @@ constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
 
 int KeyToChar(int virtualKey);
-int VirtualKeyFromSdl(int sdlKeycode);
 
 }  // namespace platform

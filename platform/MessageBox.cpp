@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/WindowRecord.h"
+
 namespace platform {
 
 BoxResult MessageBox(WindowHandle owner, const char* text, const char* caption, BoxButtons buttons, BoxIcon icon) {

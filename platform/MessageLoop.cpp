@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/KeyNames.h"
+#include "platform/SdlKeys.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowRecord.h"
 

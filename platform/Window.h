@@ -7,12 +7,9 @@
 // - The main window is an SDL window created with an OpenGL-capable visual
 //   (double buffered, 24-bit depth, 8-bit stencil; 2 samples when the
 //   creator asked for antialiasing and the display offers it).
-// - SdlWindow() is for the platform's own OpenGL device only.
 #pragma once
 
 #include <cstdint>
-
-struct SDL_Window;
 
 namespace platform {
 
@@ -38,8 +35,6 @@ bool ClientToScreen(WindowHandle window, int& x, int& y);
 bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
 // Colour depth of the display the window is on (BITSPIXEL).
 int DisplayBitsPerPixel(WindowHandle window);
-
-SDL_Window* SdlWindow(WindowHandle window);
 
 // Creates the main window (hidden until ShowWindow): full screen gives a
 // borderless window, otherwise a captioned, minimisable, fixed-size one. The

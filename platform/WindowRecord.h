@@ -1,4 +1,7 @@
-// Internal to platform/: what a WindowHandle points at.
+// Internal to platform/: what a WindowHandle points at, in SDL's terms. Only
+// platform code includes it; everything above sees WindowHandle alone
+// (platform/Window.h), and platform links SDL privately, so its headers are
+// not even on the include path there.
 #pragma once
 
 #include <SDL.h>
@@ -20,5 +23,8 @@ struct WindowRecord {
 WindowRecord* RecordOfWindowId(uint32_t id);
 // Brings SDL's video part up once; false when there is no display.
 bool EnsureVideo();
+// The SDL window of a live handle, null otherwise (the OpenGL device, the
+// message box and the cursor draw on it).
+SDL_Window* SdlWindow(WindowHandle window);
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "scene/MeshObject.h"
+#include "scene/ObjectView.h"
 
 class LightList;
 class PointLight;
@@ -39,24 +40,21 @@ static_assert(sizeof(ViewVertex) == 24);
 constexpr uint32_t kViewVertexFormat = 0x142;
 constexpr int kViewLayerTextures = 20;
 
-class RenderView {
+class RenderView : public ObjectView {
 public:
     static constexpr int LayerTextureCount = kViewLayerTextures;
 
     RenderView() = default;
-    RenderView(const RenderView&) = delete;
-    RenderView& operator=(const RenderView&) = delete;
 
     // The view interface of scene objects: SetView calls Attach, RefreshView
     // calls Draw, an owned view is destroyed with its object.
-    virtual void Attach(SceneObject* newOwner) { owner = dynamic_cast<MeshObject*>(newOwner); }
-    virtual void Draw() {}
-    virtual ~RenderView() = default;
+    void Attach(SceneObject* newOwner) override { owner = dynamic_cast<MeshObject*>(newOwner); }
+    void Draw() override {}
+    ~RenderView() override = default;
     virtual void Flush() {}
-    virtual void Reserved() {}
     virtual void Build() {}
 
-    bool IsOwned() const { return owned; }
+    bool IsOwned() const override { return owned; }
     void SetOwned(bool on) { owned = on; }
     // The mesh the view draws; null until attached or when the object is not a mesh.
     MeshObject* Owner() const { return owner; }
@@ -91,6 +89,13 @@ protected:
 };
 
 RenderView* CreateView(int kind, bool isStatic);
+
+// The view in slot i of an object as the render view it is; null for an
+// empty slot. Only render views go into the slots of what the renderer and
+// the game draw.
+inline RenderView* RenderViewAt(const SceneObject& object, int slot) {
+    return static_cast<RenderView*>(object.View(slot));
+}
 
 void SetStaticPoolSize(int n);
 int GetStaticPoolSize();

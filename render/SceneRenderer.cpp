@@ -95,7 +95,7 @@ void SceneRenderer::DrawBatched(RenderView* flusher, int slot, int layer, int st
     auto textureOf = [&](int k) -> Texture* {
         if (!Visible(k) || objectMarks[k] == passStamp) return nullptr;
         RenderMesh* object = scene->Object(k);
-        RenderView* view = object ? object->View(slot) : nullptr;
+        RenderView* view = object ? RenderViewAt(*object, slot) : nullptr;
         return view ? view->GetLayerTexture(layer) : nullptr;
     };
 
@@ -134,7 +134,7 @@ void SceneRenderer::AmbientPass() {
         if (!Visible(i)) continue;
         RenderMesh* object = scene->Object(i);
         const int slot = object->IsLit() ? kViewSolidLit : kViewAmbient;
-        RenderView* view = object->View(slot);
+        RenderView* view = RenderViewAt(*object, slot);
         if (!view) continue;
         BorrowedView borrowed(view, nullptr);
         const uint32_t colour = object->colour;
@@ -172,7 +172,7 @@ void SceneRenderer::LightingPasses() {
             RenderMesh* object = scene->Object(i);
             const bool lit = object->IsLit();
             const int slot = lit ? kViewSolidLit : kViewSingleLightBase + l;
-            RenderView* view = object->View(slot);
+            RenderView* view = RenderViewAt(*object, slot);
             if (!view || (!lit && object->View(kViewLightmapBase + l))) continue;
             BorrowedView borrowed(view, light);
             object->RefreshView(slot);

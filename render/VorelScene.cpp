@@ -27,6 +27,9 @@
 #include "scene/TextureLayer.h"
 #include "scene/TrackList.h"
 
+static_assert(kViewSingleLightBase + kMaxSceneLights <= SceneObject::ViewCount,
+              "every kept light's single-light view has a slot");
+
 struct VorelScene::LoadStats {
     int objects = 0;
     int faces = 0;
@@ -281,6 +284,10 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
     loadTimes.parse = Milliseconds() - begun;
 
     for (int i = 0; i < reader.GetLightCount(); ++i) {
+        if (lights.Count() >= kMaxSceneLights) {
+            Trace(0, "* Scene light %d dropped: a scene draws at most %d lights", i, kMaxSceneLights);
+            continue;
+        }
         auto* light = new PointLight(reader.GetLights()[i]);
         if (lights.Add(light) == 0) delete light;
     }
@@ -288,6 +295,9 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
     LightmapFile lightmaps;
     const bool haveLightmaps = lightmaps.Open(lightmapFileName.c_str());
     if (!haveLightmaps) lightmapFileName.clear();
+    // The file's blocks have a layer per light of the scene file; the
+    // layers of dropped lights are read past and left out.
+    const int fileLayers = reader.GetLightCount() + 1;
     const int layers = lights.Count() + 1;
 
     int lightmapIndex = 0;
@@ -318,7 +328,7 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
         }
 
         const bool entry = haveLightmaps && lightmapIndex < lightmaps.EntryCount() &&
-                           lightmaps.ReadEntry(lightmapIndex, layers, blocks);
+                           lightmaps.ReadEntry(lightmapIndex, fileLayers, blocks);
         ++lightmapIndex;
         if (!entry) {
             RenderMesh* copy = RenderMesh::CopyToRenderMesh(mesh, true);
@@ -461,7 +471,7 @@ void VorelScene::BuildShadowsOf(RenderMesh* object) {
 // --- views -------------------------------------------------------------------
 
 void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
-    RenderView* solid = object->View(kViewSolidLit);
+    RenderView* solid = RenderViewAt(*object, kViewSolidLit);
     if (!solid) {
         solid = CreateView(0, isStatic);
         object->SetView(kViewSolidLit, solid);

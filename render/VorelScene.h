@@ -10,12 +10,15 @@
 //   "No Objects or bad format in file." in the trace, when the file cannot
 //   be read or holds no objects; the scene is then empty.
 // - 3D Studio scenes: a camera in the file is copied into the scene's
-//   camera; the file's lights join the light list (at most 100). Each mesh
-//   becomes objects by the flags of its name (ParseNameFlags): dynamic and
-//   no-lightmap meshes one lit / static copy; the other (static) meshes take
-//   the lightmap entries of the file in turn, one object per axis direction
-//   that has faces and a block, each with L + 1 lightmap layers (L = light
-//   count; layer 0 has the ambient colour added and opaque alpha), or one
+//   camera; the file's first kMaxSceneLights lights join the light list,
+//   and every light past them is dropped with one trace line ("* Scene
+//   light %d dropped: ..."). Each mesh becomes objects by the flags of its
+//   name (ParseNameFlags): dynamic and no-lightmap meshes one lit / static
+//   copy; the other (static) meshes take the lightmap entries of the file in
+//   turn, one object per axis direction that has faces and a block, each
+//   with L + 1 lightmap layers (L = the lights kept; layer 0 has the ambient
+//   colour added and opaque alpha; the file's blocks hold one layer per light
+//   of the scene file and the layers of dropped lights are skipped), or one
 //   copy without lightmaps when there is no file, no entry for it, or its
 //   entry is damaged (one trace line; the rest of the scene still loads).
 //   Keyframe tracks of dynamic meshes move their copies (Animation()).

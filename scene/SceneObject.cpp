@@ -1,6 +1,5 @@
 #include "scene/SceneObject.h"
 
-#include "render/RenderView.h"
 #include "scene/Geometry.h"
 
 #include <cmath>
@@ -10,7 +9,7 @@ SceneObject::SceneObject(const SceneObject& other, CopyTag)
       hasName(other.hasName) {}
 
 SceneObject::~SceneObject() {
-    for (RenderView*& view : views) {
+    for (ObjectView*& view : views) {
         if (view && view->IsOwned()) delete view;
         view = nullptr;
     }
@@ -100,9 +99,9 @@ void SceneObject::SetName(const char* text) {
     name = text ? text : "";
 }
 
-void SceneObject::SetView(int i, RenderView* view) {
+void SceneObject::SetView(int i, ObjectView* view) {
     if (!view || i < 0 || i >= ViewCount) return;
-    RenderView* old = views[i];
+    ObjectView* old = views[i];
     if (old && old != view && old->IsOwned()) delete old;
     views[i] = view;
     view->Attach(this);

@@ -4,10 +4,11 @@
 // Contract:
 // - A new object has tag 0, colour 0xFFFFFFFF, size (0,0,0), no name and 100
 //   empty view slots.
-// - Views: SetView(i, view) attaches the view (calls its Attach with this
-//   object) and destroys the view it replaces when that one is owned; null
-//   views and slots outside 0-99 are ignored. The destructor destroys every
-//   owned view; views that are not owned are left to their owners.
+// - Views (scene/ObjectView.h): SetView(i, view) attaches the view (calls
+//   its Attach with this object) and destroys the view it replaces when that
+//   one is owned; null views and slots outside 0-99 are ignored. The
+//   destructor destroys every owned view; views that are not owned are left
+//   to their owners.
 //   RefreshView(i) draws view i when present.
 // - The collision queries answer "no contact" here (ClipAgainst: count 0 and
 //   true; SweepSphere: NoHitDistance; ContainsPoint and IntersectSegment:
@@ -20,14 +21,13 @@
 //   RotateAbout(q, pivot) turns position and axes about a world point.
 #pragma once
 
+#include "scene/ObjectView.h"
 #include "scene/Quaternion.h"
 #include "scene/RigidBody.h"
 #include "scene/Vector3.h"
 
 #include <cstdint>
 #include <string>
-
-class RenderView;
 
 class SceneObject : public RigidBody {
 public:
@@ -76,8 +76,8 @@ public:
     // Copies the text; null clears the name.
     void SetName(const char* text);
     // Null for an empty slot or an index outside 0-99.
-    RenderView* View(int i) const { return i >= 0 && i < ViewCount ? views[i] : nullptr; }
-    void SetView(int i, RenderView* view);
+    ObjectView* View(int i) const { return i >= 0 && i < ViewCount ? views[i] : nullptr; }
+    void SetView(int i, ObjectView* view);
 
     int tag = 0;
     uint32_t colour = 0xFFFFFFFF;
@@ -96,5 +96,5 @@ protected:
 private:
     std::string name;
     bool hasName = false;
-    RenderView* views[ViewCount] = {};
+    ObjectView* views[ViewCount] = {};
 };

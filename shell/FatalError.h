@@ -1,11 +1,8 @@
-// FatalError: ends the game with a message box.
+// FatalError: the shell's way of showing a fatal error (core/FatalError.h).
 //
-// Contract: ShowFatalError(owner, message, detail) shows "owner: message
-// detail" (at most 255 characters; message alone without a detail) in a box
-// captioned "Fatal Error" with the warning icon, then ends the process with
-// exit code 0. It never returns.
+// Contract: InstallFatalErrorBox() makes every later ShowFatalError show its
+// text in a box captioned "Fatal Error" with the warning icon, owned by the
+// shell's errorOwnerWindow, before the process ends with exit code 0.
 #pragma once
 
-[[noreturn]] void ShowFatalError(const char* owner, const char* message, const char* detail);
-// The box's text as ShowFatalError builds it.
-void FormatFatalError(char (&out)[256], const char* owner, const char* message, const char* detail);
+void InstallFatalErrorBox();

@@ -11,6 +11,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timing.h"
+#include "shell/FatalError.h"
 #include "shell/Resources.h"
 #include "shell/ShellState.h"
 #include "shell/VideoDialog.h"
@@ -56,9 +57,6 @@ int HandleCommandLine(int argc, char** argv) {
     return 2;
 }
 
-// COM has no counterpart here; the failure path is kept for the record.
-bool InitialiseComponents() { return true; }
-
 int RunMessageLoop() {
     ShellState& shell = GetShellState();
     while (true) {
@@ -86,6 +84,7 @@ int RunMessageLoop() {
 int main(int argc, char** argv) {
     const int stopWith = HandleCommandLine(argc, argv);
     if (stopWith >= 0) return stopWith;
+    InstallFatalErrorBox();
 
     // Before anything opens a file: where the pack and the player's files are.
     const std::string folderProblem = platform::SetUpGameFolders();
@@ -99,17 +98,10 @@ int main(int argc, char** argv) {
                              platform::BoxIcon::Warning);
     }
 
-    if (!InitialiseComponents()) {
-        platform::MessageBox(nullptr, "Error to CoInitialize.", "Windows Error", platform::BoxButtons::Ok,
-                             platform::BoxIcon::None);
-        return -1;
-    }
-
     std::snprintf(shell.windowTitle, sizeof shell.windowTitle, "%s", LoadResourceString(IDS_TITLE));
     std::snprintf(shell.className, sizeof shell.className, "%s", LoadResourceString(IDS_CLASS_NAME));
     platform::RegisterWindowProcedure(WindowProcedure);
 
-    shell.instance = nullptr;
     ShowVideoDialog();
     if (shell.dialogCancelled) return 0;
 

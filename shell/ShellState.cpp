@@ -67,7 +67,7 @@ void FirstFrameInit() {
     }
     renderer->SetShowStatistics(false);
 
-    GetInputManager()->Initialise(shell.instance, shell.mainWindow);
+    GetInputManager()->Initialise(nullptr, shell.mainWindow);
     SoundManager* sound = GetSoundManager();
     sound->Initialise(shell.mainWindow);
     sound->SetEffectsVolume(VolumeFromSetting(settings->SoundVolume()));

@@ -21,7 +21,6 @@
 struct ShellState {
     platform::WindowHandle mainWindow = nullptr;
     platform::WindowHandle errorOwnerWindow = nullptr;
-    void* instance = nullptr;
     bool active = true;
     bool introRunning = true;
     bool initialised = false;

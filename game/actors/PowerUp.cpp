@@ -87,7 +87,7 @@ void PowerUp::DrawExtra() {
     RenderView* batch = nullptr;
     for (RenderMesh* mesh : model->Meshes()) {
         if (!model->IsDrawn(mesh)) continue;
-        RenderView* view = mesh->View(kViewSolidLit);
+        RenderView* view = RenderViewAt(*mesh, kViewSolidLit);
         if (view == nullptr) {
             view = CreateView(0, false);
             mesh->SetView(kViewSolidLit, view);

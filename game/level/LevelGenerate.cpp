@@ -5,6 +5,7 @@
 // level exactly.
 #include <memory>
 
+#include "core/FatalError.h"
 #include "core/FileStream.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
@@ -27,7 +28,6 @@
 #include "scene/ParticleBehaviour.h"
 #include "scene/ParticleEmitter.h"
 #include "scene/Quaternion.h"
-#include "shell/FatalError.h"
 
 namespace {
 

@@ -498,7 +498,7 @@ TEST_F(PowerUpGlowTest, TheHaloIsOneBatchOfFourFaintCopiesBlendedOntoTheScene) {
         EXPECT_TRUE(mesh->IsLit());
         EXPECT_EQ(mesh->Colour(), 0xFFFFFFFFu);
         ASSERT_NE(mesh->View(kViewSolidLit), nullptr);
-        EXPECT_EQ(mesh->View(kViewSolidLit)->Lights(), &host.lights);
+        EXPECT_EQ(RenderViewAt(*mesh, kViewSolidLit)->Lights(), &host.lights);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/SdlEvents.h"
+#include "platform/SdlKeys.h"
 
 #include <cstdlib>
 

@@ -261,10 +261,10 @@ TEST_F(SceneRendererTest, TwoShadowedLightsRunTheirPassesInOrder) {
     EXPECT_EQ(0u, binds.back().stage);
     EXPECT_EQ(nullptr, binds.back().object);
     EXPECT_EQ(0, renderer->GetOptions().cache.depthBias);
-    EXPECT_EQ(&scene.lights, lit->View(kViewSolidLit)->Lights());
-    EXPECT_EQ(nullptr, lit->View(kViewSolidLit)->Light());
-    EXPECT_EQ(nullptr, still->View(kViewAmbient)->Lights());
-    EXPECT_EQ(scene.lights.Light(1), still->View(kViewSingleLightBase + 1)->Light());
+    EXPECT_EQ(&scene.lights, RenderViewAt(*lit, kViewSolidLit)->Lights());
+    EXPECT_EQ(nullptr, RenderViewAt(*lit, kViewSolidLit)->Light());
+    EXPECT_EQ(nullptr, RenderViewAt(*still, kViewAmbient)->Lights());
+    EXPECT_EQ(scene.lights.Light(1), RenderViewAt(*still, kViewSingleLightBase + 1)->Light());
     EXPECT_EQ(0xFFC08040u, lit->colour);
 }
 

@@ -206,8 +206,8 @@ TEST_F(VorelSceneTest, SceneWithLightmapsGivesObjectsLightsCameraAndLightmaps) {
     EXPECT_NE(nullptr, std::strstr(floor->Layer(kLayers)->Name(), "floor.bmp"));
     for (int slot : {0, 2, 3, 30, 5, 6, 7}) EXPECT_NE(nullptr, floor->View(slot)) << slot;
     EXPECT_EQ(nullptr, floor->View(31));
-    EXPECT_EQ(floor->GetLightmap(1)->texture, floor->View(6)->GetLayerTexture(0));
-    EXPECT_EQ(1, floor->View(6)->LayerIndex());
+    EXPECT_EQ(floor->GetLightmap(1)->texture, RenderViewAt(*floor, 6)->GetLayerTexture(0));
+    EXPECT_EQ(1, RenderViewAt(*floor, 6)->LayerIndex());
 
     // The block: six lightmapped parts of two faces, shadows, not collidable.
     for (RenderMesh* part : Named("block_xscx")) {
@@ -234,7 +234,7 @@ TEST_F(VorelSceneTest, SceneWithLightmapsGivesObjectsLightsCameraAndLightmaps) {
     EXPECT_EQ(0, wall->LightmapCount());
     EXPECT_NE(nullptr, wall->View(31));
     EXPECT_NE(nullptr, wall->View(32));
-    EXPECT_EQ(scene->GetLights()->Light(1), wall->View(32)->Light());
+    EXPECT_EQ(scene->GetLights()->Light(1), RenderViewAt(*wall, 32)->Light());
 
     // One volume per caster and light: the crate and the six block parts.
     EXPECT_EQ(14u, scene->ShadowVolumes().size());
@@ -242,6 +242,83 @@ TEST_F(VorelSceneTest, SceneWithLightmapsGivesObjectsLightsCameraAndLightmaps) {
     EXPECT_EQ(2, scene->GetSceneRenderer()->LightCount());
     // The box reaches from (-10, 0, -10) to (10, 4, 10).
     EXPECT_NEAR(1.1f * std::sqrt(20.0f * 20 + 4 * 4 + 20 * 20), scene->GetSceneSize(), 1e-3);
+}
+
+// A block of `layers` layers whose texel t of layer j is seed << 16 | j << 8 | t.
+LightmapBlock LayeredBlock(int size, int layers, uint32_t seed) {
+    LightmapBlock block;
+    block.width = block.height = size;
+    for (int j = 0; j < layers; ++j) {
+        LightmapLayer layer;
+        layer.value = seed * 100 + j;
+        for (int t = 0; t < size * size; ++t) layer.texels.push_back(seed << 16 | uint32_t(j) << 8 | uint32_t(t));
+        block.layers.push_back(layer);
+    }
+    return block;
+}
+
+// More lights than the view slots of an object hold: a lightmapped floor, a
+// box split into six lightmapped parts (their six blocks one after another
+// in one entry) and a wall without lightmaps; the file's blocks carry a
+// layer for every light of the scene file.
+TEST_F(VorelSceneTest, LightsPastTheViewSlotsAreDroppedAndTheLightmapsStillReadRight) {
+    constexpr int kFileLights = 30;
+    constexpr int kKept = kMaxSceneLights;
+    static_assert(kKept < kFileLights);
+    ThreeDSWriter file;
+    const Vector3 floorCorners[4] = {{-10, 0, -10}, {-10, 0, 10}, {10, 0, 10}, {10, 0, -10}};
+    file.AddMesh(Quad("floor", floorCorners));
+    file.AddMesh(Box("block", {2, 0, 2}, {4, 2, 4}));
+    const Vector3 wallCorners[4] = {{-10, 0, 10}, {-10, 4, 10}, {10, 4, 10}, {10, 0, 10}};
+    file.AddMesh(Quad("wall_xnx", wallCorners));
+    for (int i = 0; i < kFileLights; ++i) {
+        ThreeDSWriter::Light light;
+        light.name = ThreeDSWriter::LightName(100 + i);
+        light.position = ThreeDSWriter::FromEngine(float(i), 30, 0);
+        file.AddLight(light);
+    }
+    LightmapWriter lightmaps;
+    LightmapEntry floorEntry;
+    floorEntry.blocks[PosY] = LayeredBlock(8, kFileLights + 1, 1);
+    lightmaps.AddEntry(floorEntry);
+    LightmapEntry blockEntry;
+    for (int d = 0; d < 6; ++d) blockEntry.blocks[d] = LayeredBlock(4, kFileLights + 1, 10 + d);
+    lightmaps.AddEntry(blockEntry);
+    ASSERT_TRUE(file.Save("many.3ds"));
+    ASSERT_TRUE(lightmaps.Save("many.lmp"));
+    ASSERT_TRUE(scene->Load("many.3ds", 1.0f));
+
+    // The first lights stay, each one past them leaves a trace line.
+    ASSERT_EQ(kKept, scene->GetLights()->Count());
+    EXPECT_NEAR(float(kKept - 1), scene->GetLights()->Light(kKept - 1)->Position().x, 1e-4);
+    EXPECT_EQ(kKept, scene->GetSceneRenderer()->LightCount());
+    int dropped = 0;
+    for (const std::string& line : Lines("trace.txt")) dropped += line.find("* Scene light ") == 0;
+    EXPECT_EQ(kFileLights - kKept, dropped);
+    EXPECT_TRUE(TraceHas("* Scene light 24 dropped"));
+    EXPECT_TRUE(TraceHas("* Scene light 29 dropped"));
+    EXPECT_FALSE(TraceHas("Lightmap file:"));
+
+    // The lightmaps keep the layers of the kept lights, read past the others.
+    ASSERT_EQ(1u, Named("floor").size());
+    RenderMesh* floor = Named("floor")[0];
+    ASSERT_EQ(kKept + 1, floor->LightmapCount());
+    for (int j = 1; j <= kKept; ++j) EXPECT_EQ(1u << 16 | uint32_t(j) << 8, floor->GetLightmap(j)->texels[0]) << j;
+    ASSERT_EQ(6u, Named("block").size());
+    for (RenderMesh* part : Named("block")) EXPECT_EQ(kKept + 1, part->LightmapCount());
+
+    // Every kept light has its own slots, none of them the ambient view's.
+    ASSERT_NE(nullptr, floor->View(kViewAmbient));
+    EXPECT_EQ(nullptr, RenderViewAt(*floor, kViewAmbient)->GetLayerTexture(0));
+    EXPECT_EQ(floor->GetLightmap(kKept)->texture,
+              RenderViewAt(*floor, kViewLightmapBase + kKept - 1)->GetLayerTexture(0));
+    RenderMesh* wall = Named("wall_xnx")[0];
+    for (int j = 0; j < kKept; ++j) {
+        EXPECT_EQ(nullptr, wall->View(kViewLightmapBase + j)) << j;
+        ASSERT_NE(nullptr, wall->View(kViewSingleLightBase + j)) << j;
+        EXPECT_EQ(scene->GetLights()->Light(j), RenderViewAt(*wall, kViewSingleLightBase + j)->Light()) << j;
+    }
+    EXPECT_EQ(nullptr, wall->View(kViewSingleLightBase + kKept));
 }
 
 TEST_F(VorelSceneTest, DrawingUsesTheSceneCameraAndClearReleasesLightmapTextures) {

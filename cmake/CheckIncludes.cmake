@@ -1,0 +1,52 @@
+# Checks every #include line of the game's folders against their order
+# (FolderOrder.cmake): a file may include headers of its own folder and of
+# the folders below it; no folder but platform/ may include the system
+# libraries platform/ wraps; nothing includes by a relative path ("../").
+# Prints one line per offending include and fails when there is any.
+#
+#   cmake -DHM_SOURCE_DIR=<tree> -P cmake/CheckIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT HM_SOURCE_DIR)
+  message(FATAL_ERROR "CheckIncludes: HM_SOURCE_DIR is not set")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/FolderOrder.cmake)
+
+set(problems 0)
+foreach(folder ${HM_FOLDERS})
+  set(allowed ${folder} ${HM_BELOW_${folder}})
+  file(GLOB_RECURSE files ${HM_SOURCE_DIR}/${folder}/*.h ${HM_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
+    file(RELATIVE_PATH shown ${HM_SOURCE_DIR} ${file})
+    foreach(line ${lines})
+      set(wrong "")
+      if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]*)\"")
+        set(path ${CMAKE_MATCH_1})
+        if(path MATCHES "\\.\\./")
+          set(wrong "includes by a relative path")
+        elseif(path MATCHES "^([^/]+)/")
+          set(top ${CMAKE_MATCH_1})
+          if(NOT top IN_LIST allowed)
+            set(wrong "${folder}/ may not use ${top}/")
+          endif()
+        endif()
+      elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]*)>" AND NOT folder STREQUAL "platform")
+        set(path ${CMAKE_MATCH_1})
+        foreach(prefix ${HM_PLATFORM_ONLY_INCLUDES})
+          string(FIND "${path}" "${prefix}" at)
+          if(at EQUAL 0)
+            set(wrong "only platform/ may include <${path}>")
+          endif()
+        endforeach()
+      endif()
+      if(wrong)
+        message("${shown}: ${line}: ${wrong}")
+        math(EXPR problems "${problems} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(problems GREATER 0)
+  message(FATAL_ERROR "${problems} include(s) against the folders' order")
+endif()
