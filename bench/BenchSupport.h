@@ -4,14 +4,13 @@
 // benchmark program: it replaces that program's operator new.
 #pragma once
 
-#include <time.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "platform/MessageLoop.h"
 #include "platform/Timing.h"
+#include "tools/player/CpuClock.h"
 
 namespace bench {
 inline std::atomic<long> allocations{0};
@@ -32,11 +31,7 @@ namespace bench {
 
 // clock: CLOCK_THREAD_CPUTIME_ID for the game's own thread, or
 // CLOCK_PROCESS_CPUTIME_ID with the software rasteriser's threads.
-inline double CpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using ::CpuSeconds;
 
 inline double WallSeconds() {
     return double(platform::PerformanceCounter()) / double(platform::PerformanceFrequency());

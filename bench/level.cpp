@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/peers/timing.h"
 #include "core/Settings.h"
 #include "core/TraceLog.h"
 #include "game/GameManager.h"
@@ -64,6 +65,7 @@
 #include "render/VorelScene.h"
 #include "scene/Camera.h"
 #include "render/VorelDXRenderer.h"
+#include "tools/player/ManualClock.h"
 #include "tools/player/PackFolder.h"
 #include "tools/player/ScriptedPlayer.h"
 
@@ -76,11 +78,6 @@ using bench::CpuSeconds;
 using bench::PumpMessages;
 using bench::WallSeconds;
 using bench::allocations;
-
-constexpr uint64_t ClockFrequency = 1000000;
-uint64_t clockNow = 1000000;
-uint64_t ReadClock() { return clockNow; }
-uint64_t ReadFrequency() { return ClockFrequency; }
 
 struct Options {
     int level = 40;
@@ -119,11 +116,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 
 class Session {
 public:
-    Session(GameManager* manager, PlayerInput* keys, int w, int h) : game(manager), input(keys), width(w), height(h) {}
+    Session(GameManager* manager, ScriptedInput* keys, int w, int h) : game(manager), input(keys), width(w), height(h) {}
 
     void Frame() {
         PumpMessages();
-        clockNow += ClockFrequency / 60;
+        ManualClock::AdvanceTicks(ManualClock::Frequency / 60);
         game->OnMouse(x * float(width), y * float(height), input->left ? 1 : 0, input->right ? 1 : 0);
         game->Tick();
     }
@@ -140,19 +137,12 @@ public:
     }
 
     GameManager* game;
-    PlayerInput* input;
+    ScriptedInput* input;
     int width;
     int height;
     float x = 0.5f;
     float y = 0.5f;
 };
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 // The scene load alone, as GameLevel makes it: a scene with a camera, the
 // file loaded at scale 1, R times over (each load clears the last).
@@ -276,10 +266,10 @@ int main(int argc, char** argv) {
     PumpMessages();
     if (!options.load.empty()) return cleanUp(RunLoad(options, pack));
 
-    PlayerInput input;
+    ScriptedInput input;
     ReplaceInputManager(&input);
     GameManager* game = GetGameManager();
-    game->SetClock(ReadClock, ReadFrequency);
+    game->SetClock(ManualClock::Counter, ManualClock::ReadFrequency);
     game->SetLevelFactory(MakeGameLevel);
     game->Initialise(window);
     game->OnIntroFinished();

@@ -156,6 +156,8 @@ void LevelTableSeeds() {
         records[i].antCount = int(5 + i);
         records[i].firstPath = int(i * 3);
         records[i].pathCount = 4;
+        records[i].antSpeed = 10.0f;
+        records[i].gapSpread = 1.0f;
         records[i].bonusNames = {"coin", "chest"};
     }
     LevelTableWriter::Save(Seed("leveltables", "levels.dat").string(), LevelTableWriter::LevelsDat(records));

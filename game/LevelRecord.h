@@ -25,27 +25,15 @@
 //   in the name (case-sensitive); 1 when none is.
 #pragma once
 
+#include "game/LevelNumbers.h"
+
 class FileStream;
 
-struct LevelRecord {
-    static constexpr int PathLimit = 40;
-    static constexpr int MaxBonusNames = 10;
-    static constexpr int BonusSlotSize = 10;  // 9 characters and the terminator
+// The label, the numbers and the bonus names, as read.
+struct LevelRecord : LevelNumbers {
+    static constexpr int BonusSlotSize = MaxBonusNameLength + 1;  // and the terminator
 
     int label = 0;
-    int seed = 0;
-    int stones = 0;
-    int grass = 0;
-    int plants = 0;
-    int plants3 = 0;
-    int antCount = 0;
-    int enemyCount = 0;
-    int requiredFed = 0;
-    int requiredHits = 0;
-    int firstPath = 0;
-    int pathCount = 1;
-    float antSpeed = 0.0f;
-    float gapSpread = 0.0f;
     int bonusCount = 0;  // names kept in the slots
     char bonusNames[MaxBonusNames][BonusSlotSize] = {};
 };

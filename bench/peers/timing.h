@@ -1,4 +1,5 @@
-// Wall-clock milliseconds and the median, shared by the peer programs.
+// Wall-clock milliseconds and the median, shared by the peer programs and
+// bench_level, so that their figures are comparable.
 #pragma once
 
 #include <algorithm>

@@ -41,6 +41,8 @@ public:
     bool IsActive() const { return active; }
     bool IsStunned() const { return stunned; }
     float Distance() const { return distance; }
+    // Walking speed in units per second (it walks back, towards distance 0).
+    float Speed() const { return speed; }
     float Heading() const { return walker.Heading(); }
     const AntPath* Path() const { return path; }
     GameModel& Model() { return *model; }

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr float GroundHeight = 2.0f;
-constexpr float FoodSpeed = 220.0f;
-constexpr float RockSpeed = 190.0f;
 constexpr float FoodSpin = 7.0f;
 constexpr float RockSpin = 2.0f;
 constexpr float FoodReach = 2.8f;

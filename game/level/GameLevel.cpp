@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr float ThrowCooldown = 0.5f;
 constexpr float EnemyPathMinimum = 50.0f;
 
 OverlayManager* Overlay() { return GetGameManager()->Overlay(); }
@@ -283,8 +282,8 @@ void GameLevel::AimAt(float x, float y, Vector3& start, Vector3& direction) cons
     GetRenderer()->GetSize(width, height);
     const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     const Vector3 eye = camera.Position();
-    start = eye + camera.Look() * 20.0f + camera.Right() * (10.0f * aspect * (2.0f * x - 1.0f)) +
-            camera.Up() * (10.0f * (1.0f - 2.0f * y));
+    start = eye + camera.Look() * AimDistance + camera.Right() * (AimHalfHeight * aspect * (2.0f * x - 1.0f)) +
+            camera.Up() * (AimHalfHeight * (1.0f - 2.0f * y));
     direction = start - eye;
 }
 

@@ -57,6 +57,12 @@ public:
     static constexpr int MeterSlots = 6;
     static constexpr float PathDisplaySeconds = 12.0f;
     static constexpr float SlowMotionSeconds = 6.0f;
+    // A throw starts on a plane AimDistance in front of the eye, across
+    // 2 AimHalfHeight units of height (times the aspect ratio of width), and
+    // the same button throws again once ThrowCooldown seconds have passed.
+    static constexpr float AimDistance = 20.0f;
+    static constexpr float AimHalfHeight = 10.0f;
+    static constexpr float ThrowCooldown = 0.5f;
 
     explicit GameLevel(int levelNumber);
     ~GameLevel() override;

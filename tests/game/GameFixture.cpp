@@ -3,13 +3,9 @@
 #include <filesystem>
 
 #include "GameTestSupport.h"
-#include "core/TraceLog.h"
 #include "game/OverlayManager.h"
-#include "platform/RecordingDevice.h"
-#include "render/VorelDXRenderer.h"
 #include "scene/SceneObject.h"
-
-uint64_t TestClock::now = 1000000;
+#include "tools/player/ManualClock.h"
 
 ScreenRect PlaceOf(int id) {
     SceneObject* sprite = GetGameManager()->Overlay()->GetSprite(id);
@@ -26,26 +22,15 @@ GameFixture::GameFixture() {
     TempDir::WriteAll("Data/levels.bck",
                       "1 Data\\lev01meadow.3ds\n2 Data\\lev02autumn.3ds\n3 Data\\lev03sand.3ds\n"
                       "4 Data\\lev04snow.3ds\n5 Data\\lev05dusk.3ds\n6 Data\\garden.3ds\n");
-    GetSettings()->SetFullScreen(false);
-    previousInput = ReplaceInputManager(&input);
-    InitTrace();
-    system = new platform::RecordingSystem();
-    platform::UseRecordingSystem(system);
-    GetRenderer()->Initialise(nullptr, 800, 600, false, false);
-    game = GetGameManager();
-    game->SetClock(TestClock::Counter, TestClock::ReadFrequency);
-    game->Initialise(nullptr);
-    game->OnIntroFinished();
+    headless = std::make_unique<HeadlessGame>(input, 800, 600);
+    game = headless->Game();
+    headless->Start();
 }
 
-GameFixture::~GameFixture() {
-    ReplaceInputManager(previousInput);
-    platform::UseRecordingSystem(nullptr);
-    system->Release();
-}
+GameFixture::~GameFixture() = default;
 
 void GameFixture::Tick(double seconds) {
-    TestClock::Advance(seconds);
+    ManualClock::Advance(seconds);
     game->Tick();
 }
 
@@ -65,4 +50,4 @@ void GameFixture::Click(float x, float y) {
     Tick(0.02);
 }
 
-platform::RecordingDevice* GameFixture::Device() const { return system->LastDevice(); }
+platform::RecordingDevice* GameFixture::Device() const { return headless->Device(); }

@@ -5,50 +5,17 @@
 // a process of its own, so each test starts from a fresh game.
 #pragma once
 
-#include <cstdint>
-#include <set>
+#include <memory>
 
 #include "../support/TempDir.h"
 #include "core/Settings.h"
 #include "game/GameManager.h"
-#include "input/InputManager.h"
+#include "tools/player/HeadlessGame.h"
+#include "tools/player/ScriptedInput.h"
 
 namespace platform {
-class RecordingSystem;
 class RecordingDevice;
 }
-
-class ScriptedInput : public InputManager {
-public:
-    bool Initialise(void*, platform::WindowHandle) override { return true; }
-    void Update() override {}
-    bool IsKeyDown(int index) override { return keys.count(index) != 0; }
-    bool IsKeyDownRaw(int index) override { return IsKeyDown(index); }
-    void GetMotion(float& dx, float& dy) override {
-        dx = motionX;
-        dy = motionY;
-    }
-    void GetButtons(int* b0, int* b1, int* b2) override {
-        if (b0) *b0 = left ? 128 : 0;
-        if (b1) *b1 = right ? 128 : 0;
-        if (b2) *b2 = 0;
-    }
-
-    std::set<int> keys;
-    float motionX = 0.0f;
-    float motionY = 0.0f;
-    bool left = false;
-    bool right = false;
-};
-
-class TestClock {
-public:
-    static constexpr uint64_t Frequency = 1000000;
-    static uint64_t now;
-    static uint64_t Counter() { return now; }
-    static uint64_t ReadFrequency() { return Frequency; }
-    static void Advance(double seconds) { now += uint64_t(seconds * double(Frequency) + 0.5); }
-};
 
 // An overlay sprite's place on screen in fractions of its width and height
 // (0 at the left and top), from the sprite's clip-space bounds. A sprite
@@ -59,7 +26,7 @@ struct ScreenRect {
 ScreenRect PlaceOf(int id);
 
 // A fresh game in a temporary folder: windowed 800 x 600 settings, level
-// tables whose scenes name the given kinds, scripted input, the test clock.
+// tables whose scenes name the given kinds, scripted input, the manual clock.
 class GameFixture {
 public:
     GameFixture();
@@ -81,6 +48,5 @@ public:
     GameManager* game = nullptr;
 
 private:
-    InputManager* previousInput = nullptr;
-    platform::RecordingSystem* system = nullptr;
+    std::unique_ptr<HeadlessGame> headless;
 };

@@ -6,37 +6,26 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "core/Settings.h"
-#include "core/TraceLog.h"
 #include "game/GameManager.h"
 #include "game/GameModel.h"
 #include "game/Hud.h"
 #include "game/MenuManager.h"
 #include "game/actors/Ant.h"
 #include "game/actors/Enemy.h"
+#include "game/actors/Projectile.h"
 #include "game/level/GameLevel.h"
 #include "game/rules/AntPath.h"
 #include "platform/RecordingDevice.h"
-#include "render/Renderer.h"
+#include "tools/player/CpuClock.h"
+#include "tools/player/HeadlessGame.h"
+#include "tools/player/ManualClock.h"
 
 namespace {
 
-constexpr uint64_t ClockFrequency = 1000000;
-uint64_t clockNow = 1000000;
-uint64_t ReadClock() { return clockNow; }
-uint64_t ReadFrequency() { return ClockFrequency; }
-
-int64_t ThreadCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-constexpr float FoodSpeed = 220.0f;
-constexpr float RockSpeed = 190.0f;
-constexpr float GroundHeight = 2.0f;
+// A little past the game's own wait between two throws of a kind.
+constexpr float ThrowWait = GameLevel::ThrowCooldown + 0.02f;
 // Seconds the player waits before it throws at the same ant or beetle again.
 constexpr float FoodPatience = 1.6f;
 constexpr float RockPatience = 1.0f;
@@ -44,49 +33,30 @@ constexpr float FoodMargin = 6.0f;
 
 }  // namespace
 
-bool PlayerInput::IsKeyDown(int index) { return std::find(keys.begin(), keys.end(), index) != keys.end(); }
-
-void PlayerInput::GetButtons(int* b0, int* b1, int* b2) {
-    if (b0) *b0 = left ? 128 : 0;
-    if (b1) *b1 = right ? 128 : 0;
-    if (b2) *b2 = 0;
-}
-
 ScriptedPlayer::ScriptedPlayer(int w, int h, float tickStep) : width(w), height(h), step(tickStep) {
-    GetSettings()->SetFullScreen(false);
     GetSettings()->SetShadows(false);
-    previousInput = ReplaceInputManager(&input);
-    InitTrace();
-    system = new platform::RecordingSystem();
-    platform::UseRecordingSystem(system);
-    GetRenderer()->Initialise(nullptr, width, height, false, false);
-    game = GetGameManager();
-    game->SetClock(ReadClock, ReadFrequency);
+    headless = std::make_unique<HeadlessGame>(input, width, height);
+    game = headless->Game();
     game->SetLevelFactory(MakeGameLevel);
     game->SetDrawing(false);
-    game->Initialise(nullptr);
-    game->OnIntroFinished();
+    headless->Start();
 }
 
-ScriptedPlayer::~ScriptedPlayer() {
-    ReplaceInputManager(previousInput);
-    platform::UseRecordingSystem(nullptr);
-    system->Release();
-}
+ScriptedPlayer::~ScriptedPlayer() = default;
 
 void ScriptedPlayer::SetDrawing(bool on) { game->SetDrawing(on); }
 
 GameLevel* ScriptedPlayer::Level() const { return dynamic_cast<GameLevel*>(game->CurrentLevel()); }
 
 void ScriptedPlayer::Tick() {
-    clockNow += uint64_t(double(step) * double(ClockFrequency) + 0.5);
+    ManualClock::Advance(double(step));
     game->OnMouse(pointerX * float(width), pointerY * float(height), input.left ? 1 : 0, input.right ? 1 : 0);
     // The recording device keeps every call; a long game would fill memory.
     // What the last tick drew stays there to be looked at.
-    if (platform::RecordingDevice* device = system->LastDevice()) device->ClearCalls();
-    const int64_t before = ThreadCpuNanoseconds();
+    if (platform::RecordingDevice* device = headless->Device()) device->ClearCalls();
+    const int64_t before = CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
     game->Tick();
-    tickCpuNanoseconds.push_back(ThreadCpuNanoseconds() - before);
+    tickCpuNanoseconds.push_back(CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID) - before);
     clock += step;
 }
 
@@ -114,9 +84,10 @@ void ScriptedPlayer::Click(float x, float y) {
 }
 
 void ScriptedPlayer::HoldKey(int index, bool down) {
-    auto it = std::find(input.keys.begin(), input.keys.end(), index);
-    if (down && it == input.keys.end()) input.keys.push_back(index);
-    if (!down && it != input.keys.end()) input.keys.erase(it);
+    if (down)
+        input.keys.insert(index);
+    else
+        input.keys.erase(index);
 }
 
 bool ScriptedPlayer::StartGame(int level, int difficulty) {
@@ -144,11 +115,12 @@ bool ScriptedPlayer::AimFor(const Vector3& p, float& x, float& y) const {
     const Vector3 d = p - camera.Position();
     const float forward = Dot(d, camera.Look());
     if (forward <= 1.0f) return false;
-    // The level throws along camera → C + 20 F + 10 a (2x − 1) R + 10 (1 − 2y) U.
-    const float k = 20.0f / forward;
+    // The level throws along camera → C + D F + h a (2x − 1) R + h (1 − 2y) U
+    // (D the aim distance, h the aim half height).
+    const float k = GameLevel::AimDistance / forward;
     const float aspect = float(width) / float(height);
-    x = (k * Dot(d, camera.Right()) / (10.0f * aspect) + 1.0f) * 0.5f;
-    y = (1.0f - k * Dot(d, camera.Up()) / 10.0f) * 0.5f;
+    x = (k * Dot(d, camera.Right()) / (GameLevel::AimHalfHeight * aspect) + 1.0f) * 0.5f;
+    y = (1.0f - k * Dot(d, camera.Up()) / GameLevel::AimHalfHeight) * 0.5f;
     return x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
 }
 
@@ -176,29 +148,29 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
                     Vector3& target) {
         Vector3 here, heading;
         path->Evaluate(distance, here, heading);
-        here.y = GroundHeight;
-        // Throws start 20 units in front of the eye.
+        here.y = Projectile::GroundHeight;
+        // Throws start AimDistance in front of the eye.
         auto flightTime = [&](const Vector3& p) {
-            return std::max(0.0f, (p - camera.Position()).Length() - 20.0f) / flightSpeed;
+            return std::max(0.0f, (p - camera.Position()).Length() - GameLevel::AimDistance) / flightSpeed;
         };
         float flight = flightTime(here);
         for (int pass = 0; pass < 2; ++pass) {
             Vector3 ahead, dir;
             path->Evaluate(distance + speed * slow * flight + margin, ahead, dir);
-            ahead.y = GroundHeight;
+            ahead.y = Projectile::GroundHeight;
             target = ahead;
             flight = flightTime(ahead);
         }
     };
 
     // Rocks first: a beetle knocks over the ants it meets.
-    if (rocks && clock - lastRock > 0.52f) {
+    if (rocks && clock - lastRock > ThrowWait) {
         for (int i = 0; i < GameLevel::EnemySlots; ++i) {
             const Enemy* enemy = level->EnemySlot(i);
             if (!enemy || !enemy->IsActive() || enemy->IsStunned() || !enemy->Path()) continue;
             if (clock - rockAt[i] < RockPatience) continue;
             Vector3 target;
-            lead(enemy->Path(), enemy->Distance(), -15.0f, RockSpeed, 0.0f, target);
+            lead(enemy->Path(), enemy->Distance(), -enemy->Speed(), Projectile::RockSpeed, 0.0f, target);
             if (ThrowAt(target, false)) {
                 rockAt[i] = clock;
                 lastRock = clock;
@@ -208,7 +180,7 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
         }
     }
 
-    if (clock - lastFood > 0.52f && level->FoodLeft() > 0) {
+    if (clock - lastFood > ThrowWait && level->FoodLeft() > 0) {
         // The unfed ant with the most path ahead of it gets the next piece.
         int best = -1;
         float bestLeft = 0.0f;
@@ -227,7 +199,7 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
         if (best >= 0) {
             const Ant* ant = level->AntSlot(best);
             Vector3 target;
-            lead(ant->Path(), ant->Distance(), ant->Speed(), FoodSpeed, FoodMargin, target);
+            lead(ant->Path(), ant->Distance(), ant->Speed(), Projectile::FoodSpeed, FoodMargin, target);
             if (ThrowAt(target, true)) {
                 foodAt[best] = clock;
                 lastFood = clock;
@@ -287,7 +259,7 @@ bool ScriptedPlayer::DismissBanner() {
     return !GetHud()->IsBannerActive();
 }
 
-platform::RecordingDevice* ScriptedPlayer::Device() const { return system->LastDevice(); }
+platform::RecordingDevice* ScriptedPlayer::Device() const { return headless->Device(); }
 
 void ScriptedPlayer::ClickOutcome() {
     Run(1.05f);  // the game ignores clicks within a second of the last action

@@ -22,36 +22,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "input/InputManager.h"
 #include "scene/Vector3.h"
+#include "tools/player/ScriptedInput.h"
 
 class GameManager;
 class GameLevel;
+class HeadlessGame;
 
 namespace platform {
 class RecordingDevice;
-class RecordingSystem;
 }
-
-// Keys and buttons as the player holds them.
-class PlayerInput : public InputManager {
-public:
-    bool Initialise(void*, platform::WindowHandle) override { return true; }
-    void Update() override {}
-    bool IsKeyDown(int index) override;
-    bool IsKeyDownRaw(int index) override { return IsKeyDown(index); }
-    void GetMotion(float& dx, float& dy) override {
-        dx = 0.0f;
-        dy = 0.0f;
-    }
-    void GetButtons(int* b0, int* b1, int* b2) override;
-
-    std::vector<int> keys;
-    bool left = false;
-    bool right = false;
-};
 
 struct PlayResult {
     int level = 0;
@@ -107,9 +90,8 @@ private:
     void Think(PlayResult& result, bool rocks);
     bool ThrowAt(const Vector3& ground, bool food);
 
-    PlayerInput input;
-    InputManager* previousInput = nullptr;
-    platform::RecordingSystem* system = nullptr;
+    ScriptedInput input;
+    std::unique_ptr<HeadlessGame> headless;
     GameManager* game = nullptr;
     int width;
     int height;

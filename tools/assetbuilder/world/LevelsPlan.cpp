@@ -12,19 +12,7 @@
 
 LevelRecord ToLevelRecord(const LevelTableRecord& t) {
     LevelRecord r;
-    r.seed = t.seed;
-    r.stones = t.stones;
-    r.grass = t.grass;
-    r.plants = t.plants;
-    r.plants3 = t.plants3;
-    r.antCount = t.antCount;
-    r.enemyCount = t.enemyCount;
-    r.requiredFed = t.requiredFed;
-    r.requiredHits = t.requiredHits;
-    r.firstPath = t.firstPath;
-    r.pathCount = t.pathCount;
-    r.antSpeed = t.antSpeed;
-    r.gapSpread = t.gapSpread;
+    static_cast<LevelNumbers&>(r) = t;
     for (const std::string& name : t.bonusNames) {
         if (r.bonusCount == LevelRecord::MaxBonusNames) break;
         char* slot = r.bonusNames[r.bonusCount++];

@@ -1,0 +1,33 @@
+#include "tools/player/HeadlessGame.h"
+
+#include "core/Settings.h"
+#include "core/TraceLog.h"
+#include "game/GameManager.h"
+#include "input/InputManager.h"
+#include "platform/RecordingDevice.h"
+#include "render/Renderer.h"
+#include "tools/player/ManualClock.h"
+
+HeadlessGame::HeadlessGame(InputManager& input, int width, int height) {
+    GetSettings()->SetFullScreen(false);
+    previousInput = ReplaceInputManager(&input);
+    InitTrace();
+    system = new platform::RecordingSystem();
+    platform::UseRecordingSystem(system);
+    GetRenderer()->Initialise(nullptr, width, height, false, false);
+    game = GetGameManager();
+    game->SetClock(ManualClock::Counter, ManualClock::ReadFrequency);
+}
+
+HeadlessGame::~HeadlessGame() {
+    ReplaceInputManager(previousInput);
+    platform::UseRecordingSystem(nullptr);
+    system->Release();
+}
+
+void HeadlessGame::Start() {
+    game->Initialise(nullptr);
+    game->OnIntroFinished();
+}
+
+platform::RecordingDevice* HeadlessGame::Device() const { return system->LastDevice(); }

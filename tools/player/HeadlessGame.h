@@ -1,0 +1,40 @@
+// HeadlessGame: the real game brought up with no window, as the scripted
+// player and the game-flow tests run it: windowed settings, the given input
+// in place of the devices', the recording device behind the renderer at the
+// given size, and the manual clock.
+//
+// Contract:
+// - The constructor does all that but start the game manager, so the caller
+//   may still set it up (level factory, drawing); Start() then initialises
+//   it and skips the intro, leaving the game at the main menu.
+// - The destructor puts the previous input manager back and takes the
+//   recording system away; the game manager itself, a process-wide
+//   singleton, stays.
+// - Device() is the recording device the renderer draws on.
+#pragma once
+
+class GameManager;
+class InputManager;
+
+namespace platform {
+class RecordingDevice;
+class RecordingSystem;
+}
+
+class HeadlessGame {
+public:
+    HeadlessGame(InputManager& input, int width, int height);
+    ~HeadlessGame();
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    void Start();
+
+    GameManager* Game() const { return game; }
+    platform::RecordingDevice* Device() const;
+
+private:
+    InputManager* previousInput = nullptr;
+    platform::RecordingSystem* system = nullptr;
+    GameManager* game = nullptr;
+};
