@@ -11,14 +11,13 @@
 // when the joined picture is the same.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_gl_join
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/GlDevice.h"
 #include "platform/GraphicsDevice.h"
+#include "platform/Window.h"
 
 using namespace platform;
 
@@ -149,15 +148,12 @@ void DrawFrame(GraphicsDevice* d, VertexBuffer* tl, VertexBuffer* lv, DeviceText
 }  // namespace
 
 int main() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "bench_gl_join: %s\n", SDL_GetError());
-        return 1;
+    WindowHandle window = CreateMainWindow("gl join", nullptr, false, false);
+    if (window) {
+        int x = 0, y = 0;
+        SizeWindowForBackBuffer(window, kWidth, kHeight, false, x, y);
+        ShowWindow(window);
     }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow("gl join", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     GraphicsSystem* system = window ? CreateGraphicsSystem(kGraphicsSdkVersion) : nullptr;
     if (!system) {
         std::fprintf(stderr, "bench_gl_join: no window or graphics system (is there an X display?)\n");
@@ -211,7 +207,6 @@ int main() {
     tl->Release();
     lv->Release();
     d->Release();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    DestroyWindow(window);
     return differing == 0 && stencilDiffering == 0 ? 0 : 1;
 }
