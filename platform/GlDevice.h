@@ -4,11 +4,11 @@
 // Contract (beyond GraphicsDevice.h):
 // - CreateGlGraphicsSystem() is the system CreateGraphicsSystem() hands out;
 //   null when SDL's video subsystem cannot be started.
-// - CreateDevice draws into the window given to it (its SDL window, which
-//   must have been created with SDL_WINDOW_OPENGL); in a program without
-//   the window module it answers InvalidCall. A windowed device's back
-//   buffer is the window's client area; a full-screen device makes the
-//   window a real full-screen window of the back-buffer size.
+// - CreateDevice draws into the window given to it (one the window module
+//   made, with its OpenGL visual); in a program without the window module
+//   it answers InvalidCall. A windowed device's back buffer is the
+//   window's client area; a full-screen device makes the window a real
+//   full-screen window of the back-buffer size.
 // - Antialiasing: MultiSample::Samples2 turns multisampling on when the
 //   window's visual has samples; otherwise the device draws without.
 // - Depth/stencil checks answer from the visual this display really gives
@@ -21,9 +21,10 @@
 //   is back before the next TestCooperativeLevel. The window's state comes
 //   from SDL's event pump, which the caller runs. Present reports
 //   DeviceLost only while the window cannot be drawn to.
-// - Textures keep a system-memory copy of every level; the GL texture is
-//   refreshed from it at the next draw after an unlock. Managed textures
-//   survive Reset; default-pool objects alive at Reset are dropped.
+// - Vertex buffers and textures are system memory with the lock rules of
+//   StatefulDevice.h; the GL texture is refreshed from a texture's levels at
+//   the next draw after a lock that could write. Managed textures survive
+//   Reset; default-pool objects alive at Reset are dropped.
 // - No fixed-function lighting or fog: vertex colours are used as given
 //   (the game computes its lighting on the processor).
 // - Render-target textures are not offered (CheckDeviceFormat with
@@ -44,16 +45,15 @@
 #include <vector>
 
 #include "platform/GraphicsDevice.h"
-
-struct SDL_Window;
+#include "platform/Window.h"
 
 namespace platform {
 
 GraphicsSystem* CreateGlGraphicsSystem();
 
-// Creates a device on an SDL window directly (for programs without the
-// game's window module). Same rules as GraphicsSystem::CreateDevice.
-Result CreateGlDeviceOnWindow(GraphicsSystem* system, SDL_Window* window, PresentParameters& parameters,
+// Creates an OpenGL device on a window; InvalidCall when `system` is not
+// the OpenGL one. Same rules as GraphicsSystem::CreateDevice.
+Result CreateGlDeviceOnWindow(GraphicsSystem* system, WindowHandle window, PresentParameters& parameters,
                               GraphicsDevice** out);
 
 // A8R8G8B8 pixels of the back-buffer rectangle; false for a non-GL device.

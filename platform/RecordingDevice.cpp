@@ -52,241 +52,73 @@ DeviceCall& CallLog::Record(DeviceCall call) {
 
 // ------------------------------------------------------------- resources
 
-class RecordingResource {
-public:
-    RecordingResource(RecordingDevice* owner, Pool pool) : device(owner), pool(pool) {
-        if (device) device->Attach(this);
-    }
-    virtual ~RecordingResource() {
-        if (device) device->Detach(this);
-    }
-    // Reset of the device: default-pool contents are gone.
-    virtual void MakeLost() { lost = true; }
-    void Orphan() { device = nullptr; }
-
-    RecordingDevice* device;
-    Pool pool;
-    bool lost = false;
-};
-
 namespace {
 
-class RecordingVertexBuffer final : public VertexBuffer, public RecordingResource {
+RecordingDevice* Recorder(const StatefulDevice::Resource& resource) {
+    return static_cast<RecordingDevice*>(resource.Owner());
+}
+
+// Records a call on a buffer or texture; nothing once its device is gone.
+void RecordObjectCall(RecordingDevice* device, DeviceCallKind kind, Result result, const void* object,
+                      uint32_t stage = 0, uint32_t state = 0, uint32_t value = 0, uint32_t count = 0) {
+    if (!device) return;
+    DeviceCall c;
+    c.kind = kind;
+    c.result = result;
+    c.object = object;
+    c.stage = stage;
+    c.state = state;
+    c.value = value;
+    c.count = count;
+    device->Record(std::move(c));
+}
+
+class RecordingVertexBuffer final : public StatefulDevice::Buffer {
 public:
-    RecordingVertexBuffer(RecordingDevice* device, uint32_t length, uint32_t usage, uint32_t fvf, Pool pool)
-        : RecordingResource(device, pool), bytes(length, 0) {
-        desc = VertexBufferDesc{length, usage, fvf, pool};
-    }
+    using Buffer::Buffer;
 
     Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override {
-        Result r = Result::Ok;
-        if (device) r = device->Injected(DeviceCallKind::LockVertexBuffer);
-        if (Succeeded(r)) {
-            if (!data || locked || offset > bytes.size() || (size != 0 && size > bytes.size() - offset))
-                r = Result::InvalidCall;
-            else if (lost)
-                r = Result::DeviceLost;
-        }
-        if (device) {
-            DeviceCall c;
-            c.kind = DeviceCallKind::LockVertexBuffer;
-            c.result = r;
-            c.state = flags;
-            c.value = offset;
-            c.count = size;
-            c.object = static_cast<const VertexBuffer*>(this);
-            device->Record(std::move(c));
-        }
-        if (Failed(r)) {
-            if (data) *data = nullptr;
-            return r;
-        }
-        locked = true;
-        *data = bytes.data() + offset;
-        return Result::Ok;
+        RecordingDevice* device = Recorder(*this);
+        Result r = device ? device->Injected(DeviceCallKind::LockVertexBuffer) : Result::Ok;
+        if (Succeeded(r)) r = Buffer::Lock(offset, size, data, flags);
+        else if (data) *data = nullptr;
+        RecordObjectCall(device, DeviceCallKind::LockVertexBuffer, r, static_cast<const VertexBuffer*>(this), 0,
+                         flags, offset, size);
+        return r;
     }
 
     Result Unlock() override {
-        Result r = locked ? Result::Ok : Result::InvalidCall;
-        locked = false;
-        if (device) {
-            DeviceCall c;
-            c.kind = DeviceCallKind::UnlockVertexBuffer;
-            c.result = r;
-            c.object = static_cast<const VertexBuffer*>(this);
-            device->Record(std::move(c));
-        }
+        Result r = Buffer::Unlock();
+        RecordObjectCall(Recorder(*this), DeviceCallKind::UnlockVertexBuffer, r,
+                         static_cast<const VertexBuffer*>(this));
         return r;
     }
 
-    VertexBufferDesc GetDesc() const override { return desc; }
-
-    void MakeLost() override {
-        lost = true;
-        std::fill(bytes.begin(), bytes.end(), 0);
-    }
-
-    std::vector<uint8_t> bytes;
-    VertexBufferDesc desc;
-    bool locked = false;
+protected:
+    // The memory stays, zeroed: a draw from the buffer still records bytes.
+    void DropContents() override { std::fill(bytes.begin(), bytes.end(), 0); }
 };
 
-struct Level {
-    uint32_t width;
-    uint32_t height;
-    uint32_t pitch;
-    std::vector<uint8_t> bytes;
-    bool locked = false;
-};
-
-class RecordingTexture;
-
-// A surface: a texture's level (keeps the texture alive) or a standalone
-// back / depth buffer.
-class RecordingSurface final : public DeviceSurface {
+class RecordingTexture final : public StatefulDevice::Texture {
 public:
-    RecordingSurface(RecordingTexture* parent, uint32_t level);
-    explicit RecordingSurface(const SurfaceDesc& desc) : standalone(desc) {}
-    ~RecordingSurface() override;
-
-    Result GetDesc(SurfaceDesc& out) const override;
-    Result LockRect(LockedRect& out, const SurfaceRect* rect, uint32_t flags) override;
-    Result UnlockRect() override;
-
-    RecordingTexture* parent = nullptr;
-    uint32_t level = 0;
-    SurfaceDesc standalone;
-};
-
-class RecordingTexture final : public DeviceTexture, public RecordingResource {
-public:
-    RecordingTexture(RecordingDevice* device, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t usage,
-                     Format format, Pool pool)
-        : RecordingResource(device, pool), usage(usage), format(format) {
-        uint32_t bpp = FormatBytesPerPixel(format);
-        for (uint32_t i = 0; i < levelCount; ++i) {
-            Level l;
-            l.width = std::max(1u, width >> i);
-            l.height = std::max(1u, height >> i);
-            l.pitch = l.width * bpp;
-            l.bytes.assign(static_cast<size_t>(l.pitch) * l.height, 0);
-            levels.push_back(std::move(l));
-        }
-    }
-
-    uint32_t GetLevelCount() const override { return static_cast<uint32_t>(levels.size()); }
-
-    Result GetLevelDesc(uint32_t level, SurfaceDesc& out) const override {
-        if (level >= levels.size()) return Result::InvalidCall;
-        const Level& l = levels[level];
-        out = SurfaceDesc{format, ResourceType::Surface, usage, pool, static_cast<uint32_t>(l.bytes.size()),
-                          MultiSample::None, l.width, l.height};
-        return Result::Ok;
-    }
+    using Texture::Texture;
 
     Result LockRect(uint32_t level, LockedRect& out, const SurfaceRect* rect, uint32_t flags) override {
-        Result r = Result::Ok;
-        if (device) r = device->Injected(DeviceCallKind::LockTexture);
-        if (Succeeded(r)) {
-            if (level >= levels.size() || levels[level].locked || (usage & Usage::RenderTarget))
-                r = Result::InvalidCall;
-            else if (rect && (rect->left < 0 || rect->top < 0 || rect->left >= rect->right ||
-                              rect->top >= rect->bottom || rect->right > int(levels[level].width) ||
-                              rect->bottom > int(levels[level].height)))
-                r = Result::InvalidCall;
-            else if (lost)
-                r = Result::DeviceLost;
-        }
-        if (device) {
-            DeviceCall c;
-            c.kind = DeviceCallKind::LockTexture;
-            c.result = r;
-            c.stage = level;
-            c.state = flags;
-            c.object = static_cast<const DeviceTexture*>(this);
-            device->Record(std::move(c));
-        }
-        if (Failed(r)) {
-            out = LockedRect{};
-            return r;
-        }
-        Level& l = levels[level];
-        l.locked = true;
-        size_t offset = 0;
-        if (rect)
-            offset = static_cast<size_t>(rect->top) * l.pitch + static_cast<size_t>(rect->left) * FormatBytesPerPixel(format);
-        out.pitch = static_cast<int>(l.pitch);
-        out.bits = l.bytes.data() + offset;
-        return Result::Ok;
+        RecordingDevice* device = Recorder(*this);
+        Result r = device ? device->Injected(DeviceCallKind::LockTexture) : Result::Ok;
+        if (Succeeded(r)) r = Texture::LockRect(level, out, rect, flags);
+        else out = LockedRect{};
+        RecordObjectCall(device, DeviceCallKind::LockTexture, r, static_cast<const DeviceTexture*>(this), level, flags);
+        return r;
     }
 
     Result UnlockRect(uint32_t level) override {
-        Result r = (level < levels.size() && levels[level].locked) ? Result::Ok : Result::InvalidCall;
-        if (Succeeded(r)) levels[level].locked = false;
-        if (device) {
-            DeviceCall c;
-            c.kind = DeviceCallKind::UnlockTexture;
-            c.result = r;
-            c.stage = level;
-            c.object = static_cast<const DeviceTexture*>(this);
-            device->Record(std::move(c));
-        }
+        Result r = Texture::UnlockRect(level);
+        RecordObjectCall(Recorder(*this), DeviceCallKind::UnlockTexture, r, static_cast<const DeviceTexture*>(this),
+                         level);
         return r;
     }
-
-    Result GetSurfaceLevel(uint32_t level, DeviceSurface** out) override {
-        if (!out) return Result::InvalidCall;
-        *out = nullptr;
-        if (level >= levels.size()) return Result::InvalidCall;
-        *out = new RecordingSurface(this, level);
-        return Result::Ok;
-    }
-
-    void MakeLost() override {
-        lost = true;
-        for (Level& l : levels) std::fill(l.bytes.begin(), l.bytes.end(), 0);
-    }
-
-    uint32_t usage;
-    Format format;
-    std::vector<Level> levels;
 };
-
-RecordingSurface::RecordingSurface(RecordingTexture* parentTexture, uint32_t levelIndex)
-    : parent(parentTexture), level(levelIndex) {
-    parent->AddRef();
-}
-
-RecordingSurface::~RecordingSurface() {
-    if (parent) parent->Release();
-}
-
-Result RecordingSurface::GetDesc(SurfaceDesc& out) const {
-    if (parent) return parent->GetLevelDesc(level, out);
-    out = standalone;
-    return Result::Ok;
-}
-
-Result RecordingSurface::LockRect(LockedRect& out, const SurfaceRect* rect, uint32_t flags) {
-    if (parent) return parent->LockRect(level, out, rect, flags);
-    out = LockedRect{};
-    return Result::InvalidCall;  // back and depth buffers are not lockable
-}
-
-Result RecordingSurface::UnlockRect() {
-    if (parent) return parent->UnlockRect(level);
-    return Result::InvalidCall;
-}
-
-uint32_t FullChainLength(uint32_t width, uint32_t height) {
-    uint32_t levels = 1;
-    while (width > 1 || height > 1) {
-        width = std::max(1u, width / 2);
-        height = std::max(1u, height / 2);
-        ++levels;
-    }
-    return levels;
-}
 
 RecordingSystem* usedSystem = nullptr;
 
@@ -336,7 +168,6 @@ RecordingDevice::~RecordingDevice() {
     if (depthTarget) depthTarget->Release();
     if (backBuffer) backBuffer->Release();
     if (depthBuffer) depthBuffer->Release();
-    for (RecordingResource* r : resources) r->Orphan();
 }
 
 void RecordingDevice::AdoptParameters(const PresentParameters& p) {
@@ -350,13 +181,13 @@ void RecordingDevice::AdoptParameters(const PresentParameters& p) {
     if (depthBuffer) depthBuffer->Release();
     SurfaceDesc back{parameters.backBufferFormat, ResourceType::Surface, Usage::RenderTarget, Pool::Default,
                      0, parameters.multiSampleType, parameters.backBufferWidth, parameters.backBufferHeight};
-    backBuffer = new RecordingSurface(back);
+    backBuffer = new Surface(back);
     depthBuffer = nullptr;
     if (parameters.enableAutoDepthStencil) {
         SurfaceDesc depth = back;
         depth.format = parameters.autoDepthStencilFormat;
         depth.usage = Usage::DepthStencil;
-        depthBuffer = new RecordingSurface(depth);
+        depthBuffer = new Surface(depth);
     }
     renderTarget = backBuffer;
     renderTarget->AddRef();
@@ -370,12 +201,6 @@ bool RecordingDevice::HasStencil() const {
            (parameters.autoDepthStencilFormat == Format::D24S8 ||
             parameters.autoDepthStencilFormat == Format::D15S1 ||
             parameters.autoDepthStencilFormat == Format::D24X4S4);
-}
-
-size_t RecordingDevice::LiveDefaultPoolObjects() const {
-    return static_cast<size_t>(std::count_if(resources.begin(), resources.end(), [](const RecordingResource* r) {
-        return r->pool == Pool::Default && !r->lost;
-    }));
 }
 
 DeviceCall& RecordingDevice::RecordState(DeviceCallKind kind, Result result) {
@@ -404,8 +229,7 @@ Result RecordingDevice::Reset(PresentParameters& p) {
         if (cooperative == Result::Ok) cooperative = Result::DeviceNotReset;
         return r;
     }
-    for (RecordingResource* res : resources)
-        if (res->pool == Pool::Default) res->MakeLost();
+    LoseDefaultPool();
     PresentParameters next = p;
     if (next.backBufferWidth == 0) next.backBufferWidth = parameters.backBufferWidth;
     if (next.backBufferHeight == 0) next.backBufferHeight = parameters.backBufferHeight;
@@ -523,11 +347,6 @@ Result RecordingDevice::GetTransform(TransformType type, float* matrix16) {
 Result RecordingDevice::SetViewport(const Viewport& viewport) {
     Result r = Injected(DeviceCallKind::SetViewport);
     bool block = RecordingStateBlock();
-    if (Succeeded(r) && (viewport.width == 0 || viewport.height == 0 ||
-                         viewport.x + viewport.width > parameters.backBufferWidth ||
-                         viewport.y + viewport.height > parameters.backBufferHeight || viewport.minZ < 0.0f ||
-                         viewport.maxZ > 1.0f || viewport.minZ > viewport.maxZ))
-        r = Result::InvalidCall;
     if (Succeeded(r)) r = StatefulDevice::SetViewport(viewport);
     DeviceCall& c = RecordState(DeviceCallKind::SetViewport, r);
     c.inStateBlock = block;
@@ -588,18 +407,19 @@ Result RecordingDevice::DeleteStateBlock(StateBlockHandle handle) {
 Result RecordingDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
                                            VertexBuffer** out) {
     Result r = Injected(DeviceCallKind::CreateVertexBuffer);
-    if (Succeeded(r) && (!out || length == 0)) r = Result::InvalidCall;
+    if (Succeeded(r)) r = StatefulDevice::CreateVertexBuffer(length, usage, fvf, pool, out);
+    else if (out) *out = nullptr;
     DeviceCall& c = RecordState(DeviceCallKind::CreateVertexBuffer, r);
     c.state = usage;
     c.value = length;
     c.fvf = fvf;
     c.count = static_cast<uint32_t>(pool);
-    if (out) *out = nullptr;
-    if (Failed(r)) return r;
-    auto* buffer = new RecordingVertexBuffer(this, length, usage, fvf, pool);
-    c.object = static_cast<const VertexBuffer*>(buffer);
-    *out = buffer;
-    return Result::Ok;
+    if (Succeeded(r)) c.object = *out;
+    return r;
+}
+
+StatefulDevice::Buffer* RecordingDevice::NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) {
+    return new RecordingVertexBuffer(this, length, usage, fvf, pool);
 }
 
 Result RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) {
@@ -629,13 +449,13 @@ Result RecordingDevice::SetVertexShader(uint32_t fvf) {
 Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     Result r = Injected(DeviceCallKind::DrawPrimitive);
     const DeviceStateSet& s = Current();
-    auto* buffer = dynamic_cast<RecordingVertexBuffer*>(s.stream);
+    auto* buffer = dynamic_cast<Buffer*>(s.stream);
     uint32_t vertexCount = VerticesForPrimitives(type, primitiveCount);
     size_t begin = static_cast<size_t>(startVertex) * s.stride;
     size_t length = static_cast<size_t>(vertexCount) * s.stride;
     if (Succeeded(r)) {
         if (!buffer || s.stride == 0 || primitiveCount == 0 || primitiveCount > deviceCaps.maxPrimitiveCount ||
-            RecordingStateBlock() || buffer->locked || begin + length > buffer->bytes.size())
+            RecordingStateBlock() || buffer->Locked() || begin + length > buffer->Bytes().size())
             r = Result::InvalidCall;
     }
     DeviceCall& c = RecordState(DeviceCallKind::DrawPrimitive, r);
@@ -653,8 +473,8 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     c.textures[0] = s.textures[0];
     c.textures[1] = s.textures[1];
     if (Succeeded(r))
-        c.vertices.assign(buffer->bytes.begin() + static_cast<std::ptrdiff_t>(begin),
-                          buffer->bytes.begin() + static_cast<std::ptrdiff_t>(begin + length));
+        c.vertices.assign(buffer->Bytes().begin() + static_cast<std::ptrdiff_t>(begin),
+                          buffer->Bytes().begin() + static_cast<std::ptrdiff_t>(begin + length));
     return r;
 }
 
@@ -676,9 +496,7 @@ Result RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t 
     c.stride = static_cast<uint32_t>(pool);
     if (out) *out = nullptr;
     if (Failed(r)) return r;
-    uint32_t chain = FullChainLength(width, height);
-    if (levels == 0 || levels > chain) levels = chain;
-    auto* texture = new RecordingTexture(this, width, height, levels, usage, format, pool);
+    auto* texture = new RecordingTexture(this, width, height, ChainLength(width, height, levels), usage, format, pool);
     c.object = static_cast<const DeviceTexture*>(texture);
     *out = texture;
     return Result::Ok;

@@ -15,7 +15,8 @@
 //   (Reset fails with DeviceLost); RegainDevice() -> DeviceNotReset; a
 //   successful Reset -> Ok, with the defaults re-applied, default-pool
 //   objects still alive made lost (contents dropped, locks fail with
-//   DeviceLost), managed objects untouched.
+//   DeviceLost; a vertex buffer's bytes read as zeroes, so a draw from it
+//   still records them), managed objects untouched.
 // - SetStrictReset(true): Reset fails with InvalidCall while default-pool
 //   objects are alive, as a strict driver does.
 // - RecordingSystem is the matching "Direct3D object": it answers format
@@ -30,7 +31,6 @@
 #include <deque>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "platform/StatefulDevice.h"
@@ -146,8 +146,6 @@ private:
     std::map<DeviceCallKind, Failure> failures;
 };
 
-class RecordingResource;
-
 class RecordingDevice : public StatefulDevice, public CallLog {
 public:
     // A device as CreateDevice makes it; a zero back-buffer size becomes 640 x 480.
@@ -200,22 +198,21 @@ public:
     bool InScene() const { return inScene; }
     bool HasStencil() const;
     bool HasDepth() const { return parameters.enableAutoDepthStencil; }
-    size_t LiveObjects() const { return resources.size(); }
-    size_t LiveDefaultPoolObjects() const;
+    size_t LiveObjects() const { return ResourceCount(); }
+    size_t LiveDefaultPoolObjects() const { return LiveDefaultPoolCount(); }
     uint32_t ResetCount() const { return resets; }
     uint32_t PresentCount() const { return presents; }
     uint32_t BackBufferWidth() const { return parameters.backBufferWidth; }
     uint32_t BackBufferHeight() const { return parameters.backBufferHeight; }
     const DeviceSurface* CurrentRenderTarget() const { return renderTarget; }
 
-    // Internal: resources register themselves.
-    void Attach(RecordingResource* resource) { resources.insert(resource); }
-    void Detach(RecordingResource* resource) { resources.erase(resource); }
+    // Internal: the device's buffers and textures record their locks.
     using CallLog::Injected;
     using CallLog::Record;
 
 protected:
     ~RecordingDevice() override;
+    Buffer* NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) override;
 
 private:
     DeviceCall& RecordState(DeviceCallKind kind, Result result);
@@ -228,7 +225,6 @@ private:
     bool inScene = false;
     uint32_t resets = 0;
     uint32_t presents = 0;
-    std::set<RecordingResource*> resources;
     DeviceSurface* backBuffer = nullptr;
     DeviceSurface* depthBuffer = nullptr;
     DeviceSurface* renderTarget = nullptr;  // referenced

@@ -1,5 +1,6 @@
 #include "platform/StatefulDevice.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -33,7 +34,164 @@ StatefulDevice::~StatefulDevice() {
         ReleaseSet(recording->values, recording);
         delete recording;
     }
+    for (Resource* r : resources) r->device = nullptr;
 }
+
+// ------------------------------------------------------------ resources
+
+StatefulDevice::Resource::Resource(StatefulDevice* owner, Pool p) : device(owner), pool(p) {
+    if (device) device->resources.insert(this);
+}
+
+StatefulDevice::Resource::~Resource() {
+    if (device) device->resources.erase(this);
+}
+
+StatefulDevice::Buffer::Buffer(StatefulDevice* device, uint32_t length, uint32_t usage, uint32_t fvf, Pool pool)
+    : Resource(device, pool), bytes(length, 0), desc{length, usage, fvf, pool} {}
+
+Result StatefulDevice::Buffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t) {
+    if (!data) return Result::InvalidCall;
+    *data = nullptr;
+    if (locked || offset > bytes.size() || (size != 0 && size > bytes.size() - offset)) return Result::InvalidCall;
+    if (Lost()) return Result::DeviceLost;
+    locked = true;
+    *data = bytes.data() + offset;
+    return Result::Ok;
+}
+
+Result StatefulDevice::Buffer::Unlock() {
+    if (!locked) return Result::InvalidCall;
+    locked = false;
+    return Result::Ok;
+}
+
+void StatefulDevice::Buffer::DropContents() { std::vector<uint8_t>().swap(bytes); }
+
+StatefulDevice::Texture::Texture(StatefulDevice* device, uint32_t width, uint32_t height, uint32_t levelCount,
+                                 uint32_t usage, Format format, Pool pool)
+    : Resource(device, pool), usage(usage), format(format) {
+    uint32_t bpp = FormatBytesPerPixel(format);
+    for (uint32_t i = 0; i < levelCount; ++i) {
+        Level l;
+        l.width = std::max(1u, width >> i);
+        l.height = std::max(1u, height >> i);
+        l.pitch = l.width * bpp;
+        l.bytes.assign(static_cast<size_t>(l.pitch) * l.height, 0);
+        levels.push_back(std::move(l));
+    }
+}
+
+Result StatefulDevice::Texture::GetLevelDesc(uint32_t level, SurfaceDesc& out) const {
+    if (level >= levels.size()) return Result::InvalidCall;
+    const Level& l = levels[level];
+    out = SurfaceDesc{format, ResourceType::Surface, usage, ResourcePool(), l.pitch * l.height, MultiSample::None,
+                      l.width, l.height};
+    return Result::Ok;
+}
+
+Result StatefulDevice::Texture::LockRect(uint32_t level, LockedRect& out, const SurfaceRect* rect, uint32_t flags) {
+    out = LockedRect{};
+    if (level >= levels.size() || levels[level].locked || (usage & Usage::RenderTarget)) return Result::InvalidCall;
+    Level& l = levels[level];
+    if (rect && (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+                 rect->right > int(l.width) || rect->bottom > int(l.height)))
+        return Result::InvalidCall;
+    if (Lost()) return Result::DeviceLost;
+    if (!(flags & LockFlag::ReadOnly)) WillWrite();
+    l.locked = true;
+    size_t offset = rect ? size_t(rect->top) * l.pitch + size_t(rect->left) * FormatBytesPerPixel(format) : 0;
+    out.pitch = static_cast<int>(l.pitch);
+    out.bits = l.bytes.data() + offset;
+    return Result::Ok;
+}
+
+Result StatefulDevice::Texture::UnlockRect(uint32_t level) {
+    if (level >= levels.size() || !levels[level].locked) return Result::InvalidCall;
+    levels[level].locked = false;
+    return Result::Ok;
+}
+
+Result StatefulDevice::Texture::GetSurfaceLevel(uint32_t level, DeviceSurface** out) {
+    if (!out) return Result::InvalidCall;
+    *out = nullptr;
+    if (level >= levels.size()) return Result::InvalidCall;
+    *out = new Surface(this, level);
+    return Result::Ok;
+}
+
+void StatefulDevice::Texture::DropContents() {
+    for (Level& l : levels) std::vector<uint8_t>().swap(l.bytes);
+}
+
+StatefulDevice::Surface::Surface(Texture* parentTexture, uint32_t levelIndex)
+    : parent(parentTexture), level(levelIndex) {
+    if (parent) parent->AddRef();
+}
+
+StatefulDevice::Surface::~Surface() {
+    if (parent) parent->Release();
+}
+
+Result StatefulDevice::Surface::GetDesc(SurfaceDesc& out) const {
+    if (parent) return parent->GetLevelDesc(level, out);
+    out = desc;
+    return Result::Ok;
+}
+
+Result StatefulDevice::Surface::LockRect(LockedRect& out, const SurfaceRect* rect, uint32_t flags) {
+    if (parent) return parent->LockRect(level, out, rect, flags);
+    out = LockedRect{};
+    return Result::InvalidCall;
+}
+
+Result StatefulDevice::Surface::UnlockRect() { return parent ? parent->UnlockRect(level) : Result::InvalidCall; }
+
+Result StatefulDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool,
+                                          VertexBuffer** out) {
+    if (!out) return Result::InvalidCall;
+    *out = nullptr;
+    if (length == 0) return Result::InvalidCall;
+    *out = NewBuffer(length, usage, fvf, pool);
+    return Result::Ok;
+}
+
+StatefulDevice::Buffer* StatefulDevice::NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) {
+    return new Buffer(this, length, usage, fvf, pool);
+}
+
+uint32_t StatefulDevice::ChainLength(uint32_t width, uint32_t height, uint32_t levels) {
+    uint32_t chain = 1;
+    while (width > 1 || height > 1) {
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+        ++chain;
+    }
+    return (levels == 0 || levels > chain) ? chain : levels;
+}
+
+size_t StatefulDevice::LiveDefaultPoolCount() const {
+    return static_cast<size_t>(std::count_if(resources.begin(), resources.end(), [](const Resource* r) {
+        return r->pool == Pool::Default && !r->lost;
+    }));
+}
+
+void StatefulDevice::LoseDefaultPool() {
+    for (Resource* r : resources) {
+        if (r->pool != Pool::Default) continue;
+        r->lost = true;
+        r->DropContents();
+    }
+}
+
+void StatefulDevice::LoseAll() {
+    for (Resource* r : resources) {
+        r->lost = true;
+        r->DropContents();
+    }
+}
+
+// ---------------------------------------------------------------- states
 
 int StatefulDevice::TransformSlot(TransformType type) {
     uint32_t value = static_cast<uint32_t>(type);
@@ -58,6 +216,8 @@ void StatefulDevice::ReleaseBoundObjects() { ReleaseSet(current, nullptr); }
 
 void StatefulDevice::ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t height) {
     ReleaseBoundObjects();
+    backWidth = width;
+    backHeight = height;
     DeviceStateSet& s = current;
     s.render.fill(0);
     auto rs = [&s](RenderState state, uint32_t value) { s.render[static_cast<uint32_t>(state)] = value; };
@@ -166,7 +326,13 @@ Result StatefulDevice::GetTransform(TransformType type, float* matrix16) {
     return Result::Ok;
 }
 
+bool StatefulDevice::ViewportFits(const Viewport& v) const {
+    return !(v.width == 0 || v.height == 0 || v.x + v.width > backWidth || v.y + v.height > backHeight ||
+             v.minZ < 0.0f || v.maxZ > 1.0f || v.minZ > v.maxZ);
+}
+
 Result StatefulDevice::SetViewport(const Viewport& viewport) {
+    if (!ViewportFits(viewport)) return Result::InvalidCall;
     Target().viewport = viewport;
     if (recording) recording->viewport = true;
     return Result::Ok;

@@ -1,7 +1,8 @@
-// StatefulDevice: the state half of a GraphicsDevice, shared by the real and
-// the recording device: render and stage states, transforms, viewport,
-// bound textures, stream and vertex format, and state blocks, with the
-// defaults and read-back rules of GraphicsDevice.h.
+// StatefulDevice: what the real and the recording device share below their
+// own work: render and stage states, transforms, viewport, bound textures,
+// stream and vertex format, and state blocks, with the defaults and
+// read-back rules of GraphicsDevice.h; and the memory of vertex buffers and
+// textures, their lock rules and their pools.
 //
 // Contract for implementers:
 // - Derived devices call ResetStates(hasDepthBuffer, width, height) when
@@ -9,12 +10,26 @@
 // - Current() is the state draws must use; it changes only through the
 //   setters here (never while a state block is being recorded).
 // - Stage numbers of kMaxTextureStages and above are InvalidCall.
+// - SetViewport refuses (InvalidCall) a viewport ViewportFits rejects: an
+//   empty one, one leaving the back buffer of the last ResetStates, or
+//   depths not 0 <= minZ <= maxZ <= 1.
+// - Buffers and textures are system memory, made through NewBuffer and the
+//   derived device's own CreateTexture; they register with the device while
+//   both live. A lock is granted once at a time and checked as
+//   GraphicsDevice.h says; a lock of an object that lost its contents fails
+//   with DeviceLost (after the argument checks). Render-target textures
+//   cannot be locked.
+// - LoseDefaultPool() (for Reset) makes every default-pool object lose its
+//   contents; LoseAll() every object. When the device goes, objects still
+//   alive keep working on their own memory, without a device.
 #pragma once
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "platform/GraphicsDevice.h"
 
@@ -35,6 +50,102 @@ struct DeviceStateSet {
 
 class StatefulDevice : public GraphicsDevice {
 public:
+    // What every buffer and texture of a device has: its pool, and whether
+    // a reset took its contents.
+    class Resource {
+    public:
+        Resource(const Resource&) = delete;
+        Resource& operator=(const Resource&) = delete;
+        Pool ResourcePool() const { return pool; }
+        bool Lost() const { return lost; }
+        // Null once the device is gone.
+        StatefulDevice* Owner() const { return device; }
+
+    protected:
+        Resource(StatefulDevice* owner, Pool pool);
+        virtual ~Resource();
+        // The contents are gone; the object stays, marked lost.
+        virtual void DropContents() = 0;
+
+    private:
+        friend class StatefulDevice;
+        StatefulDevice* device;
+        Pool pool;
+        bool lost = false;
+    };
+
+    // A vertex buffer in system memory; draws read Bytes().
+    class Buffer : public VertexBuffer, public Resource {
+    public:
+        Buffer(StatefulDevice* device, uint32_t length, uint32_t usage, uint32_t fvf, Pool pool);
+        Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override;
+        Result Unlock() override;
+        VertexBufferDesc GetDesc() const override { return desc; }
+        bool Locked() const { return locked; }
+        const std::vector<uint8_t>& Bytes() const { return bytes; }
+
+    protected:
+        // Frees the memory.
+        void DropContents() override;
+
+        std::vector<uint8_t> bytes;
+
+    private:
+        VertexBufferDesc desc;
+        bool locked = false;
+    };
+
+    // A texture whose levels are system memory, rows top first.
+    class Texture : public DeviceTexture, public Resource {
+    public:
+        struct Level {
+            uint32_t width;
+            uint32_t height;
+            uint32_t pitch;
+            std::vector<uint8_t> bytes;
+            bool locked = false;
+        };
+
+        Texture(StatefulDevice* device, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t usage,
+                Format format, Pool pool);
+        uint32_t GetLevelCount() const override { return static_cast<uint32_t>(levels.size()); }
+        Result GetLevelDesc(uint32_t level, SurfaceDesc& out) const override;
+        Result LockRect(uint32_t level, LockedRect& out, const SurfaceRect* rect, uint32_t flags) override;
+        Result UnlockRect(uint32_t level) override;
+        Result GetSurfaceLevel(uint32_t level, DeviceSurface** out) override;
+
+    protected:
+        // A lock that may write is about to be granted.
+        virtual void WillWrite() {}
+        // Frees the memory of every level.
+        void DropContents() override;
+
+        uint32_t usage;
+        Format format;
+        std::vector<Level> levels;
+    };
+
+    // A surface: a texture's level (it keeps the texture alive) or a
+    // stand-alone back or depth buffer, which cannot be locked.
+    class Surface final : public DeviceSurface {
+    public:
+        Surface(Texture* parent, uint32_t level);
+        explicit Surface(const SurfaceDesc& desc) : desc(desc) {}
+        ~Surface() override;
+        Result GetDesc(SurfaceDesc& out) const override;
+        Result LockRect(LockedRect& out, const SurfaceRect* rect, uint32_t flags) override;
+        Result UnlockRect() override;
+        bool IsTextureLevel() const { return parent != nullptr; }
+
+    private:
+        Texture* parent = nullptr;
+        uint32_t level = 0;
+        SurfaceDesc desc;
+    };
+
+    // InvalidCall without out or for length 0; otherwise the buffer NewBuffer makes.
+    Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** out) override;
+
     Result SetRenderState(RenderState state, uint32_t value) override;
     Result GetRenderState(RenderState state, uint32_t* value) override;
     Result SetTextureStageState(uint32_t stage, StageState state, uint32_t value) override;
@@ -60,6 +171,10 @@ public:
 
     // Slot of a transform in DeviceStateSet::transforms, -1 for none.
     static int TransformSlot(TransformType type);
+    // Levels of a texture of width x height asked for with `levels`: 0, or
+    // more than the full chain down to 1 x 1, gives the full chain.
+    static uint32_t ChainLength(uint32_t width, uint32_t height, uint32_t levels);
+    bool ViewportFits(const Viewport& viewport) const;
 
 protected:
     StatefulDevice();
@@ -68,6 +183,13 @@ protected:
     void ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t height);
     // Drops the references the state holds to textures and the stream.
     void ReleaseBoundObjects();
+
+    virtual Buffer* NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool);
+    size_t ResourceCount() const { return resources.size(); }
+    // Default-pool objects whose contents are still there.
+    size_t LiveDefaultPoolCount() const;
+    void LoseDefaultPool();
+    void LoseAll();
 
 private:
     struct StateBlock {
@@ -86,9 +208,12 @@ private:
     static void ReleaseSet(DeviceStateSet& set, const StateBlock* mask);
 
     DeviceStateSet current;
+    uint32_t backWidth = 0;
+    uint32_t backHeight = 0;
     StateBlock* recording = nullptr;
     std::map<StateBlockHandle, StateBlock*> blocks;
     StateBlockHandle nextHandle = 1;
+    std::set<Resource*> resources;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace platform;
@@ -307,6 +308,51 @@ TEST(RecordingDevice, LossAndResetDropDefaultPoolContentsAndRestoreDefaults) {
     EXPECT_EQ(d->LiveDefaultPoolObjects(), 0u);
     dynamicVb->Release();
     managedVb->Release();
+}
+
+TEST(RecordingDevice, ADrawFromABufferTheResetEmptiedRecordsZeroes) {
+    DeviceHolder d;
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(3 * sizeof(Vertex142), Usage::Dynamic, 0x142, Pool::Default, &vb), Result::Ok);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), Result::Ok);
+    std::memset(p, 0x5A, 3 * sizeof(Vertex142));
+    vb->Unlock();
+    PresentParameters pp = d->Parameters();
+    ASSERT_EQ(d->Reset(pp), Result::Ok);
+
+    d->SetStreamSource(0, vb, sizeof(Vertex142));
+    d->SetVertexShader(0x142);
+    ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    const DeviceCall draw = d->CallsOf(DeviceCallKind::DrawPrimitive).back();
+    ASSERT_EQ(draw.vertices.size(), 3 * sizeof(Vertex142));
+    EXPECT_TRUE(std::all_of(draw.vertices.begin(), draw.vertices.end(), [](uint8_t b) { return b == 0; }));
+    d->SetStreamSource(0, nullptr, 0);
+    vb->Release();
+}
+
+TEST(RecordingDevice, ObjectsOutlivingTheirDeviceKeepTheirMemory) {
+    auto* device = new RecordingDevice();
+    VertexBuffer* vb = nullptr;
+    DeviceTexture* t = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(16, 0, 0, Pool::Managed, &vb), Result::Ok);
+    ASSERT_EQ(device->CreateTexture(8, 8, 0, 0, Format::A8R8G8B8, Pool::Managed, &t), Result::Ok);
+    uint8_t* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), Result::Ok);
+    p[7] = 0x3C;
+    vb->Unlock();
+    device->Release();
+
+    ASSERT_EQ(vb->Lock(4, 4, &p, LockFlag::NoOverwrite), Result::Ok);
+    EXPECT_EQ(p[3], 0x3C);
+    EXPECT_EQ(vb->Unlock(), Result::Ok);
+    LockedRect lr;
+    ASSERT_EQ(t->LockRect(3, lr, nullptr, 0), Result::Ok);
+    EXPECT_EQ(lr.pitch, 4);
+    EXPECT_EQ(t->LockRect(3, lr, nullptr, 0), Result::InvalidCall) << "still one lock at a time";
+    EXPECT_EQ(t->UnlockRect(3), Result::Ok);
+    vb->Release();
+    t->Release();
 }
 
 TEST(RecordingDevice, StrictResetRefusesWhileDefaultPoolObjectsLive) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/GlDevice.h"
+#include "platform/Window.h"
 
 using namespace platform;
 
@@ -114,6 +115,26 @@ void WaitForFlags(SDL_Window* w, Uint32 flag, bool set) {
     }
 }
 
+// A window of the window module, shown, with a client area of width x height.
+WindowHandle OpenWindow(const char* title, int width, int height, bool antialias) {
+    WindowHandle window = CreateMainWindow(title, nullptr, false, antialias);
+    if (!window) return nullptr;
+    int x = 0, y = 0;
+    SizeWindowForBackBuffer(window, width, height, false, x, y);
+    ShowWindow(window);
+    return window;
+}
+
+// The SDL window behind a window of the window module, found by its title:
+// the checks minimise, restore and query it the way a desktop does.
+SDL_Window* SdlWindowTitled(const char* title) {
+    for (Uint32 id = 1; id < 256; ++id) {
+        SDL_Window* w = SDL_GetWindowFromID(id);
+        if (w && std::strcmp(SDL_GetWindowTitle(w), title) == 0) return w;
+    }
+    return nullptr;
+}
+
 MultiSample TargetSamples(GraphicsDevice* d) {
     DeviceSurface* target = nullptr;
     if (Failed(d->GetRenderTarget(&target))) return MultiSample::Samples4;
@@ -124,12 +145,10 @@ MultiSample TargetSamples(GraphicsDevice* d) {
 }
 
 void CheckAntialiasing() {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 2);
-    SDL_Window* window = SDL_CreateWindow("gldevice-aa", 0, 0, 128, 128, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    WindowHandle window = OpenWindow("gldevice-aa", 128, 128, true);
     Check(window != nullptr, "multisampled window", SDL_GetError());
     if (!window) return;
-    WaitForFlags(window, SDL_WINDOW_SHOWN, true);
+    WaitForFlags(SdlWindowTitled("gldevice-aa"), SDL_WINDOW_SHOWN, true);
     GraphicsSystem* system = CreateGraphicsSystem(kGraphicsSdkVersion);
     PresentParameters pp;
     pp.windowed = true;
@@ -149,7 +168,7 @@ void CheckAntialiasing() {
         d->Release();
     }
     system->Release();
-    SDL_DestroyWindow(window);
+    DestroyWindow(window);
 }
 
 }  // namespace
@@ -159,12 +178,9 @@ int main() {
         std::printf("FAILED init: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow("gldevice", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) {
+    WindowHandle handle = OpenWindow("gldevice", kWidth, kHeight, false);
+    SDL_Window* window = SdlWindowTitled("gldevice");
+    if (!handle || !window) {
         std::printf("FAILED window: %s\n", SDL_GetError());
         return 1;
     }
@@ -191,7 +207,7 @@ int main() {
     pp.autoDepthStencilFormat = Format::D24S8;
     pp.multiSampleType = MultiSample::Samples2;
     GraphicsDevice* d = nullptr;
-    Result created = CreateGlDeviceOnWindow(system, window, pp, &d);
+    Result created = CreateGlDeviceOnWindow(system, handle, pp, &d);
     Check(Succeeded(created) && d, "device created", Hex(ResultCode(created)));
     if (!d) return 1;
 
@@ -564,7 +580,7 @@ int main() {
     grey->Release();
     d->Release();
     system->Release();
-    SDL_DestroyWindow(window);
+    DestroyWindow(handle);
     CheckAntialiasing();
     SDL_Quit();
     std::printf("%d failed\n", failures);

@@ -1,0 +1,128 @@
+// Internal to platform/: the OpenGL device class, shared by the files that
+// implement it. GlDevice.cpp holds creation, reset, present, device loss
+// and read-backs; GlDeviceStates.cpp the state changes and how render
+// states, texture stages and combiners reach GL; GlDeviceDraw.cpp clears,
+// draws and the queue of joined draws; GlTexture.cpp the GL textures;
+// GlSystem.cpp the graphics system that makes devices.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/GlDevice.h"
+#include "platform/StatefulDevice.h"
+
+namespace platform {
+
+// Entry points above OpenGL 1.1, looked up once a context exists.
+struct GlFunctions {
+    void (*ActiveTexture)(GLenum) = nullptr;
+    void (*ClientActiveTexture)(GLenum) = nullptr;
+    void (*BlendEquation)(GLenum) = nullptr;
+    bool loaded = false;
+
+    void Load();
+};
+extern GlFunctions gl;
+
+// One vertex as handed to OpenGL.
+struct GlVertex {
+    float position[4];
+    uint8_t colour[4];  // r, g, b, a
+    float uv[2][2];
+};
+
+class GlDevice final : public StatefulDevice {
+public:
+    GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceCaps& caps);
+
+    Result TestCooperativeLevel() override;
+    Result Reset(PresentParameters& p) override;
+    Result BeginScene() override;
+    Result EndScene() override;
+    Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    Result Present() override;
+
+    Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+
+    Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
+                         DeviceTexture** out) override;
+    Result GetRenderTarget(DeviceSurface** out) override;
+    Result GetDepthStencilSurface(DeviceSurface** out) override;
+    Result SetRenderTarget(DeviceSurface* target, DeviceSurface* depthStencil) override;
+    Result GetDeviceCaps(DeviceCaps* out) override;
+
+    // Reads window pixels (rows top first) of the back buffer.
+    bool ReadPixels(int x, int y, int w, int h, std::vector<uint32_t>& out);
+    bool ReadStencilValues(int x, int y, int w, int h, std::vector<uint8_t>& out);
+
+    // Every state a queued draw depends on is read when the queue is drawn,
+    // so a change to one draws the queue first. Setting a state to the value
+    // it has changes nothing and keeps the queue.
+    Result SetViewport(const Viewport& viewport) override;
+    Result SetRenderState(RenderState s, uint32_t value) override;
+    Result SetTextureStageState(uint32_t stage, StageState s, uint32_t value) override;
+    Result SetTransform(TransformType type, const float* matrix16) override;
+    Result SetTexture(uint32_t stage, DeviceTexture* texture) override;
+    Result SetVertexShader(uint32_t fvf) override;
+    // The stream is read when a draw is queued, so changing it keeps the queue.
+    Result ApplyStateBlock(StateBlockHandle handle) override;
+
+    // Draws the queued triangles with the current states.
+    void FlushPending();
+    uint64_t IssuedDraws() const { return issuedDraws; }
+
+    uint32_t BackBufferWidth() const { return backWidth; }
+    uint32_t BackBufferHeight() const { return backHeight; }
+
+    // Makes the window match the presentation parameters; false on failure.
+    bool ApplyPresentation(PresentParameters& p);
+    // Takes on the parameters: back-buffer size, formats, default states.
+    void Adopt(const PresentParameters& p);
+
+protected:
+    ~GlDevice() override;
+
+private:
+    static int WatchWindow(void* self, SDL_Event* event);
+    bool CannotDraw() const;
+    void MakeCurrent();
+
+    // GL window rectangle of a back-buffer rectangle (y down), scaled when
+    // the window's drawable differs from the back buffer.
+    void WindowRect(uint32_t x, uint32_t y, uint32_t w, uint32_t h, GLint out[4]);
+    void ApplyViewport();
+    void ApplyRenderStates();
+    void ApplyStages(uint32_t texSets);
+    void SetCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t stage);
+
+    SDL_Window* window;
+    SDL_GLContext context;
+    DeviceCaps caps;
+    Result state = Result::Ok;
+    bool lossSeen = false;
+    bool inScene = false;
+    bool fullScreen = false;
+    bool hasDepth = false;
+    Format depthFormat = Format::Unknown;
+    Format backFormat = Format::X8R8G8B8;
+    MultiSample multiSample = MultiSample::None;
+    GLint depthBits = 0;
+    GLint stencilBits = 0;
+    uint32_t backWidth = 1;
+    uint32_t backHeight = 1;
+    uint32_t textureUnits = 1;
+    GLuint whiteTexture = 0;
+    // Draws issued back to back with the same states are queued and drawn
+    // as one: the queue's vertices, already converted, and their primitive.
+    std::vector<GlVertex> scratch;
+    uint32_t queued = 0;
+    PrimitiveType queuedType = PrimitiveType::TriangleList;
+    bool queuedRhw = false;
+    uint64_t issuedDraws = 0;
+};
+
+}  // namespace platform
