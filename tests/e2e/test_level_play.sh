@@ -32,11 +32,22 @@ field_changes() {
 poll_until "the picture changes as the ants walk" field_changes 40
 
 # A left click throws food: the food digits (top centre) change.
+# Two throws in one hold can turn an 8 into a 6, which differs in one
+# stroke only: the cells are small enough for one stroke to show.
+# The counter's place holds still while nothing is thrown, so a change there
+# is the throw's.
 shot "$E2E_TMP/food-before.png"
+sleep 1
+shot "$E2E_TMP/food-still.png"
+food_still="$(region_max_distance "$E2E_TMP/food-before.png" "$E2E_TMP/food-still.png" 0.485 0.015 0.56 0.075 12 4)"
+less_than "$food_still" 0.05 || fail "the food counter's place changed with nothing thrown ($food_still)"
 click_at 0.5 0.6
-shot "$E2E_TMP/food-after.png"
-food_change="$(region_max_distance "$E2E_TMP/food-before.png" "$E2E_TMP/food-after.png" 0.485 0.015 0.56 0.075 6 2)"
-less_than 0.05 "$food_change" || fail "the food counter did not change after a throw ($food_change)"
+food_changed() {
+  shot "$E2E_TMP/food-after.png"
+  food_change="$(region_max_distance "$E2E_TMP/food-before.png" "$E2E_TMP/food-after.png" 0.485 0.015 0.56 0.075 12 4)"
+  less_than 0.05 "$food_change"
+}
+poll_until "the food counter changes after a throw" food_changed 10
 
 # Escape pauses: the pause picture covers the middle of the screen; a click
 # (a second later, when the game accepts it) resumes.
