@@ -7,6 +7,10 @@
 // <case>_<n>_timeout 1 when the load did not end within the time limit.
 //
 //   build/bin/bench_hostile_load [--timeout SECONDS] [--largest-only]
+//   build/bin/bench_hostile_load --profile <case>_<n>
+//
+// --profile loads that one file in this process, without a child or a time
+// limit, for heaptrack, massif or perf to watch; it prints nothing.
 //
 // Cases, n being the size parameter:
 // - 3ds_objects: n one-triangle objects (40 000: a 2.9 MB file).
@@ -187,9 +191,12 @@ void Measure(const std::string& label, const std::string& path, bool asModel, in
 int main(int argc, char** argv) {
     int timeoutSeconds = 120;
     bool largestOnly = false;
+    std::string profile;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
             timeoutSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--profile") && i + 1 < argc)
+            profile = argv[++i];
         else if (!std::strcmp(argv[i], "--largest-only"))
             largestOnly = true;
     }
@@ -212,9 +219,13 @@ int main(int argc, char** argv) {
         for (size_t s = largestOnly ? c.sizes.size() - 1 : 0; s < c.sizes.size(); ++s) {
             const int n = c.sizes[s];
             const std::string label = std::string(c.name) + "_" + std::to_string(n);
+            if (!profile.empty() && profile != label) continue;
             const std::string path = (work / (label + c.extension)).string();
             c.write(path, n);
-            Measure(label, path, c.asModel, timeoutSeconds);
+            if (!profile.empty())
+                Load(path, c.asModel);
+            else
+                Measure(label, path, c.asModel, timeoutSeconds);
             fs::remove(path);
         }
     }

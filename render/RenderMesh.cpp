@@ -67,8 +67,8 @@ void RenderMesh::SetLightmaps(int width, int height, int count, const uint32_t* 
 
     // The lightmap layers of an earlier call sit in front of the mesh's own.
     int previous = 0;
-    while (previous < LightmapCount() && previous < LayerCapacity && layers[previous] &&
-           layers[previous]->Name() && std::strcmp(layers[previous]->Name(), "LightMap") == 0)
+    while (previous < LightmapCount() && Layer(previous) && Layer(previous)->Name() &&
+           std::strcmp(Layer(previous)->Name(), "LightMap") == 0)
         ++previous;
     if (previous > 0)
         for (int i = 0; i < LayerCapacity; ++i)

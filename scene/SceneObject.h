@@ -8,7 +8,8 @@
 //   object) and destroys the view it replaces when that one is owned; null
 //   views and slots outside 0-99 are ignored. The destructor destroys every
 //   owned view; views that are not owned are left to their owners.
-//   RefreshView(i) draws view i when present.
+//   RefreshView(i) draws view i when present. Only the slots in use take
+//   memory: most objects have a few views or none.
 // - The collision queries answer "no contact" here (ClipAgainst: count 0 and
 //   true; SweepSphere: NoHitDistance; ContainsPoint and IntersectSegment:
 //   false); meshes and groups override them.
@@ -26,6 +27,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class RenderView;
 
@@ -76,7 +79,7 @@ public:
     // Copies the text; null clears the name.
     void SetName(const char* text);
     // Null for an empty slot or an index outside 0-99.
-    RenderView* View(int i) const { return i >= 0 && i < ViewCount ? views[i] : nullptr; }
+    RenderView* View(int i) const;
     void SetView(int i, RenderView* view);
 
     int tag = 0;
@@ -96,5 +99,5 @@ protected:
 private:
     std::string name;
     bool hasName = false;
-    RenderView* views[ViewCount] = {};
+    std::vector<std::pair<int, RenderView*>> views;  // the slots in use, ascending
 };
