@@ -7,6 +7,10 @@
 // <case>_<n>_timeout 1 when the load did not end within the time limit.
 //
 //   build/bin/bench_hostile_load [--timeout SECONDS] [--largest-only]
+//   build/bin/bench_hostile_load --profile <case>_<n>
+//
+// --profile loads that one file in this process, without a child or a time
+// limit, for heaptrack, massif or perf to watch; it prints nothing.
 //
 // Cases, n being the size parameter:
 // - 3ds_objects: n one-triangle objects (40 000: a 2.9 MB file).
@@ -18,6 +22,8 @@
 //   vertices (1 200: the 227 kB file that made 2.4 million vertices).
 // - model_coincident: the coincident object loaded as a game model, whose
 //   meshes cast shadows and so build their edge tables.
+// - model_fan: one object of n vertices, n − 2 faces round vertex 0 (a
+//   disc), loaded as a game model: every edge table search meets the centre.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -71,6 +77,18 @@ void CoincidentVertices(const std::string& path, int n) {
     mesh.vertices.assign(static_cast<size_t>(n), Vec3{1, 2, 3});
     for (int f = 0; f + 2 < n; f += 3)
         mesh.faces.push_back({uint16_t(f), uint16_t(f + 1), uint16_t(f + 2), 1});
+    Save3ds(path, {mesh});
+}
+
+void Fan(const std::string& path, int n) {
+    ThreeDSWriter::Mesh mesh;
+    mesh.name = "disc";
+    mesh.vertices.push_back({0, 0, 0});
+    for (int i = 1; i < n; ++i) {
+        const float angle = 6.2831853f * float(i) / float(n - 1);
+        mesh.vertices.push_back({10 * std::cos(angle), 10 * std::sin(angle), 0});
+    }
+    for (int i = 1; i + 1 < n; ++i) mesh.faces.push_back({0, uint16_t(i), uint16_t(i + 1), 1});
     Save3ds(path, {mesh});
 }
 
@@ -173,9 +191,12 @@ void Measure(const std::string& label, const std::string& path, bool asModel, in
 int main(int argc, char** argv) {
     int timeoutSeconds = 120;
     bool largestOnly = false;
+    std::string profile;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
             timeoutSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--profile") && i + 1 < argc)
+            profile = argv[++i];
         else if (!std::strcmp(argv[i], "--largest-only"))
             largestOnly = true;
     }
@@ -187,6 +208,7 @@ int main(int argc, char** argv) {
         {"3ds_jittered", ".3ds", JitteredNormals, {4050, 16200, 64800}},
         {"bsp_reused_range", ".bsp", BspReusedRange, {75, 300, 1200}},
         {"model_coincident", ".3ds", CoincidentVertices, {4096, 16384, 65535}, true},
+        {"model_fan", ".3ds", Fan, {4096, 16384, 65535}, true},
     };
     char pattern[] = "/tmp/hm-hostile-XXXXXX";
     if (!mkdtemp(pattern)) return 2;
@@ -197,9 +219,13 @@ int main(int argc, char** argv) {
         for (size_t s = largestOnly ? c.sizes.size() - 1 : 0; s < c.sizes.size(); ++s) {
             const int n = c.sizes[s];
             const std::string label = std::string(c.name) + "_" + std::to_string(n);
+            if (!profile.empty() && profile != label) continue;
             const std::string path = (work / (label + c.extension)).string();
             c.write(path, n);
-            Measure(label, path, c.asModel, timeoutSeconds);
+            if (!profile.empty())
+                Load(path, c.asModel);
+            else
+                Measure(label, path, c.asModel, timeoutSeconds);
             fs::remove(path);
         }
     }

@@ -3,77 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "core/TraceLog.h"
+#include "render/EdgeNeighbourSearch.h"
 #include "scene/TextureLayer.h"
 
 namespace {
 
-// Corners closer than this are the same point for the neighbour search.
-constexpr float kNearSquared = 0.00001f * 0.00001f;
 // A face faces away from the light only clearly so; faces edge-on count as lit.
 constexpr float kFacingTolerance = -0.001f;
 // The silhouette quads start a hair outside the mesh so they do not fight
 // with its own surface in the depth test.
 constexpr float kSilhouetteLift = 0.0002f;
 constexpr int kCornersPerFace = 36;
-
-bool Near(const Vector3& a, const Vector3& b) {
-    Vector3 d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z <= kNearSquared;
-}
-
-// Faces by the grid cells their corners lie in. A cell is much wider than
-// the matching distance, so the points near a corner nearly always lie in
-// its own cell and one look-up serves; the candidates are then tested in
-// face order, which keeps the answer that of the plain search over all faces.
-class CornerGrid {
-public:
-    static constexpr double kCell = 1.0 / 1024.0;
-    static constexpr float kReach = 0.00001f;
-
-    void Add(const Vector3& p, int face) { cells[Key(p)].push_back(face); }
-
-    // Appends the faces with a corner in a cell within reach of p.
-    void Collect(const Vector3& p, std::vector<int>& out) const {
-        const CellKey low = Key(p - Vector3(kReach, kReach, kReach));
-        const CellKey high = Key(p + Vector3(kReach, kReach, kReach));
-        for (int64_t x = low.x; x <= high.x; ++x)
-            for (int64_t y = low.y; y <= high.y; ++y)
-                for (int64_t z = low.z; z <= high.z; ++z) {
-                    auto it = cells.find(CellKey{x, y, z});
-                    if (it != cells.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-                }
-    }
-
-private:
-    struct CellKey {
-        int64_t x, y, z;
-        bool operator==(const CellKey&) const = default;
-    };
-    struct CellHash {
-        size_t operator()(const CellKey& k) const {
-            uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<uint64_t>(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-            h ^= static_cast<uint64_t>(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-            return static_cast<size_t>(h);
-        }
-    };
-    static int64_t Index(float value) {
-        // Far-out and invalid coordinates share the outermost cells; the
-        // exact distance test still decides.
-        const double limit = 1e15;
-        double cell = std::floor(static_cast<double>(value) / kCell);
-        if (cell != cell) return static_cast<int64_t>(limit) + 2;
-        if (cell < -limit) return -static_cast<int64_t>(limit);
-        if (cell > limit) return static_cast<int64_t>(limit);
-        return static_cast<int64_t>(cell);
-    }
-    static CellKey Key(const Vector3& p) { return {Index(p.x), Index(p.y), Index(p.z)}; }
-
-    std::unordered_map<CellKey, std::vector<int>, CellHash> cells;
-};
 
 }  // namespace
 
@@ -125,8 +67,8 @@ void RenderMesh::SetLightmaps(int width, int height, int count, const uint32_t* 
 
     // The lightmap layers of an earlier call sit in front of the mesh's own.
     int previous = 0;
-    while (previous < LightmapCount() && previous < LayerCapacity && layers[previous] &&
-           layers[previous]->Name() && std::strcmp(layers[previous]->Name(), "LightMap") == 0)
+    while (previous < LightmapCount() && Layer(previous) && Layer(previous)->Name() &&
+           std::strcmp(Layer(previous)->Name(), "LightMap") == 0)
         ++previous;
     if (previous > 0)
         for (int i = 0; i < LayerCapacity; ++i)
@@ -176,37 +118,17 @@ void RenderMesh::SetCastsShadow(bool on) {
 
 void RenderMesh::BuildEdgeTable() {
     edgeTable = std::make_unique<EdgeRecord[]>(static_cast<size_t>(std::max(faceCount, 1)));
-    CornerGrid grid;
+    std::vector<Vector3> corners(static_cast<size_t>(std::max(faceCount, 0)) * 3);
     for (int f = 0; f < faceCount; ++f)
-        for (int k = 0; k < 3; ++k) grid.Add(worldVertices[faces[f][k]], f);
-
-    std::vector<int> candidates;
+        for (int k = 0; k < 3; ++k) corners[3 * f + k] = worldVertices[faces[f][k]];
+    EdgeNeighbourSearch search(corners.data(), faceCount);
     for (int f = 0; f < faceCount; ++f) {
-        const Vector3& a = worldVertices[faces[f][0]];
-        const Vector3& b = worldVertices[faces[f][1]];
-        const Vector3& c = worldVertices[faces[f][2]];
         EdgeRecord& record = edgeTable[f];
         record.faceIndex = f;
-        const Vector3* ends[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
         EdgeRecord** slots[3] = {&record.neighbour0, &record.neighbour1, &record.neighbour2};
         for (int e = 0; e < 3; ++e) {
-            candidates.clear();
-            grid.Collect(*ends[e][0], candidates);
-            grid.Collect(*ends[e][1], candidates);
-            std::sort(candidates.begin(), candidates.end());
-            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-            *slots[e] = nullptr;
-            for (int j : candidates) {
-                if (j == f) continue;
-                int near = 0;
-                for (const Vector3* end : ends[e])
-                    for (int k = 0; k < 3; ++k)
-                        if (Near(worldVertices[faces[j][k]], *end)) ++near;
-                if (near >= 2) {
-                    *slots[e] = &edgeTable[j];
-                    break;
-                }
-            }
+            const int j = search.Neighbour(f, e);
+            *slots[e] = j >= 0 ? &edgeTable[j] : nullptr;
         }
     }
 }

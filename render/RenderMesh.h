@@ -24,8 +24,9 @@
 //   face f; neighbourK is the record of the first other face (in face order)
 //   with two corners within 0.00001 of the edge's end points, for the edges
 //   (0 → 1), (1 → 2), (2 → 0); null when there is none. Positions, not
-//   indices, decide, so split vertices still link faces. The search is
-//   quadratic and never repeated.
+//   indices, decide, so split vertices still link faces (EdgeNeighbourSearch
+//   gives that answer in about n log n, even when all corners coincide).
+//   The table is never rebuilt.
 // - BuildShadowVolume(lightIndex, L, extrusion, sample) writes (or rewrites
 //   in place, for the same light and sample) the mesh's volume from a point
 //   light at L, the back cap `extrusion` away from the mesh: faces with
@@ -113,8 +114,6 @@ private:
     RenderMesh(const RenderMesh& other, CopyTag tag);
     void BuildEdgeTable();
     void DeleteLightmaps();
-    // Neighbour of edge (a, b) of face `face`, or null.
-    EdgeRecord* FindNeighbour(int face, const Vector3& a, const Vector3& b) const;
     static std::unique_ptr<RenderMeshList> Load(const char* path, TrackReceiver* player, bool animated,
                                                 bool computeNormals, float scale);
 

@@ -191,6 +191,8 @@ MeshObject::MeshObject(const MeshObject& other, CopyTag tag)
       radius(other.radius),
       smooth(other.smooth),
       updatesSuspended(other.updatesSuspended) {
+    if (!other.layers) return;
+    MakeLayerSlots();
     for (int i = 0; i < LayerCapacity; ++i)
         if (other.layers[i]) layers[i] = std::make_unique<TextureLayer>(*other.layers[i]);
 }
@@ -436,15 +438,21 @@ void MeshObject::BoundingBox(Vector3& outMin, Vector3& outMax) const {
 
 void MeshObject::SetLayer(int i, TextureLayer* layer) {
     if (!layer || i < 0 || i >= LayerCapacity) return;
+    MakeLayerSlots();
     if (layers[i].get() == layer) return;
     layers[i].reset(layer);
 }
 
 void MeshObject::InsertLayer(int i, TextureLayer* layer) {
     if (!layer || i < 0 || i >= LayerCapacity) return;
+    MakeLayerSlots();
     layers[LayerCapacity - 1].reset();
     for (int k = LayerCapacity - 1; k > i; --k) layers[k] = std::move(layers[k - 1]);
     layers[i].reset(layer);
+}
+
+void MeshObject::MakeLayerSlots() {
+    if (!layers) layers = std::make_unique<std::unique_ptr<TextureLayer>[]>(LayerCapacity);
 }
 
 void MeshObject::SetSmooth(bool on) {

@@ -96,7 +96,7 @@ public:
     const Vector3& LocalBoundsMax() const { return localBoundsMax; }
     float Radius() const { return radius; }
 
-    TextureLayer* Layer(int i) const { return i >= 0 && i < LayerCapacity ? layers[i].get() : nullptr; }
+    TextureLayer* Layer(int i) const { return layers && i >= 0 && i < LayerCapacity ? layers[i].get() : nullptr; }
     // The mesh takes ownership of the layer.
     void SetLayer(int i, TextureLayer* layer);
     void InsertLayer(int i, TextureLayer* layer);
@@ -142,7 +142,12 @@ protected:
     float radius = 0.0f;
     bool smooth = false;
     bool updatesSuspended = false;
-    std::unique_ptr<TextureLayer> layers[LayerCapacity];
+    // LayerCapacity slots, made with the first layer: most meshes of a big
+    // scene have none.
+    std::unique_ptr<std::unique_ptr<TextureLayer>[]> layers;
+
+private:
+    void MakeLayerSlots();
 };
 
 // A flat square of side `size` made of cells × cells quads around centre.

@@ -2,6 +2,7 @@
 
 #include "scene/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 SceneObject::SceneObject(const SceneObject& other, CopyTag)
@@ -9,7 +10,7 @@ SceneObject::SceneObject(const SceneObject& other, CopyTag)
       hasName(other.hasName) {}
 
 SceneObject::~SceneObject() {
-    for (ObjectView*& view : views) {
+    for (auto& [slot, view] : views) {
         if (view && view->IsOwned()) delete view;
         view = nullptr;
     }
@@ -91,7 +92,7 @@ void SceneObject::MoveLocal(const Vector3& d) {
 }
 
 void SceneObject::RefreshView(int i) {
-    if (i >= 0 && i < ViewCount && views[i]) views[i]->Draw();
+    if (ObjectView* view = View(i)) view->Draw();
 }
 
 void SceneObject::SetName(const char* text) {
@@ -99,10 +100,25 @@ void SceneObject::SetName(const char* text) {
     name = text ? text : "";
 }
 
+ObjectView* SceneObject::View(int i) const {
+    for (const auto& [slot, view] : views) {
+        if (slot == i) return view;
+        if (slot > i) break;
+    }
+    return nullptr;
+}
+
 void SceneObject::SetView(int i, ObjectView* view) {
     if (!view || i < 0 || i >= ViewCount) return;
-    ObjectView* old = views[i];
-    if (old && old != view && old->IsOwned()) delete old;
-    views[i] = view;
+    if (views.empty()) views.reserve(4);
+    auto at = std::lower_bound(views.begin(), views.end(), i,
+                               [](const std::pair<int, ObjectView*>& entry, int slot) { return entry.first < slot; });
+    if (at == views.end() || at->first != i) {
+        views.insert(at, {i, view});
+    } else {
+        ObjectView* old = at->second;
+        at->second = view;
+        if (old && old != view && old->IsOwned()) delete old;
+    }
     view->Attach(this);
 }

@@ -9,7 +9,8 @@
 //   one is owned; null views and slots outside 0-99 are ignored. The
 //   destructor destroys every owned view; views that are not owned are left
 //   to their owners.
-//   RefreshView(i) draws view i when present.
+//   RefreshView(i) draws view i when present. Only the slots in use take
+//   memory: most objects have a few views or none.
 // - The collision queries answer "no contact" here (ClipAgainst: count 0 and
 //   true; SweepSphere: NoHitDistance; ContainsPoint and IntersectSegment:
 //   false); meshes and groups override them.
@@ -28,6 +29,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class SceneObject : public RigidBody {
 public:
@@ -76,7 +79,7 @@ public:
     // Copies the text; null clears the name.
     void SetName(const char* text);
     // Null for an empty slot or an index outside 0-99.
-    ObjectView* View(int i) const { return i >= 0 && i < ViewCount ? views[i] : nullptr; }
+    ObjectView* View(int i) const;
     void SetView(int i, ObjectView* view);
 
     int tag = 0;
@@ -96,5 +99,5 @@ protected:
 private:
     std::string name;
     bool hasName = false;
-    ObjectView* views[ViewCount] = {};
+    std::vector<std::pair<int, ObjectView*>> views;  // the slots in use, ascending
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,23 @@ TEST(SceneObjectTest, SetViewAttachesAndReplaces) {
     mesh->SetView(-1, &outside);
     EXPECT_EQ(0, outside.attaches);
     EXPECT_EQ(nullptr, mesh->View(100));
+}
+
+TEST(SceneObjectTest, ViewsSetInAnyOrderStayInTheirOwnSlots) {
+    auto mesh = std::unique_ptr<MeshObject>(MakeBoxMesh({0, 0, 0}, {1, 1, 1}));
+    for (int i = 0; i < SceneObject::ViewCount; ++i) EXPECT_EQ(nullptr, mesh->View(i)) << i;
+    std::vector<RenderView*> expected(SceneObject::ViewCount, nullptr);
+    for (int slot : {99, 0, 50, 31, 30, 2, 98, 1}) {
+        expected[slot] = new RecordingView();
+        mesh->SetView(slot, expected[slot]);
+    }
+    bool replacedGone = false;
+    auto* replaced = new RecordingView(&replacedGone);
+    mesh->SetView(40, replaced);
+    expected[40] = new RecordingView();
+    mesh->SetView(40, expected[40]);
+    EXPECT_TRUE(replacedGone);
+    for (int i = 0; i < SceneObject::ViewCount; ++i) EXPECT_EQ(expected[i], mesh->View(i)) << i;
 }
 
 TEST(SceneObjectTest, RefreshViewDrawsOnlyThatSlot) {
