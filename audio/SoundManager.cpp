@@ -45,7 +45,7 @@ bool SoundManager::Initialise(platform::WindowHandle mainWindow) {
 }
 
 int SoundManager::LoadSound(const char* fileName, bool forceNew) {
-    if (!device || count >= MaxEffects || !fileName) return -1;
+    if (!device || count >= kMaxEffects || !fileName) return -1;
     if (!forceNew) {
         for (int i = 0; i < count; ++i) {
             if (strcasecmp(names[i].c_str(), fileName) == 0) return i + 1;

@@ -35,7 +35,7 @@ class MusicPlayer;
 
 class SoundManager {
 public:
-    static constexpr int MaxEffects = 100;
+    static constexpr int kMaxEffects = 100;
 
     SoundManager();
     virtual ~SoundManager();
@@ -61,9 +61,9 @@ private:
     void ApplyMusicVolume();
 
     std::unique_ptr<platform::SoundDevice> device;
-    std::unique_ptr<platform::SoundBuffer> buffers[MaxEffects];
+    std::unique_ptr<platform::SoundBuffer> buffers[kMaxEffects];
     platform::WindowHandle window = nullptr;
-    std::string names[MaxEffects];
+    std::string names[kMaxEffects];
     int count = 0;
     int effectsVolume = 0;
     int musicVolume = 0;

@@ -252,7 +252,7 @@ int main() {
         game->OnMouse(0.15f * 1024.0f, 0.55f * 768.0f, 1, 0);
         GetMenuManager()->UpdateMenu(0.02f);
         game->OnMouse(700.0f, 150.0f, 0, 0);
-        if (GetMenuManager()->Page() != MenuManager::HighScoresPage)
+        if (GetMenuManager()->Page() != MenuManager::kHighScoresPage)
             std::printf("(e) the high-score page did not open\n");
         Run("(e) high-score page, 60 outlined texts", 300, [&](int frame) {
             moveHand(frame);

@@ -120,7 +120,7 @@ public:
 
     void Frame() {
         PumpMessages();
-        ManualClock::AdvanceTicks(ManualClock::Frequency / 60);
+        ManualClock::AdvanceTicks(ManualClock::kFrequency / 60);
         game->OnMouse(x * float(width), y * float(height), input->left ? 1 : 0, input->right ? 1 : 0);
         game->Tick();
     }

@@ -74,7 +74,7 @@ void DiskFileStream::Print(const char* format, ...) {
 
 int ScanPieces(std::FILE* file, const char* format, va_list pointers, bool (*keepGoing)(void*),
                void* context) {
-    constexpr int PieceSize = 11;
+    constexpr int kPieceSize = 11;
     int total = 0;
     const char* cursor = format;
     while (*cursor) {
@@ -82,8 +82,8 @@ int ScanPieces(std::FILE* file, const char* format, va_list pointers, bool (*kee
         size_t pieceLength = blank ? static_cast<size_t>(blank - cursor) : std::strlen(cursor);
         if (pieceLength > 0) {
             if (keepGoing && !keepGoing(context)) break;
-            char piece[PieceSize + 1];
-            size_t kept = pieceLength < PieceSize ? pieceLength : PieceSize;
+            char piece[kPieceSize + 1];
+            size_t kept = pieceLength < kPieceSize ? pieceLength : kPieceSize;
             std::memcpy(piece, cursor, kept);
             piece[kept] = '\0';
             void* target = va_arg(pointers, void*);

@@ -11,10 +11,10 @@
 
 namespace {
 
-const char* const FileName = "data.cfg";
-const char* const TemporaryName = "data.cfg.tmp";
-constexpr int ReadFlag = 1;
-constexpr int WriteFlag = 2;
+const char* const kFileName = "data.cfg";
+const char* const kTemporaryName = "data.cfg.tmp";
+constexpr int kReadFlag = 1;
+constexpr int kWriteFlag = 2;
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
@@ -81,26 +81,26 @@ private:
 }  // namespace
 
 Settings::Settings() {
-    static const int defaultScores[HighScoreCount] = {500, 300, 200, 150, 100};
-    static const char* const defaultNames[HighScoreCount] = {"Ysel", "Bremo", "Kelvaro", "Oru", "Tamb"};
+    static const int kDefaultScores[kHighScoreCount] = {500, 300, 200, 150, 100};
+    static const char* const kDefaultNames[kHighScoreCount] = {"Ysel", "Bremo", "Kelvaro", "Oru", "Tamb"};
     for (int i = 0; i < 5; ++i) keyAssignments[i] = {14 + i, 0xFFFF, -(i + 1)};
-    for (int i = 0; i < HighScoreCount; ++i) {
-        highScores[i] = defaultScores[i];
-        std::memset(highScoreNames[i], 0, NameSize);
-        std::snprintf(highScoreNames[i], NameSize, "%s", defaultNames[i]);
+    for (int i = 0; i < kHighScoreCount; ++i) {
+        highScores[i] = kDefaultScores[i];
+        std::memset(highScoreNames[i], 0, kNameSize);
+        std::snprintf(highScoreNames[i], kNameSize, "%s", kDefaultNames[i]);
     }
 }
 
-void Settings::ToBytes(unsigned char (&out)[FileSize]) const {
+void Settings::ToBytes(unsigned char (&out)[kFileSize]) const {
     ImageWriter writer(out);
     writer.Byte(fullScreen ? 1 : 0);
     for (const KeyAssignment& assignment : keyAssignments) {
         writer.Int(assignment.key);
         writer.Int(assignment.second);
     }
-    for (int i = 0; i < HighScoreCount; ++i) {
+    for (int i = 0; i < kHighScoreCount; ++i) {
         writer.Int(highScores[i]);
-        writer.Bytes(highScoreNames[i], NameSize);
+        writer.Bytes(highScoreNames[i], kNameSize);
     }
     writer.Int(soundVolume);
     writer.Byte(reservedByte);
@@ -120,11 +120,11 @@ void Settings::FromBytes(const unsigned char* bytes, int size) {
         reader.Int(assignment.key);
         reader.Int(assignment.second);
     }
-    for (int i = 0; i < HighScoreCount; ++i) {
+    for (int i = 0; i < kHighScoreCount; ++i) {
         reader.Int(highScores[i]);
-        reader.Bytes(highScoreNames[i], NameSize);
+        reader.Bytes(highScoreNames[i], kNameSize);
         // A damaged file may hold a name without its end; names are texts.
-        highScoreNames[i][NameSize - 1] = '\0';
+        highScoreNames[i][kNameSize - 1] = '\0';
     }
     reader.Int(soundVolume);
     reader.Byte(reservedByte);
@@ -144,12 +144,12 @@ void Settings::FromBytes(const unsigned char* bytes, int size) {
 }
 
 void Settings::Load() {
-    std::unique_ptr<FileStream> file(OpenFileStream(FileName, ReadFlag));
+    std::unique_ptr<FileStream> file(OpenFileStream(kFileName, kReadFlag));
     if (!file) return;
-    unsigned char image[FileSize];
+    unsigned char image[kFileSize];
     int got = 0;
-    while (got < FileSize) {
-        int n = file->Read(image + got, FileSize - got);
+    while (got < kFileSize) {
+        int n = file->Read(image + got, kFileSize - got);
         if (n <= 0) break;
         got += n;
     }
@@ -157,16 +157,16 @@ void Settings::Load() {
 }
 
 void Settings::Save() const {
-    unsigned char image[FileSize];
+    unsigned char image[kFileSize];
     ToBytes(image);
     bool written = false;
     {
-        std::unique_ptr<DiskFileStream> file(new DiskFileStream(TemporaryName, WriteFlag));
+        std::unique_ptr<DiskFileStream> file(new DiskFileStream(kTemporaryName, kWriteFlag));
         if (!file->IsOpen()) return;
-        written = file->Write(image, FileSize) == FileSize && file->Flush();
+        written = file->Write(image, kFileSize) == kFileSize && file->Flush();
     }
-    if (!written || !platform::ReplaceFile(TemporaryName, FileName))
-        std::remove(platform::NativePath(TemporaryName).c_str());
+    if (!written || !platform::ReplaceFile(kTemporaryName, kFileName))
+        std::remove(platform::NativePath(kTemporaryName).c_str());
 }
 
 void Settings::SetSoundVolume(int volume) { soundVolume = Clamp(volume, 0, 10); }
@@ -177,23 +177,23 @@ void Settings::RaiseHighestLevel(int level) {
     if (level > highestLevel) highestLevel = level;
 }
 
-int Settings::HighScore(int i) const { return i >= 0 && i < HighScoreCount ? highScores[i] : 0; }
+int Settings::HighScore(int i) const { return i >= 0 && i < kHighScoreCount ? highScores[i] : 0; }
 
 const char* Settings::HighScoreName(int i) const {
-    return i >= 0 && i < HighScoreCount ? highScoreNames[i] : "";
+    return i >= 0 && i < kHighScoreCount ? highScoreNames[i] : "";
 }
 
 void Settings::InsertHighScore(int score, const char* name) {
     int slot = 0;
-    while (slot < HighScoreCount && score <= highScores[slot]) ++slot;
-    if (slot == HighScoreCount) return;
-    for (int i = HighScoreCount - 1; i > slot; --i) {
+    while (slot < kHighScoreCount && score <= highScores[slot]) ++slot;
+    if (slot == kHighScoreCount) return;
+    for (int i = kHighScoreCount - 1; i > slot; --i) {
         highScores[i] = highScores[i - 1];
-        std::memcpy(highScoreNames[i], highScoreNames[i - 1], NameSize);
+        std::memcpy(highScoreNames[i], highScoreNames[i - 1], kNameSize);
     }
     highScores[slot] = score;
-    std::memset(highScoreNames[slot], 0, NameSize);
-    std::snprintf(highScoreNames[slot], NameSize, "%s", name ? name : "");
+    std::memset(highScoreNames[slot], 0, kNameSize);
+    std::snprintf(highScoreNames[slot], kNameSize, "%s", name ? name : "");
     Save();
 }
 

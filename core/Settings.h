@@ -12,9 +12,9 @@
 
 class Settings {
 public:
-    static constexpr int HighScoreCount = 5;
-    static constexpr int NameSize = 25;
-    static constexpr int FileSize = 213;
+    static constexpr int kHighScoreCount = 5;
+    static constexpr int kNameSize = 25;
+    static constexpr int kFileSize = 213;
 
     Settings();
 
@@ -45,7 +45,7 @@ public:
     void InsertHighScore(int score, const char* name);
 
     // The file image, for tests and for Save/Load.
-    void ToBytes(unsigned char (&out)[FileSize]) const;
+    void ToBytes(unsigned char (&out)[kFileSize]) const;
     // Reads as many whole fields as `size` bytes hold, then clamps.
     void FromBytes(const unsigned char* bytes, int size);
 
@@ -58,8 +58,8 @@ private:
 
     bool fullScreen = true;
     KeyAssignment keyAssignments[5];
-    int highScores[HighScoreCount];
-    char highScoreNames[HighScoreCount][NameSize];
+    int highScores[kHighScoreCount];
+    char highScoreNames[kHighScoreCount][kNameSize];
     int soundVolume = 10;
     int difficulty = 1;
     unsigned char reservedByte = 0;

@@ -7,20 +7,20 @@
 
 namespace {
 
-constexpr int WriteFlag = 2;
-constexpr int AppendFlag = 4;
-constexpr int TextFlag = 8;
+constexpr int kWriteFlag = 2;
+constexpr int kAppendFlag = 4;
+constexpr int kTextFlag = 8;
 
 bool initialised = false;
 int threshold = 0;
-const char* const mainFileName = "trace.txt";
+const char* const kMainFileName = "trace.txt";
 
 std::unique_ptr<FileStream> OpenForAppend(const char* fileName) {
-    return std::unique_ptr<FileStream>(OpenFileStream(fileName, AppendFlag | TextFlag));
+    return std::unique_ptr<FileStream>(OpenFileStream(fileName, kAppendFlag | kTextFlag));
 }
 
 bool TruncateFile(const char* fileName, const char* banner) {
-    std::unique_ptr<FileStream> stream(OpenFileStream(fileName, WriteFlag | TextFlag));
+    std::unique_ptr<FileStream> stream(OpenFileStream(fileName, kWriteFlag | kTextFlag));
     if (!stream) return false;
     if (banner) stream->Print("%s", banner);
     return true;
@@ -39,7 +39,7 @@ bool AppendLine(const char* fileName, const char* prefix, const char* format, va
 
 void InitTrace() {
     if (initialised) return;
-    TruncateFile(mainFileName, nullptr);
+    TruncateFile(kMainFileName, nullptr);
     initialised = true;
 }
 
@@ -50,7 +50,7 @@ bool Trace(int level, const char* format, ...) {
     if (!initialised || !format) return false;
     va_list arguments;
     va_start(arguments, format);
-    bool written = AppendLine(mainFileName, nullptr, format, arguments);
+    bool written = AppendLine(kMainFileName, nullptr, format, arguments);
     va_end(arguments);
     return written;
 }
@@ -59,7 +59,7 @@ bool TraceError(const char* format, ...) {
     if (!initialised || !format) return false;
     va_list arguments;
     va_start(arguments, format);
-    bool written = AppendLine(mainFileName, "===ERROR=== : ", format, arguments);
+    bool written = AppendLine(kMainFileName, "===ERROR=== : ", format, arguments);
     va_end(arguments);
     return written;
 }

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uintmax_t PackSeedLimit = 8 * 1024;
+constexpr uintmax_t kPackSeedLimit = 8 * 1024;
 
 fs::path output;
 
@@ -111,7 +111,7 @@ void SettingsSeeds() {
     // Not InsertHighScore: that saves data.cfg in the working directory.
     settings.RaiseHighestLevel(12);
     settings.SetLastStartLevel(7);
-    unsigned char image[Settings::FileSize];
+    unsigned char image[Settings::kFileSize];
     settings.ToBytes(image);
     WriteBytes(Seed("settings", "data.cfg"), std::vector<uint8_t>(image, image + sizeof image));
     WriteBytes(Seed("settings", "short.cfg"), std::vector<uint8_t>(image, image + 61));
@@ -181,7 +181,7 @@ void PackSeeds(const fs::path& pack) {
         {".bmp", "image"},     {".png", "image"},   {".jpg", "image"},    {".dat", "leveltables"},
         {".bck", "leveltables"}, {".cfg", "settings"}};
     for (const auto& entry : fs::recursive_directory_iterator(pack)) {
-        if (!entry.is_regular_file() || entry.file_size() > PackSeedLimit) continue;
+        if (!entry.is_regular_file() || entry.file_size() > kPackSeedLimit) continue;
         std::string extension = entry.path().extension().string();
         for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
         for (const auto& kind : kinds)

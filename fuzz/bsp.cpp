@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t vertices = 0;
     for (const ObjectGroup* node = group.get(); node; node = node->Next())
         if (auto* mesh = dynamic_cast<const MeshObject*>(node->Member())) vertices += mesh->VertexCount();
-    if (vertices > BspReader::MeshVertexReuse * static_cast<int64_t>(size / 4)) __builtin_trap();
+    if (vertices > BspReader::kMeshVertexReuse * static_cast<int64_t>(size / 4)) __builtin_trap();
     return 0;
 }

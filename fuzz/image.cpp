@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (image.pixels.size() != static_cast<size_t>(image.width) * image.height) __builtin_trap();
-    if (image.width > platform::MaxImageSide || image.height > platform::MaxImageSide) __builtin_trap();
+    if (image.width > platform::kMaxImageSide || image.height > platform::kMaxImageSide) __builtin_trap();
     for (uint32_t p : image.pixels)
         if (p == 0xFF0000FF) __builtin_trap();
     // The chain of a big image costs time, not coverage.

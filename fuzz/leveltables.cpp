@@ -17,17 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LevelRecord record;
         ReadLevelRecord(file.get(), level, record, true);
         if (record.firstPath < 0 || record.pathCount < 1 ||
-            record.firstPath + record.pathCount > LevelRecord::PathLimit || record.bonusCount < 0 ||
-            record.bonusCount > LevelRecord::MaxBonusNames)
+            record.firstPath + record.pathCount > LevelRecord::kPathLimit || record.bonusCount < 0 ||
+            record.bonusCount > LevelRecord::kMaxBonusNames)
             __builtin_trap();
-        for (int i = 0; i < LevelRecord::MaxBonusNames; ++i)
-            if (std::memchr(record.bonusNames[i], 0, LevelRecord::BonusSlotSize) == nullptr) __builtin_trap();
+        for (int i = 0; i < LevelRecord::kMaxBonusNames; ++i)
+            if (std::memchr(record.bonusNames[i], 0, LevelRecord::kBonusSlotSize) == nullptr) __builtin_trap();
     }
     std::unique_ptr<FileStream> file(OpenFileStream("levels.txt", 1));
     if (!file) return 0;
     SceneRecord scene;
     ReadSceneRecord(file.get(), 2, scene);
-    if (std::memchr(scene.sceneName, 0, SceneRecord::NameSize) == nullptr) __builtin_trap();
+    if (std::memchr(scene.sceneName, 0, SceneRecord::kNameSize) == nullptr) __builtin_trap();
     SceneKindOf(scene.sceneName);
     return 0;
 }

@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteInput("data.cfg", data, size)) return 0;
     Settings loaded;
     loaded.Load();
-    unsigned char first[Settings::FileSize];
+    unsigned char first[Settings::kFileSize];
     loaded.ToBytes(first);
-    for (int i = 0; i < Settings::HighScoreCount; ++i)
-        if (std::strlen(loaded.HighScoreName(i)) >= Settings::NameSize) __builtin_trap();
+    for (int i = 0; i < Settings::kHighScoreCount; ++i)
+        if (std::strlen(loaded.HighScoreName(i)) >= Settings::kNameSize) __builtin_trap();
     Settings again;
-    again.FromBytes(first, Settings::FileSize);
-    unsigned char second[Settings::FileSize];
+    again.FromBytes(first, Settings::kFileSize);
+    unsigned char second[Settings::kFileSize];
     again.ToBytes(second);
     if (std::memcmp(first, second, sizeof first) != 0) __builtin_trap();
     return 0;

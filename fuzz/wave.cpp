@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // input reaches the reader.
     static std::unique_ptr<SoundManager> sound;
     static int loads = 0;
-    if (!sound || loads == SoundManager::MaxEffects - 1) {
+    if (!sound || loads == SoundManager::kMaxEffects - 1) {
         sound.reset();
         sound = std::make_unique<SoundManager>();
         if (!sound->Initialise(platform::WindowHandle{})) __builtin_trap();

@@ -2,4 +2,4 @@
 #pragma once
 
 // The game's page on the maker's web site, opened by the menu's maker link.
-constexpr const char* MakerWebPage = "https://quillbrook.example/hollowmarch/";
+constexpr const char* kMakerWebPage = "https://quillbrook.example/hollowmarch/";

@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr int VirtualKeyBack = 0x08;
-constexpr int VirtualKeyReturn = 0x0D;
-constexpr int VirtualKeyEscape = 0x1B;
-constexpr int VirtualKeyDelete = 0x2E;
+constexpr int kVirtualKeyBack = 0x08;
+constexpr int kVirtualKeyReturn = 0x0D;
+constexpr int kVirtualKeyEscape = 0x1B;
+constexpr int kVirtualKeyDelete = 0x2E;
 
-constexpr const char* DefaultPlayerName = "Pim Arlo";
+constexpr const char* kDefaultPlayerName = "Pim Arlo";
 
 uint64_t PerformanceCounter() { return platform::PerformanceCounter(); }
 uint64_t PerformanceFrequency() { return platform::PerformanceFrequency(); }
@@ -69,7 +69,7 @@ void GameManager::Tick() {
     if (dt < 0.01f) return;
     lastClock = now;
     if (dt > 0.5f) return;
-    if (GetInputManager()->IsKeyDown(KeyIndex::T)) dt *= 5.0f;
+    if (GetInputManager()->IsKeyDown(KeyIndex::kT)) dt *= 5.0f;
     ProcessInput();
     Advance(dt);
     if (drawing) Draw();
@@ -101,7 +101,7 @@ void GameManager::ProcessInput() {
     bool buttonDown = leftButton != 0 || rightButton != 0;
     Hud* hud = GetHud();
     if (!level->OutcomeReady()) {
-        if (input->IsKeyDown(KeyIndex::Escape)) {
+        if (input->IsKeyDown(KeyIndex::kEscape)) {
             if (state & GM_PAUSED) {
                 Resume();
                 EndGame();
@@ -118,7 +118,7 @@ void GameManager::ProcessInput() {
     if ((state & GM_NEXT_LEVEL) || !buttonDown) return;
     if (level->Won()) {
         ++levelNumber;
-        if (levelNumber > LastLevel) {
+        if (levelNumber > kLastLevel) {
             EndGame();
         } else {
             state = GM_PLAYING | GM_NEXT_LEVEL;
@@ -177,7 +177,7 @@ void GameManager::RunTransitions() {
         return;
     }
 
-    bool beatsTable = score > GetSettings()->HighScore(Settings::HighScoreCount - 1);
+    bool beatsTable = score > GetSettings()->HighScore(Settings::kHighScoreCount - 1);
     if ((state & GM_PLAYING) && (state & GM_TRANSITION)) {
         GetSoundManager()->PlayMusic("Sounds\\level1.wav");
         hud->HideLoading();
@@ -301,12 +301,12 @@ void GameManager::GetMouse(float& x, float& y, int& left, int& right) const {
 
 void GameManager::OnKey(int virtualKey) {
     size_t length = std::strlen(playerName);
-    if ((virtualKey == VirtualKeyBack || virtualKey == VirtualKeyDelete)) {
+    if ((virtualKey == kVirtualKeyBack || virtualKey == kVirtualKeyDelete)) {
         if (length > 0) playerName[length - 1] = '\0';
         return;
     }
-    if (virtualKey == VirtualKeyReturn || virtualKey == VirtualKeyEscape) {
-        if (length == 0) std::strcpy(playerName, DefaultPlayerName);
+    if (virtualKey == kVirtualKeyReturn || virtualKey == kVirtualKeyEscape) {
+        if (length == 0) std::strcpy(playerName, kDefaultPlayerName);
         state = GM_MENU;
         GetMenuManager()->ShowNameEntry(false);
         GetSettings()->InsertHighScore(score, playerName);
@@ -314,7 +314,7 @@ void GameManager::OnKey(int virtualKey) {
         return;
     }
     int ch = platform::KeyToChar(virtualKey);
-    if (length < NameLength && ch != 0) {
+    if (length < kNameLength && ch != 0) {
         playerName[length] = char(ch);
         playerName[length + 1] = '\0';
     }

@@ -31,8 +31,8 @@ constexpr int GM_NAME_ENTRY = 0x80;
 
 class GameManager {
 public:
-    static constexpr int LastLevel = 50;
-    static constexpr int NameLength = 9;
+    static constexpr int kLastLevel = 50;
+    static constexpr int kNameLength = 9;
 
     GameManager();
     ~GameManager();
@@ -87,7 +87,7 @@ private:
     Vector3 fieldExtents{0.0f, 0.0f, 0.0f};
     uint64_t lastClock = 0;
     int state = GM_MENU;
-    char playerName[NameLength + 1] = {};
+    char playerName[kNameLength + 1] = {};
     float mouseX = 0.5f;
     float mouseY = 0.5f;
     int leftButton = 0;

@@ -20,7 +20,7 @@
 
 class Hud {
 public:
-    static constexpr int BannerSlots = 20;
+    static constexpr int kBannerSlots = 20;
 
     Hud();
 
@@ -44,14 +44,14 @@ public:
     bool HandVisible() const { return handVisible; }
     int HandSprite() const { return handSprite; }
     int LoadingSprite() const { return loadingActive ? loadingSprite : 0; }
-    int BannerSprite(int slot) const { return (slot >= 0 && slot < BannerSlots) ? bannerSprites[slot] : -1; }
+    int BannerSprite(int slot) const { return (slot >= 0 && slot < kBannerSlots) ? bannerSprites[slot] : -1; }
     float BannerScale() const { return bannerScale; }
     const NumberDisplay* ScoreNumber() const { return scoreNumber.get(); }
 
 private:
     void MoveBanner(float screenWidths);
 
-    int bannerSprites[BannerSlots];
+    int bannerSprites[kBannerSlots];
     float bannerTimer = 0.0f;
     float totalTime = 0.0f;
     float bannerScale = 1.0f;

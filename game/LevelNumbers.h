@@ -6,14 +6,14 @@
 //
 // Contract:
 // - A default LevelNumbers is all zero but pathCount, which is 1.
-// - Limits of a record: firstPath + pathCount at most PathLimit, at most
-//   MaxBonusNames bonus names of at most MaxBonusNameLength characters.
+// - Limits of a record: firstPath + pathCount at most kPathLimit, at most
+//   kMaxBonusNames bonus names of at most kMaxBonusNameLength characters.
 #pragma once
 
 struct LevelNumbers {
-    static constexpr int PathLimit = 40;
-    static constexpr int MaxBonusNames = 10;
-    static constexpr int MaxBonusNameLength = 9;
+    static constexpr int kPathLimit = 40;
+    static constexpr int kMaxBonusNames = 10;
+    static constexpr int kMaxBonusNameLength = 9;
 
     int seed = 0;
     int stones = 0;

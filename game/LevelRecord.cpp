@@ -10,15 +10,15 @@
 #include "core/FileStream.h"
 #include "core/TraceLog.h"
 
-const char* const LevelTableFile = "Data\\levels.dat";
-const char* const SceneTableFile = "Data\\levels.bck";
+const char* const kLevelTableFile = "Data\\levels.dat";
+const char* const kSceneTableFile = "Data\\levels.bck";
 
 namespace {
 
 // Words are read into a buffer far longer than any legal item, so an
 // over-long word is seen (and cut) rather than split into two items.
-constexpr int WordBufferSize = 1024;
-constexpr const char* WordFormat = "%1023s";
+constexpr int kWordBufferSize = 1024;
+constexpr const char* kWordFormat = "%1023s";
 
 const char* TableName(FileStream* file, const char* fallback) {
     return file->Name() ? file->Name() : fallback;
@@ -26,9 +26,9 @@ const char* TableName(FileStream* file, const char* fallback) {
 
 bool ReadInt(FileStream* file, int& value) { return file->Scan("%d", &value) == 1; }
 bool ReadFloat(FileStream* file, float& value) { return file->Scan("%f", &value) == 1; }
-bool ReadWord(FileStream* file, char (&word)[WordBufferSize]) {
+bool ReadWord(FileStream* file, char (&word)[kWordBufferSize]) {
     word[0] = '\0';
-    return file->Scan(WordFormat, word) == 1;
+    return file->Scan(kWordFormat, word) == 1;
 }
 
 // Copies at most size - 1 characters; true when the text fitted.
@@ -41,9 +41,9 @@ bool CopyCut(char* out, int size, const char* text) {
 }
 
 void CheckPaths(LevelRecord& r, const char* table, int number) {
-    constexpr int last = LevelRecord::PathLimit - 1;
-    int first = r.firstPath < 0 ? 0 : (r.firstPath > last ? last : r.firstPath);
-    int limit = LevelRecord::PathLimit - first;
+    constexpr int kLast = LevelRecord::kPathLimit - 1;
+    int first = r.firstPath < 0 ? 0 : (r.firstPath > kLast ? kLast : r.firstPath);
+    int limit = LevelRecord::kPathLimit - first;
     int count = r.pathCount < 1 ? 1 : (r.pathCount > limit ? limit : r.pathCount);
     // The last path asked for is worked out in 64 bits: a damaged record may
     // hold any two ints.
@@ -74,31 +74,31 @@ bool ReadOneLevel(FileStream* file, LevelRecord& r, const char* table, int numbe
         TraceError("%s: record %d has %d bonus names; taken as 0", table, number, declared);
         declared = 0;
     }
-    if (declared > LevelRecord::MaxBonusNames)
+    if (declared > LevelRecord::kMaxBonusNames)
         TraceError("%s: record %d has %d bonus names; the names after the first %d are skipped", table, number,
-                   declared, LevelRecord::MaxBonusNames);
+                   declared, LevelRecord::kMaxBonusNames);
 
     r.bonusCount = 0;
     std::memset(r.bonusNames, 0, sizeof r.bonusNames);
-    char word[WordBufferSize];
+    char word[kWordBufferSize];
     for (int i = 0; i < declared; ++i) {
         if (!ReadWord(file, word)) return false;
-        if (i >= LevelRecord::MaxBonusNames) continue;
+        if (i >= LevelRecord::kMaxBonusNames) continue;
         char* slot = r.bonusNames[r.bonusCount++];
-        if (!CopyCut(slot, LevelRecord::BonusSlotSize, word))
+        if (!CopyCut(slot, LevelRecord::kBonusSlotSize, word))
             TraceError("%s: record %d: bonus name \"%.40s\" is longer than %d characters; cut to \"%s\"", table,
-                       number, word, LevelRecord::BonusSlotSize - 1, slot);
+                       number, word, LevelRecord::kBonusSlotSize - 1, slot);
         if (traceNames) TraceTo("tracegame.txt", 0, "\t* Bonus Obj: %s", slot);
     }
     return true;
 }
 
 bool ReadOneScene(FileStream* file, SceneRecord& r, const char* table, int number) {
-    char word[WordBufferSize];
+    char word[kWordBufferSize];
     if (!ReadInt(file, r.label) || !ReadWord(file, word)) return false;
-    if (!CopyCut(r.sceneName, SceneRecord::NameSize, word))
+    if (!CopyCut(r.sceneName, SceneRecord::kNameSize, word))
         TraceError("%s: record %d: scene name longer than %d characters; cut", table, number,
-                   SceneRecord::NameSize - 1);
+                   SceneRecord::kNameSize - 1);
     return true;
 }
 
@@ -131,7 +131,7 @@ bool ReadRecordsUpTo(int levelNumber, Record& record, const char* table, ReadOne
 bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, bool traceNames) {
     record = LevelRecord();
     if (!file) return false;
-    const char* table = TableName(file, LevelTableFile);
+    const char* table = TableName(file, kLevelTableFile);
     return ReadRecordsUpTo(levelNumber, record, table, [&](LevelRecord& next, int number) {
         return ReadOneLevel(file, next, table, number, traceNames);
     });
@@ -140,22 +140,22 @@ bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, boo
 bool ReadSceneRecord(FileStream* file, int levelNumber, SceneRecord& record) {
     record = SceneRecord();
     if (!file) return false;
-    const char* table = TableName(file, SceneTableFile);
+    const char* table = TableName(file, kSceneTableFile);
     return ReadRecordsUpTo(levelNumber, record, table,
                            [&](SceneRecord& next, int number) { return ReadOneScene(file, next, table, number); });
 }
 
 LevelRecord LoadLevelRecord(int levelNumber, bool traceNames) {
-    std::unique_ptr<FileStream> file(OpenFileStream(LevelTableFile, 1));
-    if (!file) ShowFatalError("GameLevel", "File is missing", LevelTableFile);
+    std::unique_ptr<FileStream> file(OpenFileStream(kLevelTableFile, 1));
+    if (!file) ShowFatalError("GameLevel", "File is missing", kLevelTableFile);
     LevelRecord record;
     ReadLevelRecord(file.get(), levelNumber, record, traceNames);
     return record;
 }
 
 SceneRecord LoadSceneRecord(int levelNumber) {
-    std::unique_ptr<FileStream> file(OpenFileStream(SceneTableFile, 1));
-    if (!file) ShowFatalError("GameLevel", "File is missing", SceneTableFile);
+    std::unique_ptr<FileStream> file(OpenFileStream(kSceneTableFile, 1));
+    if (!file) ShowFatalError("GameLevel", "File is missing", kSceneTableFile);
     SceneRecord record;
     ReadSceneRecord(file.get(), levelNumber, record);
     return record;

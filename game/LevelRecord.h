@@ -31,22 +31,22 @@ class FileStream;
 
 // The label, the numbers and the bonus names, as read.
 struct LevelRecord : LevelNumbers {
-    static constexpr int BonusSlotSize = MaxBonusNameLength + 1;  // and the terminator
+    static constexpr int kBonusSlotSize = kMaxBonusNameLength + 1;  // and the terminator
 
     int label = 0;
     int bonusCount = 0;  // names kept in the slots
-    char bonusNames[MaxBonusNames][BonusSlotSize] = {};
+    char bonusNames[kMaxBonusNames][kBonusSlotSize] = {};
 };
 
 struct SceneRecord {
-    static constexpr int NameSize = 256;
+    static constexpr int kNameSize = 256;
 
     int label = 0;
-    char sceneName[NameSize] = {};
+    char sceneName[kNameSize] = {};
 };
 
-extern const char* const LevelTableFile;  // "Data\levels.dat"
-extern const char* const SceneTableFile;  // "Data\levels.bck"
+extern const char* const kLevelTableFile;  // "Data\levels.dat"
+extern const char* const kSceneTableFile;  // "Data\levels.bck"
 
 bool ReadLevelRecord(FileStream* file, int levelNumber, LevelRecord& record, bool traceNames = false);
 bool ReadSceneRecord(FileStream* file, int levelNumber, SceneRecord& record);

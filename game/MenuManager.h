@@ -11,8 +11,8 @@
 // - An activation needs the left button to have been up for 0.3 s in total
 //   since the last one (clickTimer); Escape needs 0.5 s.
 // - Page() is one of MenuPage. Highlighted() is the item under the pointer
-//   on the current page: on the main page its MainRow (NoMainRowHit after a
-//   pass that found none), elsewhere one of the items below; NoItem when the
+//   on the current page: on the main page its MainRow (kNoMainRowHit after a
+//   pass that found none), elsewhere one of the items below; kNoItem when the
 //   page has just opened or nothing is under the pointer.
 // - Every page but the main one goes back to the main page with its back
 //   item or Escape; Escape on the main page quits.
@@ -28,25 +28,25 @@ class Font;
 
 class MenuManager {
 public:
-    enum MenuPage : int { MainPage = 0, OptionsPage = 1, HighScoresPage = 2, NewGamePage = 3 };
+    enum MenuPage : int { kMainPage = 0, kOptionsPage = 1, kHighScoresPage = 2, kNewGamePage = 3 };
     // The main page's rows from the top; a row is also its item. Row 4 is an
     // empty gap between how-to-play and quit.
     enum MainRow : int {
-        StartRow = 0,
-        OptionsRow = 1,
-        HighScoresRow = 2,
-        HowToPlayRow = 3,
-        QuitRow = 5,
-        MakerLinkRow = 6,
-        MainRows = 7,
+        kStartRow = 0,
+        kOptionsRow = 1,
+        kHighScoresRow = 2,
+        kHowToPlayRow = 3,
+        kQuitRow = 5,
+        kMakerLinkRow = 6,
+        kMainRows = 7,
     };
-    static constexpr int NoItem = -1;
-    static constexpr int NoMainRowHit = MainRows;
+    static constexpr int kNoItem = -1;
+    static constexpr int kNoMainRowHit = kMainRows;
     // Items of the other pages.
-    static constexpr int BackItem = 2;  // options, high scores and new game
-    static constexpr int NewGameStartItem = 0;
-    static constexpr int LevelDownItem = 10;
-    static constexpr int LevelUpItem = 11;
+    static constexpr int kBackItem = 2;  // options, high scores and new game
+    static constexpr int kNewGameStartItem = 0;
+    static constexpr int kLevelDownItem = 10;
+    static constexpr int kLevelUpItem = 11;
 
     // A rectangle in screen fractions: (x1, y1) top left, (x2, y2) bottom
     // right; a point is inside only strictly between the edges.
@@ -89,10 +89,10 @@ public:
     int HelpPicture(int i) const { return helpPictures[i]; }
 
 private:
-    static constexpr int HelpPictures = 8;
-    static constexpr int Pips = 5;
-    static constexpr int Difficulties = 3;
-    static constexpr float RepeatRateAtRest = 0.5f;
+    static constexpr int kHelpPictures = 8;
+    static constexpr int kPips = 5;
+    static constexpr int kDifficulties = 3;
+    static constexpr float kRepeatRateAtRest = 0.5f;
 
     void GoToPage(MenuPage p);
     void Highlight(int row);
@@ -112,8 +112,8 @@ private:
     void UpdateBackItem(const Pair& back, const Box& hitBox, float x, float y, bool left);
 
     float clickTimer = 0.0f;
-    MenuPage page = MainPage;
-    int highlighted = NoItem;
+    MenuPage page = kMainPage;
+    int highlighted = kNoItem;
     int clickSound = -1;
     std::unique_ptr<Font> font;
     bool fontReleased = false;
@@ -121,26 +121,26 @@ private:
     float helpTimer = 0.0f;
     bool helpShown = false;
     int selectedLevel = 1;
-    float repeatRate = RepeatRateAtRest;
+    float repeatRate = kRepeatRateAtRest;
     float repeatAccumulator = 0.0f;
     std::unique_ptr<NumberDisplay> levelDisplay;
 
     int picture = 0;
     int panel = 0;
     int logo = 0;
-    Pair mainItems[MainRows];  // by MainRow; the empty row's pair stays 0
+    Pair mainItems[kMainRows];  // by MainRow; the empty row's pair stays 0
     int soundCaption = 0;
     int musicCaption = 0;
     Pair optionsBack;
     int soundMin = 0, soundMax = 0, musicMin = 0, musicMax = 0;
-    int soundPipsOn[Pips] = {}, soundPipsOff[Pips] = {};
-    int musicPipsOn[Pips] = {}, musicPipsOff[Pips] = {};
+    int soundPipsOn[kPips] = {}, soundPipsOff[kPips] = {};
+    int musicPipsOn[kPips] = {}, musicPipsOff[kPips] = {};
     int scoresTitle = 0;
     Pair scoresBack;
     int namePanel = 0;
-    int helpPictures[HelpPictures] = {};
+    int helpPictures[kHelpPictures] = {};
     int difficultyCaption = 0;
-    int difficultyPictures[Difficulties] = {};
+    int difficultyPictures[kDifficulties] = {};
     Pair newGameBack;
     Pair newGameStart;
     Pair difficultyLeft, difficultyRight;

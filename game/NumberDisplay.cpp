@@ -16,7 +16,7 @@ NumberDisplay::NumberDisplay(int value, float left, float top, float right, floa
         float shift = float(count) * 1.02f * width;
         digits[count++] = overlay->CreateSprite(left - shift, top, right - shift, bottom, file);
         value /= 10;
-    } while (value > 0 && count < MaxDigits);
+    } while (value > 0 && count < kMaxDigits);
 
     if (!alignRight) {
         // Overlay units span -1..1 across the screen: twice the screen fraction.

@@ -12,7 +12,7 @@
 
 class NumberDisplay {
 public:
-    static constexpr int MaxDigits = 10;
+    static constexpr int kMaxDigits = 10;
 
     NumberDisplay(int value, float left, float top, float right, float bottom, bool alignRight);
     virtual ~NumberDisplay();
@@ -22,9 +22,9 @@ public:
     // Colour (a << 24) + 0xFFFFFF on every digit.
     void SetAlpha(int a);
     // Sprite id of digit k counted from the least significant; 0 when none.
-    int DigitSprite(int k) const { return (k >= 0 && k < MaxDigits) ? digits[k] : 0; }
+    int DigitSprite(int k) const { return (k >= 0 && k < kMaxDigits) ? digits[k] : 0; }
     int DigitCount() const;
 
 private:
-    int digits[MaxDigits] = {};
+    int digits[kMaxDigits] = {};
 };

@@ -9,7 +9,7 @@ struct KeyEntry {
     const char* name;
 };
 
-constexpr KeyEntry kKeys[InputManager::KeyCount] = {
+constexpr KeyEntry kKeys[InputManager::kKeyCount] = {
     {0x0B, "0"}, {0x02, "1"}, {0x03, "2"}, {0x04, "3"}, {0x05, "4"},
     {0x06, "5"}, {0x07, "6"}, {0x08, "7"}, {0x09, "8"}, {0x0A, "9"},
     {0x0D, "="}, {0x4A, "-"}, {0x37, "*"}, {0xB5, "/"},
@@ -37,12 +37,12 @@ constexpr KeyEntry kKeys[InputManager::KeyCount] = {
 }  // namespace
 
 int KeyIndexToDik(int index) {
-    if (index < 0 || index >= InputManager::KeyCount) return 0;
+    if (index < 0 || index >= InputManager::kKeyCount) return 0;
     return kKeys[index].dik;
 }
 
 const char* InputManager::KeyName(int index) {
-    if (index < 0 || index >= KeyCount) return "";
+    if (index < 0 || index >= kKeyCount) return "";
     return kKeys[index].name;
 }
 

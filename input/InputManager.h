@@ -19,7 +19,7 @@
 
 class InputManager {
 public:
-    static constexpr int KeyCount = 86;
+    static constexpr int kKeyCount = 86;
 
     InputManager() = default;
     InputManager(const InputManager&) = delete;
@@ -44,9 +44,9 @@ protected:
 
 // The key indices the game asks for by name.
 namespace KeyIndex {
-constexpr int T = 24;
-constexpr int O = 28;
-constexpr int Escape = 46;
+constexpr int kT = 24;
+constexpr int kO = 28;
+constexpr int kEscape = 46;
 }  // namespace KeyIndex
 
 // DirectInput key code of a key index, 0 outside 0..85.

@@ -71,8 +71,8 @@ bool PngChunksFit(const uint8_t* p, size_t size) {
 // The kind and the size an image's header claims, read before any decoder
 // allocates for it; false when the header cannot be read.
 bool ReadImageHeader(const uint8_t* p, size_t size, ImageKind& kind, int64_t& width, int64_t& height) {
-    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (size >= 24 && std::memcmp(p, pngSignature, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size >= 24 && std::memcmp(p, kPngSignature, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
         kind = ImageKind::Png;
         width = Be32(p + 16);
         height = Be32(p + 20);
@@ -131,7 +131,7 @@ bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& 
     if (!ReadImageHeader(static_cast<const uint8_t*>(data), size, kind, claimedWidth, claimedHeight)) return false;
     // A few header bytes may claim any size; the decoders would allocate it
     // before finding the data missing.
-    if (claimedWidth < 1 || claimedHeight < 1 || claimedWidth > MaxImageSide || claimedHeight > MaxImageSide)
+    if (claimedWidth < 1 || claimedHeight < 1 || claimedWidth > kMaxImageSide || claimedHeight > kMaxImageSide)
         return false;
     if (kind == ImageKind::Png && !PngChunksFit(static_cast<const uint8_t*>(data), size)) return false;
     StartDecoders();
@@ -145,7 +145,7 @@ bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& 
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) return false;
-    if (argb->w <= 0 || argb->h <= 0 || argb->w > MaxImageSide || argb->h > MaxImageSide) {
+    if (argb->w <= 0 || argb->h <= 0 || argb->w > kMaxImageSide || argb->h > kMaxImageSide) {
         SDL_FreeSurface(argb);
         return false;
     }

@@ -7,9 +7,9 @@
 //   complete image of a known format; never reads outside `data`.
 //   Pixels are A8R8G8B8, row 0 at the top; images without alpha are opaque.
 //   The kind is told by the data's signature (a name's extension plays no
-//   part). An image whose header claims a side above MaxImageSide is
+//   part). An image whose header claims a side above kMaxImageSide is
 //   refused before it is decoded, so a small file never costs more than
-//   MaxImageSide squared texels.
+//   kMaxImageSide squared texels.
 // - Colour key: a texel exactly equal to colourKey (compared as A8R8G8B8,
 //   opaque alpha included) becomes 0x00000000; colourKey 0 keys nothing.
 // - BuildMipChain: levels[0] is the image, each next level halves each side
@@ -30,7 +30,7 @@
 
 namespace platform {
 
-constexpr int64_t MaxImageSide = 4096;
+constexpr int64_t kMaxImageSide = 4096;
 
 struct ImageLevel {
     uint32_t width = 0;

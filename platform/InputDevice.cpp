@@ -289,13 +289,13 @@ int SDLCALL WatchEvent(void*, SDL_Event* event) {
 }  // namespace
 
 int DikFromScancode(int scancode) {
-    static const auto table = [] {
+    static const auto kTable = [] {
         std::vector<std::uint8_t> dik(SDL_NUM_SCANCODES, 0);
         for (const ScancodeToDik& entry : kKeyTable) dik[entry.scancode] = entry.dik;
         return dik;
     }();
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
-    return table[scancode];
+    return kTable[scancode];
 }
 
 std::unique_ptr<InputDevice> CreateInputDevice(InputDeviceKind kind) {

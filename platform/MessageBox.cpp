@@ -7,12 +7,12 @@
 namespace platform {
 
 BoxResult MessageBox(WindowHandle owner, const char* text, const char* caption, BoxButtons buttons, BoxIcon icon) {
-    enum { OkId = 1, YesId = 6, NoId = 7 };
+    enum { kOkId = 1, kYesId = 6, kNoId = 7 };
     const SDL_MessageBoxButtonData ok[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, OkId, "OK"}};
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kOkId, "OK"}};
     const SDL_MessageBoxButtonData yesNo[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, YesId, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, NoId, "No"}};
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kYesId, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kNoId, "No"}};
     SDL_MessageBoxData data;
     SDL_zero(data);
     data.flags = icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
@@ -31,9 +31,9 @@ BoxResult MessageBox(WindowHandle owner, const char* text, const char* caption, 
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) return BoxResult::Failed;
     switch (pressed) {
-    case OkId: return BoxResult::Ok;
-    case YesId: return BoxResult::Yes;
-    case NoId: return BoxResult::No;
+    case kOkId: return BoxResult::Ok;
+    case kYesId: return BoxResult::Yes;
+    case kNoId: return BoxResult::No;
     default: return buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Ok;
     }
 }

@@ -27,7 +27,7 @@ void SDLCALL OnMusicFinished() {
     SDL_Event event;
     SDL_zero(event);
     event.type = type;
-    event.user.code = MusicEventCode;
+    event.user.code = kMusicEventCode;
     SDL_PushEvent(&event);
 }
 
@@ -50,8 +50,8 @@ void HaltQuietly() {
 }  // namespace
 
 std::uint32_t MusicEventType() {
-    static const Uint32 type = SDL_RegisterEvents(1);
-    return type;
+    static const Uint32 kType = SDL_RegisterEvents(1);
+    return kType;
 }
 
 MusicPlayer::~MusicPlayer() { Close(); }

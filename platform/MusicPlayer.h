@@ -6,7 +6,7 @@
 // - Names are the game's (any '\' and letter case, platform/FilePath.h).
 // - When the music reaches its end it stops and a completion is recorded;
 //   for each completion an SDL event of type MusicEventType() (user.code
-//   MusicEventCode) is posted, from the mixer's thread, so that the main
+//   kMusicEventCode) is posted, from the mixer's thread, so that the main
 //   loop can hand it on as the window's music message. TakeCompletion()
 //   then takes the completions one by one on the main thread. Stopping,
 //   closing or replacing the music records no completion and discards the
@@ -18,7 +18,7 @@
 
 namespace platform {
 
-constexpr int MusicEventCode = 0x040A;
+constexpr int kMusicEventCode = 0x040A;
 
 // The registered SDL event type of the music's completion events.
 std::uint32_t MusicEventType();

@@ -42,7 +42,7 @@ constexpr int kViewLayerTextures = 20;
 
 class RenderView : public ObjectView {
 public:
-    static constexpr int LayerTextureCount = kViewLayerTextures;
+    static constexpr int kLayerTextureCount = kViewLayerTextures;
 
     RenderView() = default;
 

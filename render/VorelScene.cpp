@@ -27,7 +27,7 @@
 #include "scene/TextureLayer.h"
 #include "scene/TrackList.h"
 
-static_assert(kViewSingleLightBase + kMaxSceneLights <= SceneObject::ViewCount,
+static_assert(kViewSingleLightBase + kMaxSceneLights <= SceneObject::kViewCount,
               "every kept light's single-light view has a slot");
 
 struct VorelScene::LoadStats {

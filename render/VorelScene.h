@@ -64,7 +64,7 @@ struct NameFlags {
 
 class VorelScene : public DrawableScene, public ModelScene {
 public:
-    static constexpr int AtlasSize = 128;
+    static constexpr int kAtlasSize = 128;
 
     VorelScene();
     VorelScene(const VorelScene&) = delete;

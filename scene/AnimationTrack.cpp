@@ -58,7 +58,7 @@ void RotationTrack::SetKey(int index, float angle, float x, float y, float z) {
     if (!ValidKey(index)) return;
     if (index == 0) {
         rawKeys[0] = {0.0f, 1.0f, 0.0f, 0.0f};
-        absolute[0] = Reference;
+        absolute[0] = kReference;
         return;
     }
     rawKeys[index] = {angle, x, y, z};

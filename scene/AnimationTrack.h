@@ -73,7 +73,7 @@ class RotationTrack : public AnimationTrack {
 public:
     // The reference orientation every rotation track starts from: a half
     // turn about X.
-    static constexpr Quaternion Reference{0.0f, 1.0f, 0.0f, 0.0f};
+    static constexpr Quaternion kReference{0.0f, 1.0f, 0.0f, 0.0f};
 
     RotationTrack() = default;
     AnimationTrack* Clone() const override { return new RotationTrack(*this); }
@@ -87,7 +87,7 @@ public:
 private:
     std::vector<std::array<float, 4>> rawKeys;
     std::vector<Quaternion> absolute;
-    Quaternion current = Reference;
+    Quaternion current = kReference;
 };
 
 class ScaleTrack : public AnimationTrack {

@@ -50,7 +50,7 @@ ObjectGroup* BspReader::Read(const char* fileName) {
 
     Trace(0, "******** BEGIN");
     Trace(0, "Reading BSP File...");
-    uint8_t header[8 + LumpCount * 8];
+    uint8_t header[8 + kLumpCount * 8];
     if (stream->Read(header, sizeof header) != static_cast<int>(sizeof header)) {
         Trace(0, "BSP: %s is too short for its header", fileName);
         Trace(0, "******** END");
@@ -59,28 +59,28 @@ ObjectGroup* BspReader::Read(const char* fileName) {
     char magic[5] = {};
     std::memcpy(magic, header, 4);
     Trace(0, "Magic: %s, Version: %d", magic, I32(header + 4));
-    for (int i = 0; i < LumpCount; ++i) {
+    for (int i = 0; i < kLumpCount; ++i) {
         lumps[i].offset = U32(header + 8 + i * 8);
         lumps[i].length = U32(header + 12 + i * 8);
     }
 
-    const Lump& vertexLump = lumps[VertexLump];
-    std::vector<uint8_t> bytes = ReadLump(*stream, VertexLump, vertexLump.offset, vertexLump.length, fileSize);
-    vertexCount = static_cast<int>(bytes.size() / VertexRecordSize);
+    const Lump& vertexLump = lumps[kVertexLump];
+    std::vector<uint8_t> bytes = ReadLump(*stream, kVertexLump, vertexLump.offset, vertexLump.length, fileSize);
+    vertexCount = static_cast<int>(bytes.size() / kVertexRecordSize);
     positions.resize(static_cast<size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
-        const uint8_t* r = bytes.data() + static_cast<size_t>(i) * VertexRecordSize;
+        const uint8_t* r = bytes.data() + static_cast<size_t>(i) * kVertexRecordSize;
         positions[i] = Vector3(F32(r), F32(r + 8), F32(r + 4));
     }
     Trace(0, "Total vertexes in file: %d", vertexCount);
 
-    const Lump& faceLump = lumps[FaceLump];
-    faceRecords = ReadLump(*stream, FaceLump, faceLump.offset, faceLump.length, fileSize);
-    faceCount = static_cast<int>(faceRecords.size() / FaceRecordSize);
+    const Lump& faceLump = lumps[kFaceLump];
+    faceRecords = ReadLump(*stream, kFaceLump, faceLump.offset, faceLump.length, fileSize);
+    faceCount = static_cast<int>(faceRecords.size() / kFaceRecordSize);
     Trace(0, "Total faces in file: %d", faceCount);
 
-    const Lump& meshLump = lumps[MeshVertexLump];
-    bytes = ReadLump(*stream, MeshVertexLump, meshLump.offset, meshLump.length, fileSize);
+    const Lump& meshLump = lumps[kMeshVertexLump];
+    bytes = ReadLump(*stream, kMeshVertexLump, meshLump.offset, meshLump.length, fileSize);
     meshVertices.resize(bytes.size() / 4);
     for (size_t i = 0; i < meshVertices.size(); ++i) meshVertices[i] = I32(bytes.data() + i * 4);
 
@@ -89,13 +89,13 @@ ObjectGroup* BspReader::Read(const char* fileName) {
     int damaged = 0;
     // Faces may all name the same mesh-vertex range, which would let a small
     // file build a huge mesh; every range of a sound file is used about once.
-    const int64_t budget = MeshVertexReuse * static_cast<int64_t>(meshVertices.size());
+    const int64_t budget = kMeshVertexReuse * static_cast<int64_t>(meshVertices.size());
     int64_t taken = 0;
     int cut = 0;
     std::vector<Vector3> vertices;
     std::vector<int> indices;
     for (int f = 0; f < faceCount; ++f) {
-        const uint8_t* r = faceRecords.data() + static_cast<size_t>(f) * FaceRecordSize;
+        const uint8_t* r = faceRecords.data() + static_cast<size_t>(f) * kFaceRecordSize;
         const int32_t type = I32(r + 8);
         if (type != 1 && type != 3) continue;
         const int64_t firstVertex = I32(r + 12);
@@ -133,7 +133,7 @@ ObjectGroup* BspReader::Read(const char* fileName) {
     if (damaged > 0) Trace(0, "BSP: %d faces of %s name vertices that are not in the file; skipped", damaged, fileName);
     if (cut > 0)
         Trace(0, "BSP: %d faces of %s reuse mesh vertices beyond %d times the %zu in the file; skipped", cut, fileName,
-              MeshVertexReuse, meshVertices.size());
+              kMeshVertexReuse, meshVertices.size());
 
     positions.clear();
     faceRecords.clear();

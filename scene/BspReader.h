@@ -14,7 +14,7 @@
 //   the file is cut there, and a face naming a mesh vertex or vertex that is
 //   not in the file is skipped; each case writes a "BSP:" trace line.
 // - What a file can make is bounded by its size: the faces together take at
-//   most MeshVertexReuse times as many mesh vertices as lump 11 holds; faces
+//   most kMeshVertexReuse times as many mesh vertices as lump 11 holds; faces
 //   beyond that budget are skipped, in file order, with one "BSP:" line.
 #pragma once
 
@@ -27,13 +27,13 @@ class ObjectGroup;
 
 class BspReader {
 public:
-    static constexpr int LumpCount = 17;
-    static constexpr int VertexLump = 10;
-    static constexpr int MeshVertexLump = 11;
-    static constexpr int FaceLump = 13;
-    static constexpr int VertexRecordSize = 44;
-    static constexpr int FaceRecordSize = 104;
-    static constexpr int MeshVertexReuse = 2;
+    static constexpr int kLumpCount = 17;
+    static constexpr int kVertexLump = 10;
+    static constexpr int kMeshVertexLump = 11;
+    static constexpr int kFaceLump = 13;
+    static constexpr int kVertexRecordSize = 44;
+    static constexpr int kFaceRecordSize = 104;
+    static constexpr int kMeshVertexReuse = 2;
 
     ObjectGroup* Read(const char* fileName);
 
@@ -43,7 +43,7 @@ private:
         uint32_t length = 0;
     };
 
-    Lump lumps[LumpCount];
+    Lump lumps[kLumpCount];
     std::vector<Vector3> positions;
     std::vector<uint8_t> faceRecords;
     std::vector<int32_t> meshVertices;

@@ -25,7 +25,7 @@ PlaneSide ClassifyPoint(const Vector3& p, const Vector3& planePoint, const Vecto
 float IntersectRayPlane(const Vector3& origin, const Vector3& direction, const Vector3& planePoint,
                         const Vector3& planeNormal) {
     float denominator = Dot(planeNormal, direction);
-    if (denominator == 0.0f) return NoHitDistance;
+    if (denominator == 0.0f) return kNoHitDistance;
     float numerator = Dot(planeNormal, origin) - Dot(planeNormal, planePoint);
     return -(numerator / denominator);
 }
@@ -39,7 +39,7 @@ float IntersectRaySphere(const Vector3& origin, const Vector3& unitDirection, co
     double v = double(q.x) * unitDirection.x + double(q.y) * unitDirection.y +
                double(q.z) * unitDirection.z;
     double d = radius * radius - (cSquared - v * v);
-    if (d < 0.0) return SphereMissDistance;
+    if (d < 0.0) return kSphereMissDistance;
     return static_cast<float>(v - std::sqrt(d));
 }
 

@@ -5,9 +5,9 @@
 // - ClassifyPoint compares exactly: a point on the plane is OnPlane, the
 //   smallest distance off it is Behind or InFront. 3 is never returned.
 // - IntersectRayPlane returns the distance along the ray in units of the
-//   direction, or NoHitDistance (-10000.0) when the ray is parallel.
+//   direction, or kNoHitDistance (-10000.0) when the ray is parallel.
 // - IntersectRaySphere takes a unit direction and returns the distance to the
-//   first crossing, SphereMissDistance (-100.0) on a miss; a ray starting
+//   first crossing, kSphereMissDistance (-100.0) on a miss; a ray starting
 //   inside the sphere gives a negative distance that is not the miss value.
 // - ClosestPointOnTriangle looks at the edges only (ab, bc, ca); ties go to
 //   the earlier edge.
@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-constexpr float NoHitDistance = -10000.0f;
-constexpr float SphereMissDistance = -100.0f;
+constexpr float kNoHitDistance = -10000.0f;
+constexpr float kSphereMissDistance = -100.0f;
 
 enum class PlaneSide { Behind = 1, InFront = 2, OnPlane = 4 };
 

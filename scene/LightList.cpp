@@ -2,7 +2,7 @@
 
 int LightList::Add(PointLight* light) {
     if (!light) return 0;
-    for (int i = 0; i < Capacity; ++i) {
+    for (int i = 0; i < kCapacity; ++i) {
         if (!lights[i]) {
             lights[i] = light;
             return ++count;

@@ -14,7 +14,7 @@
 
 class LightList {
 public:
-    static constexpr int Capacity = 100;
+    static constexpr int kCapacity = 100;
 
     LightList() = default;
     LightList(const LightList&) = delete;
@@ -24,12 +24,12 @@ public:
     int Add(PointLight* light);
     void Clear();
     int Count() const { return count; }
-    PointLight* Light(int i) const { return i >= 0 && i < Capacity ? lights[i] : nullptr; }
+    PointLight* Light(int i) const { return i >= 0 && i < kCapacity ? lights[i] : nullptr; }
     uint32_t Ambient() const { return ambient; }
     void SetAmbient(uint32_t colour) { ambient = colour; }
 
 private:
-    PointLight* lights[Capacity] = {};
+    PointLight* lights[kCapacity] = {};
     int count = 0;
     uint32_t ambient = 0;
 };

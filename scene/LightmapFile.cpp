@@ -51,11 +51,11 @@ bool LightmapFile::Word(size_t& at, uint32_t& out) const {
 bool LightmapFile::ReadEntry(int k, int layers, Blocks& blocks) const {
     for (auto& block : blocks) block.reset();
     if (k < 0 || k >= entryCount || layers < 1) return false;
-    const uint64_t budget = static_cast<uint64_t>(DecodeReuse) * bytes.size();
+    const uint64_t budget = static_cast<uint64_t>(kDecodeReuse) * bytes.size();
     if (decoded >= budget) {
         // Spent: later entries are not even decoded, so the time stays bounded too.
         Trace(0, "Lightmap file: entry %d of %s reuses blocks beyond %d times the file's %zu bytes; the object gets "
-              "no lightmap", k, name.c_str(), DecodeReuse, bytes.size());
+              "no lightmap", k, name.c_str(), kDecodeReuse, bytes.size());
         return false;
     }
     size_t at = 8 + static_cast<size_t>(k) * 4;
@@ -104,7 +104,7 @@ bool LightmapFile::ReadEntry(int k, int layers, Blocks& blocks) const {
         decoded = budget;
         for (auto& block : blocks) block.reset();
         Trace(0, "Lightmap file: entry %d of %s reuses blocks beyond %d times the file's %zu bytes; the object gets "
-              "no lightmap", k, name.c_str(), DecodeReuse, bytes.size());
+              "no lightmap", k, name.c_str(), kDecodeReuse, bytes.size());
         return false;
     }
     decoded += entryBytes;

@@ -16,7 +16,7 @@
 // - Nothing is ever read outside the bytes of the file.
 // - Entries may name the same block; to keep what a small file can make
 //   bounded by its size, the entries read together decode at most
-//   DecodeReuse times the file's bytes. The first entry beyond that, and
+//   kDecodeReuse times the file's bytes. The first entry beyond that, and
 //   every entry read after it, gives false and one trace line each.
 #pragma once
 
@@ -36,7 +36,7 @@ public:
     };
     using Blocks = std::array<std::optional<Block>, 6>;
 
-    static constexpr int DecodeReuse = 2;
+    static constexpr int kDecodeReuse = 2;
 
     bool Open(const char* name);
     int EntryCount() const { return entryCount; }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int S = LightmapPageSize;
+constexpr int kS = kLightmapPageSize;
 
 struct Entry {
     LightmapImage* image;
@@ -57,7 +57,7 @@ struct Packing {
             if (!block->HasTexels()) return;
             const int w = block->width, h = block->height;
             for (int k = 0; k < h; ++k)
-                for (int l = 0; l < w; ++l) page->texels[(y0 + k) * S + x0 + l] = block->texels[k * w + l];
+                for (int l = 0; l < w; ++l) page->texels[(y0 + k) * kS + x0 + l] = block->texels[k * w + l];
 
             chosen.owner->SetLightmap(layerIndex, page);
             auto sameOwner = [&](const Entry& e) { return e.owner == chosen.owner; };
@@ -70,8 +70,8 @@ struct Packing {
                 float* u = coordinates->U();
                 float* v = coordinates->V();
                 for (int i = 0; i < coordinates->Count(); ++i) {
-                    u[i] = float(x0 + 1) / S + u[i] * float(w - 2) / S;
-                    v[i] = float(y0 + 1) / S + v[i] * float(h - 2) / S;
+                    u[i] = float(x0 + 1) / kS + u[i] * float(w - 2) / kS;
+                    v[i] = float(y0 + 1) / kS + v[i] * float(h - 2) / kS;
                 }
             }
             Region(x0 + w, y0, x1, y0 + h);
@@ -80,7 +80,7 @@ struct Packing {
     }
 };
 
-bool FitsAPage(const Entry& e) { return e.image->width <= S && e.image->height <= S; }
+bool FitsAPage(const Entry& e) { return e.image->width <= kS && e.image->height <= kS; }
 
 }  // namespace
 
@@ -121,7 +121,7 @@ void ProjectLightmap(TextureLayer& layer, const MeshObject& object) {
 }
 
 int PackLightmaps(const std::vector<LightmapOwner*>& objects, int lightCount, std::vector<LightmapImage*>& pages) {
-    Trace(0, "< Optimizing lightmaps (max size: %d)...", S);
+    Trace(0, "< Optimizing lightmaps (max size: %d)...", kS);
     const int layerKinds = 2 * lightCount + 3;
     int lightmapped = 0;
     for (LightmapOwner* object : objects)
@@ -144,11 +144,11 @@ int PackLightmaps(const std::vector<LightmapOwner*>& objects, int lightCount, st
 
             pageCount = 0;
             for (;;) {
-                auto* page = new LightmapImage(S, S);
+                auto* page = new LightmapImage(kS, kS);
                 page->isPage = true;
                 pages.push_back(page);
                 Packing packing{j, page, byWidth, byHeight};
-                packing.Region(0, 0, S, S);
+                packing.Region(0, 0, kS, kS);
                 ++pageCount;
                 if (!collected) break;
                 bool anyFits = std::any_of(byWidth.begin(), byWidth.end(), FitsAPage) ||

@@ -39,7 +39,7 @@ public:
     virtual TextureLayer* LightmapCoordinates(int index) const = 0;
 };
 
-constexpr int LightmapPageSize = 128;
+constexpr int kLightmapPageSize = 128;
 
 void ProjectLightmap(TextureLayer& layer, const MeshObject& object);
 int PackLightmaps(const std::vector<LightmapOwner*>& objects, int lightCount, std::vector<LightmapImage*>& pages);

@@ -10,15 +10,15 @@
 namespace {
 
 // Vertices within this distance of each other share their normal.
-constexpr float NearSquared = 1e-10f;
+constexpr float kNearSquared = 1e-10f;
 
 // Coinciding vertices are found through a grid whose cells are far wider
 // than the matching distance, so the matches of a vertex nearly always lie
-// in its own cell (and at most in the cells within Reach of it on each
+// in its own cell (and at most in the cells within kReach of it on each
 // axis); this keeps the normal computation close to linear on big scenes.
-constexpr double CellSize = 1.0 / 4096.0;
+constexpr double kCellSize = 1.0 / 4096.0;
 // Above the largest coordinate difference of two matching vertices.
-constexpr double Reach = 2e-5;
+constexpr double kReach = 2e-5;
 
 struct CellKey {
     int64_t x, y, z;
@@ -29,7 +29,7 @@ int64_t CellIndex(double value) {
     // Far-out and invalid coordinates share the outermost cells; the exact
     // distance test below still decides every match.
     const double limit = 1e15;
-    double cell = std::floor(value / CellSize);
+    double cell = std::floor(value / kCellSize);
     if (!(cell > -limit)) return cell != cell ? static_cast<int64_t>(limit) + 2 : -static_cast<int64_t>(limit);
     if (cell > limit) return static_cast<int64_t>(limit);
     return static_cast<int64_t>(cell);
@@ -42,7 +42,7 @@ CellKey CellOf(const Vector3& v, double shift) {
 
 bool Near(const Vector3& a, const Vector3& b) {
     Vector3 d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z < NearSquared;
+    return d.x * d.x + d.y * d.y + d.z * d.z < kNearSquared;
 }
 
 Vector3 Rotated(const Vector3& v, const Vector3& x, const Vector3& y, const Vector3& z) {
@@ -76,11 +76,11 @@ bool ShallowDot(float d) { return d > 0.8f && d < 0.99f; }
 // Anything that is not a unit vector (degenerate, non-finite) is tried
 // against everything, as the pairwise rule would.
 bool AnyShallowPair(const std::vector<Vector3>& normals) {
-    constexpr double CapRadius = 4.0 * 3.14159265358979323846 / 180.0;
+    constexpr double kCapRadius = 4.0 * 3.14159265358979323846 / 180.0;
     // Covers the float error of a dot product of two near-unit vectors.
-    constexpr double Margin = 1e-3;
-    const double nearEdge = std::acos(0.99) - Margin;
-    const double farEdge = std::acos(0.8) + Margin;
+    constexpr double kMargin = 1e-3;
+    const double nearEdge = std::acos(0.99) - kMargin;
+    const double farEdge = std::acos(0.8) + kMargin;
     auto angle = [](const Vector3& a, const Vector3& b) {
         double d = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
         double la = std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z);
@@ -107,7 +107,7 @@ bool AnyShallowPair(const std::vector<Vector3>& normals) {
             if (ShallowDot(Dot(centre, n))) return true;
             if (home < 0) {
                 double a = angle(centre, n);
-                if (a <= CapRadius) {
+                if (a <= kCapRadius) {
                     home = c;
                     homeAngle = a;
                 }
@@ -276,8 +276,8 @@ void MeshObject::ComputeNormals() {
     std::vector<int> touching;
     for (int p = 0; p < positionCount; ++p) {
         const Vector3& v = localVertices[firstVertexAt[p]];
-        const CellKey low = CellOf(v, -Reach);
-        const CellKey high = CellOf(v, Reach);
+        const CellKey low = CellOf(v, -kReach);
+        const CellKey high = CellOf(v, kReach);
         touching.clear();
         for (int64_t x = low.x; x <= high.x; ++x)
             for (int64_t y = low.y; y <= high.y; ++y)

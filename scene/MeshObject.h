@@ -26,7 +26,7 @@
 //   SweepSphere(start, end, r) is how far a sphere of radius r at start can
 //   move towards end before touching a face: |end − start|·1.00001 when
 //   nothing is in reach, negative (−1.001 × the distance to back up) when
-//   the sphere already cuts a face, NoHitDistance when not collidable; the
+//   the sphere already cuts a face, kNoHitDistance when not collidable; the
 //   out values describe the nearest contact.
 //   IntersectSegment(a, b) finds the nearest face hit on the line from a
 //   towards b, faces beyond b included once the segment passes the

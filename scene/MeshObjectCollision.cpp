@@ -10,7 +10,7 @@ namespace {
 
 // 2-bit code per axis of the body's oriented local box: 0 below, 1 within,
 // 2 above (with a small tolerance); 21 means inside on all three axes.
-constexpr int InsideCode = 21;
+constexpr int kInsideCode = 21;
 
 int BoxCode(const Vector3& v, const MeshObject& box) {
     const float tolerance = 0.00001f;
@@ -29,7 +29,7 @@ int BoxCode(const Vector3& v, const MeshObject& box) {
 
 // Whether a triangle with these vertex codes may reach into the box.
 bool MayTouch(int c0, int c1, int c2) {
-    if (c0 == InsideCode || c1 == InsideCode || c2 == InsideCode) return true;
+    if (c0 == kInsideCode || c1 == kInsideCode || c2 == kInsideCode) return true;
     for (int k = 0; k < 3; ++k) {
         int a = (c0 >> (2 * k)) & 3, b = (c1 >> (2 * k)) & 3, c = (c2 >> (2 * k)) & 3;
         if (a == b && b == c && a != 1) return false;
@@ -83,7 +83,7 @@ void ClipToPlane(const std::vector<Vector3>& in, const Vector3& planePoint, cons
 
 float MeshObject::SweepSphere(const Vector3& start, const Vector3& end, float r, Vector3& outSphereContact,
                               Vector3& outPoint, Vector3& outNormal) const {
-    if (!collidable) return NoHitDistance;
+    if (!collidable) return kNoHitDistance;
     Vector3 dir = end - start;
     const float reach = dir.Length() * 1.00001f;
     dir.Normalise();

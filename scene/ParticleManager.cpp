@@ -48,7 +48,7 @@ void ParticleManager::RemoveEmitter(ParticleEmitter* emitter) {
 
 bool ParticleManager::Refill(const ParticleBehaviour* maker) {
     int made = 0;
-    for (; made < PoolBatch; ++made) {
+    for (; made < kPoolBatch; ++made) {
         Particle* p = maker != nullptr ? maker->CreateParticle() : new (std::nothrow) Particle();
         if (p == nullptr) break;
         p->inUse = 0;

@@ -34,8 +34,8 @@ class ParticleEmitter;
 
 class ParticleManager {
 public:
-    static constexpr int EmitterSlots = 50;
-    static constexpr int PoolBatch = 1024;
+    static constexpr int kEmitterSlots = 50;
+    static constexpr int kPoolBatch = 1024;
 
     ParticleManager() = default;
     ParticleManager(const ParticleManager&) = delete;
@@ -55,7 +55,7 @@ public:
     const Particle* FirstLive() const { return liveHead; }
     // Null for empty slots and for slots outside 0-49.
     ParticleEmitter* Emitter(int slot) const {
-        return slot >= 0 && slot < EmitterSlots ? emitters[slot] : nullptr;
+        return slot >= 0 && slot < kEmitterSlots ? emitters[slot] : nullptr;
     }
 
 private:
@@ -76,5 +76,5 @@ private:
     Particle* poolTail = nullptr;
     int liveCount = 0;
     int poolCount = 0;
-    ParticleEmitter* emitters[EmitterSlots] = {};
+    ParticleEmitter* emitters[kEmitterSlots] = {};
 };

@@ -14,40 +14,40 @@
 
 namespace {
 
-constexpr long BufferSize = 64000;
-constexpr long HeaderSize = 6;
+constexpr long kBufferSize = 64000;
+constexpr long kHeaderSize = 6;
 // Nesting deeper than any real file is treated as damage rather than
 // followed down the stack.
-constexpr int MaxDepth = 32;
+constexpr int kMaxDepth = 32;
 
 enum ChunkId : uint16_t {
-    ColourFloat = 0x0010,
-    Colour24 = 0x0011,
-    MasterScale = 0x0100,
-    AmbientLight = 0x2100,
-    MeshData = 0x3D3D,
-    MeshVersion = 0x3D3E,
-    NamedObject = 0x4000,
-    TriangleMesh = 0x4100,
-    VertexList = 0x4110,
-    FaceList = 0x4120,
-    FaceMaterial = 0x4130,
-    TextureCoordinates = 0x4140,
-    Light = 0x4600,
-    CameraChunk = 0x4700,
-    MaterialName = 0xA000,
-    MaterialDiffuse = 0xA020,
-    MaterialSpecular = 0xA030,
-    TextureMap = 0xA220,
-    MapFileName = 0xA300,
-    MaterialBlock = 0xAFFF,
-    Keyframer = 0xB000,
-    ObjectNode = 0xB002,
-    KeyframerHeader = 0xB00A,
-    NodeHeader = 0xB010,
-    PositionTrackChunk = 0xB020,
-    RotationTrackChunk = 0xB021,
-    ScaleTrackChunk = 0xB022,
+    kColourFloat = 0x0010,
+    kColour24 = 0x0011,
+    kMasterScale = 0x0100,
+    kAmbientLight = 0x2100,
+    kMeshData = 0x3D3D,
+    kMeshVersion = 0x3D3E,
+    kNamedObject = 0x4000,
+    kTriangleMesh = 0x4100,
+    kVertexList = 0x4110,
+    kFaceList = 0x4120,
+    kFaceMaterial = 0x4130,
+    kTextureCoordinates = 0x4140,
+    kLight = 0x4600,
+    kCameraChunk = 0x4700,
+    kMaterialName = 0xA000,
+    kMaterialDiffuse = 0xA020,
+    kMaterialSpecular = 0xA030,
+    kTextureMap = 0xA220,
+    kMapFileName = 0xA300,
+    kMaterialBlock = 0xAFFF,
+    kKeyframer = 0xB000,
+    kObjectNode = 0xB002,
+    kKeyframerHeader = 0xB00A,
+    kNodeHeader = 0xB010,
+    kPositionTrackChunk = 0xB020,
+    kRotationTrackChunk = 0xB021,
+    kScaleTrackChunk = 0xB022,
 };
 
 uint8_t ColourByte(float value) {
@@ -70,7 +70,7 @@ float RangeFromName(const std::string& name) {
 
 }  // namespace
 
-Reader3ds::Reader3ds() : buffer(BufferSize) {}
+Reader3ds::Reader3ds() : buffer(kBufferSize) {}
 
 Reader3ds::~Reader3ds() { DeleteTrackList(); }
 
@@ -98,7 +98,7 @@ bool Reader3ds::Take(void* out, long count, long end) {
         if (position < bufferStart || position >= bufferStart + bufferFill) {
             if (position != bufferStart + bufferFill) stream->Seek(static_cast<int>(position), 0);
             bufferStart = position;
-            int got = stream->Read(buffer.data(), static_cast<int>(BufferSize));
+            int got = stream->Read(buffer.data(), static_cast<int>(kBufferSize));
             bufferFill = got > 0 ? got : 0;
             if (bufferFill == 0) {
                 endOfFile = true;
@@ -189,8 +189,8 @@ ObjectGroup* Reader3ds::Read(const char* fileName, bool wantTextures) {
         uint16_t id;
         long start, end;
         if (!ReadHeader(fileSize, id, start, end)) break;
-        if (!collectTracks && id == Keyframer) break;
-        if (id == AmbientLight) Trace(0, "Ambient");
+        if (!collectTracks && id == kKeyframer) break;
+        if (id == kAmbientLight) Trace(0, "Ambient");
         HandleChunk(id, start, end, 0);
     }
 
@@ -211,7 +211,7 @@ bool Reader3ds::ReadHeader(long limit, uint16_t& id, long& start, long& end) {
     uint32_t length = 0;
     id = 0;
     if (!TakeU16(id, limit) || !TakeU32(length, limit)) return false;
-    if (length < HeaderSize) {
+    if (length < kHeaderSize) {
         Damaged("length below the header size", id, start);
         return false;
     }
@@ -224,7 +224,7 @@ bool Reader3ds::ReadHeader(long limit, uint16_t& id, long& start, long& end) {
 }
 
 void Reader3ds::ReadSubChunks(long end, int depth) {
-    while (!endOfFile && position + HeaderSize <= end) {
+    while (!endOfFile && position + kHeaderSize <= end) {
         uint16_t id;
         long start, childEnd;
         if (!ReadHeader(end, id, start, childEnd)) break;
@@ -233,7 +233,7 @@ void Reader3ds::ReadSubChunks(long end, int depth) {
 }
 
 void Reader3ds::HandleChunk(uint16_t id, long start, long end, int depth) {
-    if (depth > MaxDepth) {
+    if (depth > kMaxDepth) {
         Damaged("nesting too deep", id, start);
         SkipTo(end);
         return;
@@ -249,13 +249,13 @@ void Reader3ds::HandleChunk(uint16_t id, long start, long end, int depth) {
 
 Reader3ds::Outcome Reader3ds::HandleOwnData(uint16_t id, long end) {
     switch (id) {
-        case ColourFloat: {
+        case kColourFloat: {
             float r, g, b;
             if (!TakeFloat(r, end) || !TakeFloat(g, end) || !TakeFloat(b, end)) return Outcome::Damaged;
             if (lightMode) SetLightColour(ColourByte(r), ColourByte(g), ColourByte(b));
             return Outcome::SubChunks;
         }
-        case Colour24: {
+        case kColour24: {
             uint8_t rgb[3];
             if (!Take(rgb, 3, end)) return Outcome::Damaged;
             if (lightMode && lightStored) {
@@ -266,39 +266,39 @@ Reader3ds::Outcome Reader3ds::HandleOwnData(uint16_t id, long end) {
             }
             return Outcome::SubChunks;
         }
-        case MasterScale:
-        case MeshVersion: {
+        case kMasterScale:
+        case kMeshVersion: {
             uint32_t ignored;
             if (!TakeU32(ignored, end)) return Outcome::Damaged;
             return Outcome::SubChunks;
         }
-        case AmbientLight: {
+        case kAmbientLight: {
             uint8_t rgb[3] = {};
             long remaining = end - position;
             if (!Take(rgb, 3, end)) return Outcome::Damaged;
             Trace(0, "Ambient: %d %d %d %d", rgb[0], rgb[1], rgb[2], static_cast<int>(remaining - 3));
             return Outcome::Done;
         }
-        case MeshData:
-        case TriangleMesh:
-        case TextureMap:
-        case MaterialBlock:
-        case Keyframer:
-        case ObjectNode:
+        case kMeshData:
+        case kTriangleMesh:
+        case kTextureMap:
+        case kMaterialBlock:
+        case kKeyframer:
+        case kObjectNode:
             return Outcome::SubChunks;
-        case NamedObject:
+        case kNamedObject:
             currentName = TakeString(end);
             return Outcome::SubChunks;
-        case VertexList: return ReadVertexList(end);
-        case FaceList: return ReadFaceList(end);
-        case FaceMaterial: return ReadFaceMaterial(end);
-        case TextureCoordinates: return ReadTextureCoordinates(end);
-        case Light: return ReadLight(end);
-        case CameraChunk: return ReadCamera(end);
-        case MaterialName: {
+        case kVertexList: return ReadVertexList(end);
+        case kFaceList: return ReadFaceList(end);
+        case kFaceMaterial: return ReadFaceMaterial(end);
+        case kTextureCoordinates: return ReadTextureCoordinates(end);
+        case kLight: return ReadLight(end);
+        case kCameraChunk: return ReadCamera(end);
+        case kMaterialName: {
             std::string materialName = TakeString(end);
-            if (static_cast<int>(materials.size()) >= MaxMaterials) {
-                if (!materialLimitTraced) Trace(0, "3ds: more than %d materials in %s; the rest are ignored", MaxMaterials, fileLabel.c_str());
+            if (static_cast<int>(materials.size()) >= kMaxMaterials) {
+                if (!materialLimitTraced) Trace(0, "3ds: more than %d materials in %s; the rest are ignored", kMaxMaterials, fileLabel.c_str());
                 materialLimitTraced = true;
                 materialStored = false;
                 return Outcome::Done;
@@ -307,22 +307,22 @@ Reader3ds::Outcome Reader3ds::HandleOwnData(uint16_t id, long end) {
             materialStored = true;
             return Outcome::Done;
         }
-        case MaterialDiffuse:
+        case kMaterialDiffuse:
             pendingDiffuse = true;
             return Outcome::SubChunks;
-        case MaterialSpecular:
+        case kMaterialSpecular:
             pendingSpecular = true;
             return Outcome::SubChunks;
-        case MapFileName: {
+        case kMapFileName: {
             std::string file = TakeString(end);
             if (materialStored && !materials.empty()) materials.back().texturePath = directory + file;
             return Outcome::Done;
         }
-        case KeyframerHeader: return Outcome::Done;
-        case NodeHeader: return ReadNodeHeader(end);
-        case PositionTrackChunk:
-        case RotationTrackChunk:
-        case ScaleTrackChunk: return ReadTrack(id, end);
+        case kKeyframerHeader: return Outcome::Done;
+        case kNodeHeader: return ReadNodeHeader(end);
+        case kPositionTrackChunk:
+        case kRotationTrackChunk:
+        case kScaleTrackChunk: return ReadTrack(id, end);
         default: return Outcome::Done;
     }
 }
@@ -442,8 +442,8 @@ Reader3ds::Outcome Reader3ds::ReadLight(long end) {
     lightStored = false;
     float x, y, z;
     if (!TakeFloat(x, end) || !TakeFloat(y, end) || !TakeFloat(z, end)) return Outcome::Damaged;
-    if (lightCount >= MaxLights) {
-        if (!lightLimitTraced) Trace(0, "3ds: more than %d lights in %s; the rest are ignored", MaxLights, fileLabel.c_str());
+    if (lightCount >= kMaxLights) {
+        if (!lightLimitTraced) Trace(0, "3ds: more than %d lights in %s; the rest are ignored", kMaxLights, fileLabel.c_str());
         lightLimitTraced = true;
         return Outcome::SubChunks;
     }
@@ -494,15 +494,15 @@ Reader3ds::Outcome Reader3ds::ReadTrack(uint16_t id, long end) {
     uint16_t keys = 0;
     TakeU16(keys, end);
     SkipTo(position + 2);
-    const long keySize = id == RotationTrackChunk ? 22 : 18;
+    const long keySize = id == kRotationTrackChunk ? 22 : 18;
     if (position + long(keys) * keySize > end) return Outcome::Damaged;
 
     AnimationTrack* track = nullptr;
     if (keys > 1) {
-        if (id == PositionTrackChunk) {
+        if (id == kPositionTrackChunk) {
             track = new PositionTrack();
             Trace(0, "Create Pos track: %d keys", keys);
-        } else if (id == RotationTrackChunk) {
+        } else if (id == kRotationTrackChunk) {
             track = new RotationTrack();
             Trace(0, "Create Rotation track: %d keys", keys);
         } else {
@@ -517,12 +517,12 @@ Reader3ds::Outcome Reader3ds::ReadTrack(uint16_t id, long end) {
         TakeU16(frame, end);
         SkipTo(position + 4);
         float v[4] = {};
-        for (int k = 0; k < (id == RotationTrackChunk ? 4 : 3); ++k) TakeFloat(v[k], end);
+        for (int k = 0; k < (id == kRotationTrackChunk ? 4 : 3); ++k) TakeFloat(v[k], end);
         if (!track) continue;
         track->SetKeyFrame(i, frame);
-        if (id == PositionTrackChunk)
+        if (id == kPositionTrackChunk)
             static_cast<PositionTrack*>(track)->SetKey(i, {v[0], v[2], v[1]});
-        else if (id == ScaleTrackChunk)
+        else if (id == kScaleTrackChunk)
             static_cast<ScaleTrack*>(track)->SetKey(i, {v[0], v[2], v[1]});
         else
             static_cast<RotationTrack*>(track)->SetKey(i, v[0], v[1], v[3], -v[2]);

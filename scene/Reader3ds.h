@@ -42,8 +42,8 @@ class TrackList;
 
 class Reader3ds {
 public:
-    static constexpr int MaxLights = 100;
-    static constexpr int MaxMaterials = 100;
+    static constexpr int kMaxLights = 100;
+    static constexpr int kMaxMaterials = 100;
 
     Reader3ds();
     ~Reader3ds();
@@ -64,7 +64,7 @@ public:
     int GetLightCount() const { return lightCount; }
     Camera& GetCamera() { return camera; }
     TrackList* GetTrackList() const { return trackList; }
-    // The materials read (at most MaxMaterials), and the texture path each
+    // The materials read (at most kMaxMaterials), and the texture path each
     // names, the file's folder in front ("" when none).
     int GetMaterialCount() const { return static_cast<int>(materials.size()); }
     std::string GetMaterialTexture(int i) const {
@@ -116,7 +116,7 @@ private:
     bool texturesWanted = false;
 
     TrackList* trackList = nullptr;
-    PointLight lights[MaxLights];
+    PointLight lights[kMaxLights];
     int lightCount = 0;
     bool lightStored = false;  // the last light chunk produced a light
     Camera camera;

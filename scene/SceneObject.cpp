@@ -26,7 +26,7 @@ bool SceneObject::ClipAgainst(const SceneObject*, Vector3*, int, int& outCount) 
 void SceneObject::BakeTransform() {}
 
 float SceneObject::SweepSphere(const Vector3&, const Vector3&, float, Vector3&, Vector3&, Vector3&) const {
-    return NoHitDistance;
+    return kNoHitDistance;
 }
 
 float SceneObject::SizeZ() const { return std::fabs(size.z); }
@@ -109,7 +109,7 @@ ObjectView* SceneObject::View(int i) const {
 }
 
 void SceneObject::SetView(int i, ObjectView* view) {
-    if (!view || i < 0 || i >= ViewCount) return;
+    if (!view || i < 0 || i >= kViewCount) return;
     if (views.empty()) views.reserve(4);
     auto at = std::lower_bound(views.begin(), views.end(), i,
                                [](const std::pair<int, ObjectView*>& entry, int slot) { return entry.first < slot; });

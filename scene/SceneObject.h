@@ -12,7 +12,7 @@
 //   RefreshView(i) draws view i when present. Only the slots in use take
 //   memory: most objects have a few views or none.
 // - The collision queries answer "no contact" here (ClipAgainst: count 0 and
-//   true; SweepSphere: NoHitDistance; ContainsPoint and IntersectSegment:
+//   true; SweepSphere: kNoHitDistance; ContainsPoint and IntersectSegment:
 //   false); meshes and groups override them.
 // - Translate records the previous position; MoveLocal moves the previous
 //   position along with the position.
@@ -34,7 +34,7 @@
 
 class SceneObject : public RigidBody {
 public:
-    static constexpr int ViewCount = 100;
+    static constexpr int kViewCount = 100;
 
     SceneObject() = default;
     SceneObject(const SceneObject&) = delete;
@@ -51,7 +51,7 @@ public:
     // Makes the current world geometry the local geometry (meshes).
     virtual void BakeTransform();
     // How far a sphere at start can move towards end before it touches the
-    // object; NoHitDistance when it is not collidable.
+    // object; kNoHitDistance when it is not collidable.
     virtual float SweepSphere(const Vector3& start, const Vector3& end, float radius,
                               Vector3& outSphereContact, Vector3& outPoint, Vector3& outNormal) const;
     virtual float SizeZ() const;

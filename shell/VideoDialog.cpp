@@ -8,7 +8,7 @@ using namespace platform;
 
 namespace {
 
-const ResolutionEntry kResolutions[ResolutionCount] = {
+const ResolutionEntry kResolutions[kResolutionCount] = {
     {"320 x 200", 320, 200}, {"400 x 300", 400, 300}, {"640 x 480", 640, 480},
     {"800 x 600", 800, 600}, {"1024 x 768", 1024, 768},
 };
@@ -34,7 +34,7 @@ const DialogTemplate kTemplate = {"Hollowmarch Video Settings", 262, 121, kContr
 const DialogTemplate& VideoDialogTemplate() { return kTemplate; }
 
 const ResolutionEntry& Resolution(int index) {
-    return kResolutions[index >= 0 && index < ResolutionCount ? index : 2];
+    return kResolutions[index >= 0 && index < kResolutionCount ? index : 2];
 }
 
 LResult VideoDialogProcedure(DialogHandle dialog, unsigned message, WParam wParam, LParam) {
@@ -56,7 +56,7 @@ LResult VideoDialogProcedure(DialogHandle dialog, unsigned message, WParam wPara
             settings->SetShadows(IsDialogButtonChecked(dialog, IDC_SHADOWS));
             const int index = ComboSelection(dialog, IDC_RESOLUTION);
             settings->SetResolutionIndex(index);
-            if (index >= 0 && index < ResolutionCount) {
+            if (index >= 0 && index < kResolutionCount) {
                 shell.screenWidth = kResolutions[index].width;
                 shell.screenHeight = kResolutions[index].height;
             }

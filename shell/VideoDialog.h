@@ -27,5 +27,5 @@ struct ResolutionEntry {
     int width;
     int height;
 };
-constexpr int ResolutionCount = 5;
+constexpr int kResolutionCount = 5;
 const ResolutionEntry& Resolution(int index);

@@ -9,18 +9,18 @@
 
 namespace {
 
-constexpr int AntFrames = 19;
-constexpr float AntFrameRate = 60.0f;
-constexpr float JumpSpeed = 50.0f;
-constexpr float Gravity = 90.0f;
-constexpr float BlinkDepth = -200.0f;
+constexpr int kAntFrames = 19;
+constexpr float kAntFrameRate = 60.0f;
+constexpr float kJumpSpeed = 50.0f;
+constexpr float kGravity = 90.0f;
+constexpr float kBlinkDepth = -200.0f;
 
 }  // namespace
 
 Ant::Ant(ActorHost& actorHost, int pathNumber)
     : host(actorHost), model(std::make_unique<GameModel>("Data\\ant1.3ds", actorHost.Scene())), walker(*model) {
-    model->SetFrameCount(AntFrames);
-    model->SetFrameRate(AntFrameRate);
+    model->SetFrameCount(kAntFrames);
+    model->SetFrameRate(kAntFrameRate);
     PathWalker::ShadowFromBodyOnly(*model);
     hitSound = host.LoadSound("Sounds\\hit.wav");
     path = host.Path(pathNumber);
@@ -62,8 +62,8 @@ void Ant::Update(float dt) {
     if (knocked) {
         knockTimer += dt;
         int k = static_cast<int>(knockTimer * 10.0f);
-        offset = (k % 2 != 0) ? BlinkDepth : 0.0f;
-        verticalSpeed -= dt * Gravity;
+        offset = (k % 2 != 0) ? kBlinkDepth : 0.0f;
+        verticalSpeed -= dt * kGravity;
         height += dt * verticalSpeed;
         if (height < 0.0f) {
             offset = 0.0f;
@@ -82,6 +82,6 @@ void Ant::KnockOver() {
     if (knocked) return;
     host.PlaySound(hitSound);
     knocked = true;
-    verticalSpeed = JumpSpeed;
+    verticalSpeed = kJumpSpeed;
     knockTimer = 0.0f;
 }

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr int ButterflyFrames = 30;
-constexpr float ButterflyFrameRate = 120.0f;
-constexpr float FlightSpeed = 15.0f;
-constexpr float FlightHeight = 30.0f;
-const Vector3 WaitingPlace(300.0f, 0.0f, 300.0f);
+constexpr int kButterflyFrames = 30;
+constexpr float kButterflyFrameRate = 120.0f;
+constexpr float kFlightSpeed = 15.0f;
+constexpr float kFlightHeight = 30.0f;
+const Vector3 kWaitingPlace(300.0f, 0.0f, 300.0f);
 
 }  // namespace
 
@@ -20,9 +20,9 @@ Butterfly::Butterfly(ActorHost& host, int pathNumber)
     : model(std::make_unique<GameModel>("Data\\butterfly1.3ds", host.Scene())),
       walker(*model),
       path(host.Path(pathNumber)) {
-    model->SetFrameCount(ButterflyFrames);
-    model->SetFrameRate(ButterflyFrameRate);
-    model->SetPosition(WaitingPlace);
+    model->SetFrameCount(kButterflyFrames);
+    model->SetFrameRate(kButterflyFrameRate);
+    model->SetPosition(kWaitingPlace);
     model->AddToScene();
 }
 
@@ -31,9 +31,9 @@ Butterfly::~Butterfly() { model->RemoveFromScene(); }
 void Butterfly::Update(float dt) {
     // Without a path it stays where it waits.
     if (!path) return;
-    distance += dt * FlightSpeed;
+    distance += dt * kFlightSpeed;
     // Past the end the path carries on along its last segment, which is
     // where the butterfly should go: it never lands by itself, so the
     // walker's answer does not matter here.
-    walker.Step(dt, *path, distance, FlightHeight);
+    walker.Step(dt, *path, distance, kFlightHeight);
 }

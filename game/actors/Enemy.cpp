@@ -10,17 +10,17 @@
 
 namespace {
 
-constexpr int EnemyFrames = 19;
-constexpr float EnemyFrameRate = 45.0f;
-constexpr float StunTime = 1.0f;
-constexpr float BlinkDepth = -200.0f;
+constexpr int kEnemyFrames = 19;
+constexpr float kEnemyFrameRate = 45.0f;
+constexpr float kStunTime = 1.0f;
+constexpr float kBlinkDepth = -200.0f;
 
 }  // namespace
 
 Enemy::Enemy(ActorHost& actorHost, int pathNumber)
     : host(actorHost), model(std::make_unique<GameModel>("Data\\en1.3ds", actorHost.Scene())), walker(*model) {
-    model->SetFrameCount(EnemyFrames);
-    model->SetFrameRate(EnemyFrameRate);
+    model->SetFrameCount(kEnemyFrames);
+    model->SetFrameRate(kEnemyFrameRate);
     PathWalker::ShadowFromBodyOnly(*model);
     hitSound = host.LoadSound("Sounds\\hit2.wav");
     path = host.Path(pathNumber);
@@ -52,7 +52,7 @@ void Enemy::Update(float dt) {
     if (stunned) {
         stunTimer += dt;
         int k = static_cast<int>(stunTimer * 15.0f);
-        if (k % 2 != 0) offset = BlinkDepth;
+        if (k % 2 != 0) offset = kBlinkDepth;
     }
 
     bool onPath = walker.Step(dt, *path, distance, offset, PathWalker::Facing::Backwards);
@@ -60,7 +60,7 @@ void Enemy::Update(float dt) {
     if (!stunned)
         if (Ant* ant = host.AntTouching(*model)) ant->KnockOver();
 
-    if (!onPath || (stunned && stunTimer > StunTime)) {
+    if (!onPath || (stunned && stunTimer > kStunTime)) {
         active = false;
         walker.Leave();
     }

@@ -18,18 +18,18 @@
 
 namespace {
 
-constexpr float FoodSpin = 7.0f;
-constexpr float RockSpin = 2.0f;
-constexpr float FoodReach = 2.8f;
-constexpr float RockReach = 2.5f;
-constexpr float CollectRadius = 2.5f;
-constexpr float SceneryRadius = 0.1f;
-constexpr float PickUpRadius = 3.0f;
-constexpr float RockRestSeconds = 0.1f;
-constexpr float FoodWaitSeconds = 5.0f;
-constexpr int FedPoints = 25;
-constexpr int CoinValue = 50;
-constexpr float DustSeconds = 0.2f;
+constexpr float kFoodSpin = 7.0f;
+constexpr float kRockSpin = 2.0f;
+constexpr float kFoodReach = 2.8f;
+constexpr float kRockReach = 2.5f;
+constexpr float kCollectRadius = 2.5f;
+constexpr float kSceneryRadius = 0.1f;
+constexpr float kPickUpRadius = 3.0f;
+constexpr float kRockRestSeconds = 0.1f;
+constexpr float kFoodWaitSeconds = 5.0f;
+constexpr int kFedPoints = 25;
+constexpr int kCoinValue = 50;
+constexpr float kDustSeconds = 0.2f;
 
 // The two meshes every projectile copies. They are read once for the whole
 // run, and a file that cannot be read is not asked for again, so a missing
@@ -117,14 +117,14 @@ void Projectile::Update(float dt) {
 
 void Projectile::UpdateInFlight(float dt) {
     const bool food = kind == FoodKind::Food;
-    Vector3 step = direction * (dt * (food ? FoodSpeed : RockSpeed));
+    Vector3 step = direction * (dt * (food ? kFoodSpeed : kRockSpeed));
     if (bouncing) {
         verticalSpeed -= dt * 100.0f;
         step.y = verticalSpeed * dt;
     }
 
-    if (position.y + step.y >= GroundHeight) {
-        float da = dt * (food ? FoodSpin : RockSpin);
+    if (position.y + step.y >= kGroundHeight) {
+        float da = dt * (food ? kFoodSpin : kRockSpin);
         spinAngle += da;
         if (mesh) mesh->Rotate(Turn(da, spinAxis));
     } else {
@@ -132,12 +132,12 @@ void Projectile::UpdateInFlight(float dt) {
         // ground the fraction lies in [0, 1); from below it (a throw that
         // starts under the ground, or one with no fall) it would point
         // elsewhere or divide by zero, and the piece just rises to the ground.
-        float k = step.y < 0.0f ? (GroundHeight - position.y) / step.y : 0.0f;
+        float k = step.y < 0.0f ? (kGroundHeight - position.y) / step.y : 0.0f;
         if (!(k >= 0.0f)) k = 0.0f;
         k = std::min(k, 1.0f);
         step.x *= k;
         step.z *= k;
-        step.y = GroundHeight - position.y;
+        step.y = kGroundHeight - position.y;
         StartDust();
         landed = true;
         // It comes to rest the way up it was thrown.
@@ -145,19 +145,19 @@ void Projectile::UpdateInFlight(float dt) {
     }
 
     Vector3 next = position + step;
-    if (!food && (host.CollectBonusNear(position, CollectRadius) || host.CollectBonusNear(next, CollectRadius))) {
+    if (!food && (host.CollectBonusNear(position, kCollectRadius) || host.CollectBonusNear(next, kCollectRadius))) {
         landed = true;
         done = true;
         step = step * 0.5f;
     }
-    if (host.SceneryOnSegment(position, next, SceneryRadius)) {
+    if (host.SceneryOnSegment(position, next, kSceneryRadius)) {
         landed = true;
         if (!food) done = true;
         step = step * 0.4f;
     }
     next = position + step;
 
-    const float reach = food ? FoodReach : RockReach;
+    const float reach = food ? kFoodReach : kRockReach;
     Ant* ant = host.AntOnSegment(position, next, reach);
     if (!ant) ant = host.AntNear(position, reach);
     if (!ant) ant = host.AntNear(next, reach);
@@ -187,12 +187,12 @@ void Projectile::UpdateInFlight(float dt) {
 void Projectile::UpdateOnGround(float dt) {
     if (kind == FoodKind::Rock) {
         groundTimer += dt;
-        if (groundTimer > RockRestSeconds) done = true;
+        if (groundTimer > kRockRestSeconds) done = true;
         return;
     }
 
     if (!carrier) {
-        if (Ant* ant = host.AntNear(position, PickUpRadius)) {
+        if (Ant* ant = host.AntNear(position, kPickUpRadius)) {
             carrier = ant;
             if (ant->IsFed()) {
                 // An ant carries one piece at a time: a second one is lost.
@@ -202,13 +202,13 @@ void Projectile::UpdateOnGround(float dt) {
                 ant->SetFed();
                 host.AddFed();
                 Vector3 spot = ant->Model().Position() + Vector3(0.0f, 3.0f, 0.0f);
-                host.AddPopup(spot, FedPoints);
-                host.AddScore(FedPoints);
-                if (ant->DropsCoin()) host.AddBonus(spot, Unit(ant->Forward()), CoinValue, "Data\\coin.3ds");
+                host.AddPopup(spot, kFedPoints);
+                host.AddScore(kFedPoints);
+                if (ant->DropsCoin()) host.AddBonus(spot, Unit(ant->Forward()), kCoinValue, "Data\\coin.3ds");
             }
         } else {
             groundTimer += dt;
-            if (groundTimer > FoodWaitSeconds) done = true;
+            if (groundTimer > kFoodWaitSeconds) done = true;
             return;
         }
     }
@@ -247,5 +247,5 @@ void Projectile::StartDust() {
     dust->SetBehaviour(new BurstBehaviour());
     // The dust manager owns the burst from here on and lets it fade out
     // even after this projectile is gone.
-    StartBurst(host.Dust(), dust, DustSeconds);
+    StartBurst(host.Dust(), dust, kDustSeconds);
 }

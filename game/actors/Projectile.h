@@ -35,9 +35,9 @@ class Projectile {
 public:
     // Flight speeds in units per second, and the height every piece comes
     // down to; the scripted player leads its throws by them.
-    static constexpr float FoodSpeed = 220.0f;
-    static constexpr float RockSpeed = 190.0f;
-    static constexpr float GroundHeight = 2.0f;
+    static constexpr float kFoodSpeed = 220.0f;
+    static constexpr float kRockSpeed = 190.0f;
+    static constexpr float kGroundHeight = 2.0f;
 
     Projectile(ActorHost& host, FoodKind kind, const Vector3& start, const Vector3& direction);
     virtual ~Projectile();

@@ -12,20 +12,20 @@ namespace {
 
 // Half the field's width (x) and depth (z): the popup places its digits as
 // if the camera looked straight down on the whole field.
-constexpr float FieldHalfWidth = 47.0f;
-constexpr float FieldHalfDepth = 40.0f;
-constexpr float DigitHalfWidth = 0.017f;
-constexpr float DigitHalfHeight = 0.03f;
-constexpr float LifeSeconds = 2.0f;
-constexpr float SparkSeconds = 0.2f;
+constexpr float kFieldHalfWidth = 47.0f;
+constexpr float kFieldHalfDepth = 40.0f;
+constexpr float kDigitHalfWidth = 0.017f;
+constexpr float kDigitHalfHeight = 0.03f;
+constexpr float kLifeSeconds = 2.0f;
+constexpr float kSparkSeconds = 0.2f;
 
 }  // namespace
 
 ScorePopup::ScorePopup(ActorHost& host, const Vector3& p, int value) : position(p + Vector3(0.0f, 5.0f, 0.0f)) {
-    float fx = (FieldHalfWidth + p.x) / (2.0f * FieldHalfWidth);
-    float fy = 1.0f - (FieldHalfDepth + p.z) / (2.0f * FieldHalfDepth);
-    digits = std::make_unique<NumberDisplay>(value, fx - DigitHalfWidth, fy - DigitHalfHeight, fx + DigitHalfWidth,
-                                             fy + DigitHalfHeight, false);
+    float fx = (kFieldHalfWidth + p.x) / (2.0f * kFieldHalfWidth);
+    float fy = 1.0f - (kFieldHalfDepth + p.z) / (2.0f * kFieldHalfDepth);
+    digits = std::make_unique<NumberDisplay>(value, fx - kDigitHalfWidth, fy - kDigitHalfHeight, fx + kDigitHalfWidth,
+                                             fy + kDigitHalfHeight, false);
 
     SphereEmitter* sparks = new SphereEmitter();
     sparks->SetSphere(position, 2.0f);
@@ -39,14 +39,14 @@ ScorePopup::ScorePopup(ActorHost& host, const Vector3& p, int value) : position(
     // The spark manager owns the burst from here on; it is alive until that
     // manager's next update, so the first sparks can still be made now and
     // show in the frame the points were scored.
-    if (StartBurst(host.Sparks(), sparks, SparkSeconds)) sparks->Emit(SparkSeconds);
+    if (StartBurst(host.Sparks(), sparks, kSparkSeconds)) sparks->Emit(kSparkSeconds);
 }
 
 ScorePopup::~ScorePopup() = default;
 
 void ScorePopup::Update(float dt) {
     age += dt;
-    float faded = std::min(age / LifeSeconds, 1.0f);
+    float faded = std::min(age / kLifeSeconds, 1.0f);
     digits->SetAlpha(int((1.0f - faded) * 255.0f));
-    if (age > LifeSeconds) done = true;
+    if (age > kLifeSeconds) done = true;
 }

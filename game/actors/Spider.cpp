@@ -16,7 +16,7 @@ constexpr float kDoneAfterHit = 0.2f;
 }  // namespace
 
 Spider::Spider(ActorHost& owner, const Vector3& position)
-    : BonusObject(owner, kValue, position + Vector3(0.0f, StartHeight, 0.0f), Vector3(), "Data\\spider.3ds",
+    : BonusObject(owner, kValue, position + Vector3(0.0f, kStartHeight, 0.0f), Vector3(), "Data\\spider.3ds",
                   false, false) {}
 
 void Spider::Update(float dt) {

@@ -18,7 +18,7 @@
 
 class Spider : public BonusObject {
 public:
-    static constexpr float StartHeight = 100.0f;
+    static constexpr float kStartHeight = 100.0f;
 
     Spider(ActorHost& host, const Vector3& position);
 

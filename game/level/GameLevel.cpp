@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr float EnemyPathMinimum = 50.0f;
+constexpr float kEnemyPathMinimum = 50.0f;
 
 OverlayManager* Overlay() { return GetGameManager()->Overlay(); }
 
@@ -201,7 +201,7 @@ void GameLevel::ReleaseStep() {
                 break;
             }
         const AntPath* path = Path(pathNumber);
-        if (enemy && path && (path->Point(path->PointCount() - 1) - path->Point(0)).Length() > EnemyPathMinimum)
+        if (enemy && path && (path->Point(path->PointCount() - 1) - path->Point(0)).Length() > kEnemyPathMinimum)
             enemy->Start(pathNumber);
     }
     ++nextAnt;
@@ -282,14 +282,14 @@ void GameLevel::AimAt(float x, float y, Vector3& start, Vector3& direction) cons
     GetRenderer()->GetSize(width, height);
     const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
     const Vector3 eye = camera.Position();
-    start = eye + camera.Look() * AimDistance + camera.Right() * (AimHalfHeight * aspect * (2.0f * x - 1.0f)) +
-            camera.Up() * (AimHalfHeight * (1.0f - 2.0f * y));
+    start = eye + camera.Look() * kAimDistance + camera.Right() * (kAimHalfHeight * aspect * (2.0f * x - 1.0f)) +
+            camera.Up() * (kAimHalfHeight * (1.0f - 2.0f * y));
     direction = start - eye;
 }
 
 void GameLevel::HandleInput() {
     if (over) return;
-    if (GetInputManager()->IsKeyDown(KeyIndex::O)) {
+    if (GetInputManager()->IsKeyDown(KeyIndex::kO)) {
         fed = record.requiredFed;
         hits = record.requiredHits;
     }
@@ -302,12 +302,12 @@ void GameLevel::HandleInput() {
     Vector3 start;
     Vector3 direction;
     AimAt(x, y, start, direction);
-    if (left && foodCooldown > ThrowCooldown && foodLeft > 0) {
+    if (left && foodCooldown > kThrowCooldown && foodLeft > 0) {
         projectiles.push_back(std::make_unique<Projectile>(*this, FoodKind::Food, start, direction));
         foodCooldown = 0.0f;
         ConsumeFood();
     }
-    if (right && rockCooldown > ThrowCooldown) {
+    if (right && rockCooldown > kThrowCooldown) {
         projectiles.push_back(std::make_unique<Projectile>(*this, FoodKind::Rock, start, direction));
         rockCooldown = 0.0f;
     }
@@ -345,8 +345,8 @@ void GameLevel::DrawPathDisplay() {
     renderer->SetStageTexture(0, sparkTexture);
     renderer->SetBlend(true, BlendFactor::SrcAlpha, BlendFactor::One);
 
-    static constexpr float U[6] = {0.99f, 0.01f, 0.99f, 0.99f, 0.01f, 0.01f};
-    static constexpr float V[6] = {0.01f, 0.01f, 0.99f, 0.99f, 0.01f, 0.99f};
+    static constexpr float kU[6] = {0.99f, 0.01f, 0.99f, 0.99f, 0.01f, 0.01f};
+    static constexpr float kV[6] = {0.01f, 0.01f, 0.99f, 0.99f, 0.01f, 0.99f};
     const Vector3 r = camera.Right() * 2.0f;
     const Vector3 u = camera.Up() * 2.0f;
     VorelViewDXTextured1 batch;
@@ -356,7 +356,7 @@ void GameLevel::DrawPathDisplay() {
         for (int i = 0; i < path.PointCount(); ++i) {
             const Vector3 c = path.Point(i) + Vector3(0.0f, 2.0f, 0.0f);
             Vector3 corners[6] = {c + r - u, c - r - u, c + r + u, c + r + u, c - r - u, c - r + u};
-            batch.AddTriangles(corners, U, V, 2, colour);
+            batch.AddTriangles(corners, kU, kV, 2, colour);
         }
     }
     batch.Flush();
@@ -439,12 +439,12 @@ bool GameLevel::SceneryOnSegment(const Vector3& start, const Vector3& end, float
 
 void GameLevel::StartPathDisplay() {
     pathDisplay = true;
-    pathDisplayLeft = PathDisplaySeconds;
+    pathDisplayLeft = kPathDisplaySeconds;
 }
 
 void GameLevel::StartSlowMotion() {
     slowMotion = true;
-    slowMotionLeft = SlowMotionSeconds;
+    slowMotionLeft = kSlowMotionSeconds;
 }
 
 ParticleRenderer* GameLevel::Dust() { return LevelEffects::Dust(); }
@@ -452,5 +452,5 @@ ParticleRenderer* GameLevel::Sparks() { return LevelEffects::Sparks(); }
 ParticleRenderer* GameLevel::Clouds() { return LevelEffects::Clouds(); }
 const AntPath* GameLevel::Path(int n) { return GetAntPathSet()->Path(n); }
 
-const Ant* GameLevel::AntSlot(int i) const { return i >= 0 && i < AntSlots ? ants[i].get() : nullptr; }
-const Enemy* GameLevel::EnemySlot(int i) const { return i >= 0 && i < EnemySlots ? enemies[i].get() : nullptr; }
+const Ant* GameLevel::AntSlot(int i) const { return i >= 0 && i < kAntSlots ? ants[i].get() : nullptr; }
+const Enemy* GameLevel::EnemySlot(int i) const { return i >= 0 && i < kEnemySlots ? enemies[i].get() : nullptr; }

@@ -51,18 +51,18 @@ class VorelScene;
 
 class GameLevel : public Level, public ActorHost {
 public:
-    static constexpr int AntSlots = 6;
-    static constexpr int EnemySlots = 4;
-    static constexpr int OutcomeSlots = 8;
-    static constexpr int MeterSlots = 6;
-    static constexpr float PathDisplaySeconds = 12.0f;
-    static constexpr float SlowMotionSeconds = 6.0f;
-    // A throw starts on a plane AimDistance in front of the eye, across
-    // 2 AimHalfHeight units of height (times the aspect ratio of width), and
-    // the same button throws again once ThrowCooldown seconds have passed.
-    static constexpr float AimDistance = 20.0f;
-    static constexpr float AimHalfHeight = 10.0f;
-    static constexpr float ThrowCooldown = 0.5f;
+    static constexpr int kAntSlots = 6;
+    static constexpr int kEnemySlots = 4;
+    static constexpr int kOutcomeSlots = 8;
+    static constexpr int kMeterSlots = 6;
+    static constexpr float kPathDisplaySeconds = 12.0f;
+    static constexpr float kSlowMotionSeconds = 6.0f;
+    // A throw starts on a plane kAimDistance in front of the eye, across
+    // 2 kAimHalfHeight units of height (times the aspect ratio of width), and
+    // the same button throws again once kThrowCooldown seconds have passed.
+    static constexpr float kAimDistance = 20.0f;
+    static constexpr float kAimHalfHeight = 10.0f;
+    static constexpr float kThrowCooldown = 0.5f;
 
     explicit GameLevel(int levelNumber);
     ~GameLevel() override;
@@ -136,8 +136,8 @@ public:
     const std::list<std::unique_ptr<ScorePopup>>& Popups() const { return popups; }
     const std::list<std::unique_ptr<BonusObject>>& Bonuses() const { return bonusObjects; }
     const ParticleRenderer* Snow() const { return snow.get(); }
-    int OutcomeSprite(int slot) const { return slot >= 0 && slot < OutcomeSlots ? outcomeSprites[slot] : -1; }
-    int MeterSprite(int slot) const { return slot >= 0 && slot < MeterSlots ? meterSprites[slot] : -1; }
+    int OutcomeSprite(int slot) const { return slot >= 0 && slot < kOutcomeSlots ? outcomeSprites[slot] : -1; }
+    int MeterSprite(int slot) const { return slot >= 0 && slot < kMeterSlots ? meterSprites[slot] : -1; }
     // The outcome screen's wasted percentage and bonus (once shown).
     int WastedPercent() const { return wastedPercent; }
     int WasteBonus() const { return wasteBonus; }
@@ -169,8 +169,8 @@ private:
     std::list<std::unique_ptr<Projectile>> projectiles;
     std::list<std::unique_ptr<ScorePopup>> popups;
     std::list<std::unique_ptr<BonusObject>> bonusObjects;
-    std::unique_ptr<Ant> ants[AntSlots];
-    std::unique_ptr<Enemy> enemies[EnemySlots];
+    std::unique_ptr<Ant> ants[kAntSlots];
+    std::unique_ptr<Enemy> enemies[kEnemySlots];
     std::unique_ptr<Butterfly> butterfly;
 
     float levelTime = 0.0f;
@@ -183,14 +183,14 @@ private:
     bool wastedShown = false;
     int foodLeft = 0;
     float antSpeed = 0.0f;
-    int outcomeSprites[OutcomeSlots];
+    int outcomeSprites[kOutcomeSlots];
     float outcomeTimer = 0.0f;
-    std::unique_ptr<NumberDisplay> outcomeNumbers[OutcomeSlots];
+    std::unique_ptr<NumberDisplay> outcomeNumbers[kOutcomeSlots];
     int wastedPercent = 0;
     int wasteBonus = 0;
     float foodCooldown = 0.0f;
     float rockCooldown = 0.0f;
-    int meterSprites[MeterSlots];
+    int meterSprites[kMeterSlots];
     bool pathDisplay = false;
     float pathDisplayLeft = 0.0f;
     Texture* sparkTexture = nullptr;

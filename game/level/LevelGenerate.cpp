@@ -48,8 +48,8 @@ void GameLevel::Generate(bool restart) {
     }
 
     {
-        std::unique_ptr<FileStream> file(OpenFileStream(LevelTableFile, 1));
-        if (!file) ShowFatalError("GameLevel", "File is missing", LevelTableFile);
+        std::unique_ptr<FileStream> file(OpenFileStream(kLevelTableFile, 1));
+        if (!file) ShowFatalError("GameLevel", "File is missing", kLevelTableFile);
         TraceTo("tracegame.txt", 0, "\t* Level: %d", levelNumber);
         ReadLevelRecord(file.get(), levelNumber, record, true);
     }

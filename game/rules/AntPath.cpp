@@ -94,7 +94,7 @@ Vector3 AntPathSet::RandomPoint(bool endPoint, const Vector3* keepAway, int keep
 }
 
 void AntPathSet::BuildPathSet(float xMin, float xMax, float zMin, float zMax) {
-    table.Fill(Seed);
+    table.Fill(kSeed);
     for (auto& path : paths) {
         Vector3 control[3];
         control[0] = RandomPoint(true, control, 0);
@@ -113,7 +113,7 @@ void AntPathSet::BuildPathSet(float xMin, float xMax, float zMin, float zMax) {
 }
 
 const AntPath* AntPathSet::Path(int index) const {
-    if (!built || index < 0 || index >= PathCount) return nullptr;
+    if (!built || index < 0 || index >= kPathCount) return nullptr;
     return paths[index].get();
 }
 

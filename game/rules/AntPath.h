@@ -52,9 +52,9 @@ private:
 
 class AntPathSet {
 public:
-    static constexpr int PathCount = 40;
-    static constexpr int PointsPerPath = 18;
-    static constexpr int Seed = 1007;
+    static constexpr int kPathCount = 40;
+    static constexpr int kPointsPerPath = 18;
+    static constexpr int kSeed = 1007;
 
     void BuildPathSet(float xMin, float xMax, float zMin, float zMax);
     const AntPath* Path(int index) const;
@@ -67,7 +67,7 @@ private:
     Vector3 RandomPoint(bool endPoint, const Vector3* keepAway, int keepAwayCount);
 
     RandomTable table;
-    std::unique_ptr<AntPath> paths[PathCount];
+    std::unique_ptr<AntPath> paths[kPathCount];
     bool built = false;
 };
 

@@ -12,16 +12,16 @@
 
 namespace {
 
-const char* const BallMesh = "Data\\ball.3ds";
-const char* const StoneMesh = "Data\\stone1.3ds";
-const char* const GrassMesh = "Data\\grass1.3ds";
-const char* const Plant1Mesh = "Data\\plant1.3ds";
-const char* const Plant2Mesh = "Data\\plant2.3ds";
-const char* const Plant3Mesh = "Data\\plant3.3ds";
+const char* const kBallMesh = "Data\\ball.3ds";
+const char* const kStoneMesh = "Data\\stone1.3ds";
+const char* const kGrassMesh = "Data\\grass1.3ds";
+const char* const kPlant1Mesh = "Data\\plant1.3ds";
+const char* const kPlant2Mesh = "Data\\plant2.3ds";
+const char* const kPlant3Mesh = "Data\\plant3.3ds";
 
 // A slot filled by hand may lack its terminator; never read past the slot.
-std::string_view SlotName(const char (&slot)[LevelRecord::BonusSlotSize]) {
-    return std::string_view(slot, strnlen(slot, LevelRecord::BonusSlotSize));
+std::string_view SlotName(const char (&slot)[LevelRecord::kBonusSlotSize]) {
+    return std::string_view(slot, strnlen(slot, LevelRecord::kBonusSlotSize));
 }
 
 bool Has(std::string_view name, const char* word) { return name.find(word) != std::string_view::npos; }
@@ -40,7 +40,7 @@ public:
     // towards the bound: past it the table has offered every pair it holds.
     Vector3 Place(float distance, bool border) {
         Vector3 point;
-        for (int attempt = 0; attempt < RandomTable::Size; ++attempt) {
+        for (int attempt = 0; attempt < RandomTable::kSize; ++attempt) {
             float rx = Draw();
             float rz = Draw();
             point = Vector3((2.0f * rx - 1.0f) * halfX, 0.0f, (2.0f * rz - 1.0f) * halfZ);
@@ -50,7 +50,7 @@ public:
                 return point;
             }
         }
-        Attempts(RandomTable::Size);
+        Attempts(RandomTable::kSize);
         ++layout.placementsCut;
         return point;
     }
@@ -88,27 +88,27 @@ private:
 void LayOutScenery(const LevelRecord& record, int names, Generator& g) {
     for (int n = 0; n < names; ++n) {
         if (!Has(SlotName(record.bonusNames[n]), "ball")) continue;
-        ScenerySpot& ball = g.AddScenery(BallMesh, g.Place(8.0f, true));
+        ScenerySpot& ball = g.AddScenery(kBallMesh, g.Place(8.0f, true));
         ball.angle = g.Draw() * 4.0f;
     }
     for (int i = 0; i < record.stones; ++i) {
-        ScenerySpot& stone = g.AddScenery(StoneMesh, g.Place(8.0f, false));
+        ScenerySpot& stone = g.AddScenery(kStoneMesh, g.Place(8.0f, false));
         stone.scale = 1.0f - g.Draw() * 0.3f;
         stone.angle = g.Draw() * 4.0f;
     }
     for (int i = 0; i < record.grass; ++i) {
         Vector3 position = g.Place(7.0f, float(record.grass) * 0.7f > float(i));
         g.Draw();  // the mesh choice: both of its meshes are the same tuft
-        ScenerySpot& grass = g.AddScenery(GrassMesh, position);
+        ScenerySpot& grass = g.AddScenery(kGrassMesh, position);
         grass.angle = g.Draw() * 4.0f;
     }
     for (int i = 0; i < record.plants; ++i) {
         Vector3 position = g.Place(5.0f, true);
-        ScenerySpot& plant = g.AddScenery(g.Draw() > 0.5f ? Plant1Mesh : Plant2Mesh, position);
+        ScenerySpot& plant = g.AddScenery(g.Draw() > 0.5f ? kPlant1Mesh : kPlant2Mesh, position);
         plant.angle = g.Draw() * 4.0f;
     }
     for (int i = 0; i < record.plants3; ++i) {
-        ScenerySpot& plant = g.AddScenery(Plant3Mesh, g.Place(4.0f, false));
+        ScenerySpot& plant = g.AddScenery(kPlant3Mesh, g.Place(4.0f, false));
         plant.angle = g.Draw() * 4.0f;
     }
 }
@@ -131,7 +131,7 @@ void LayOutSchedule(const LevelRecord& record, int ants, Generator& g, LevelLayo
             if (i == 0) break;
             bool differs = path != layout.antPath[size_t(i - 1)] && (i < 2 || path != layout.antPath[size_t(i - 2)]);
             if (differs || gap > 1.0f) break;
-            if (redraws == RandomTable::Size) {
+            if (redraws == RandomTable::kSize) {
                 ++layout.scheduleCut;
                 break;
             }
@@ -171,7 +171,7 @@ void LayOutBonuses(const LevelRecord& record, int names, int ants, Generator& g,
         }
         if (Has(name, "pw")) {
             Vector3 position = g.Place(5.0f, false);
-            char text[LevelRecord::BonusSlotSize + 1] = {};
+            char text[LevelRecord::kBonusSlotSize + 1] = {};
             std::memcpy(text, name.data(), name.size());
             int kind = PowerUpKindOf(text);
             if (kind != 0) {
@@ -209,7 +209,7 @@ LevelLayout LayOutLevel(const LevelRecord& record, const AntPathSet& paths, floa
     Generator g(record, paths, halfX, halfZ, table, layout);
     const int ants = record.antCount > 0 ? record.antCount : 0;
     const int names = record.bonusCount < 0 ? 0
-                      : record.bonusCount > LevelRecord::MaxBonusNames ? LevelRecord::MaxBonusNames
+                      : record.bonusCount > LevelRecord::kMaxBonusNames ? LevelRecord::kMaxBonusNames
                                                                        : record.bonusCount;
 
     layout.butterflyPath = int(g.Draw() * 20.0f);

@@ -33,10 +33,10 @@
 //   at least the distance from every scenery spot so far and from every
 //   path of the record's range (AntPath::IsNear). Every drawn pair is one
 //   attempt, a border-rejected one too; longestPlacement is the most
-//   attempts one placement of the level took (RandomTable::Size when cut).
+//   attempts one placement of the level took (RandomTable::kSize when cut).
 // - Bounds where the draws alone would never end: a placement takes the
-//   last point drawn after RandomTable::Size attempts (placementsCut
-//   counts them); an ant keeps its path after RandomTable::Size redraws
+//   last point drawn after RandomTable::kSize attempts (placementsCut
+//   counts them); an ant keeps its path after RandomTable::kSize redraws
 //   (scheduleCut counts them); a drawn path past the record's range (a draw
 //   of exactly 1.0) is its last path; the power-up's release index is held
 //   to the ants (a level of fewer than two ants uses release 0, so it

@@ -14,6 +14,6 @@ void RandomTable::Fill(int seed) {
 
 float RandomTable::Next() {
     float value = values[position];
-    position = position + 1 < Size ? position + 1 : 0;
+    position = position + 1 < kSize ? position + 1 : 0;
     return value;
 }

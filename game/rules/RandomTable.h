@@ -12,18 +12,18 @@
 
 class RandomTable {
 public:
-    static constexpr int Size = 971;
+    static constexpr int kSize = 971;
 
     RandomTable() { Fill(0); }
     explicit RandomTable(int seed) { Fill(seed); }
 
     void Fill(int seed);
     float Next();
-    // Value i (0 to Size - 1) without moving the read position; 0 outside.
-    float Value(int i) const { return i >= 0 && i < Size ? values[i] : 0.0f; }
+    // Value i (0 to kSize - 1) without moving the read position; 0 outside.
+    float Value(int i) const { return i >= 0 && i < kSize ? values[i] : 0.0f; }
     int Position() const { return position; }
 
 private:
-    float values[Size];
+    float values[kSize];
     int position = 0;
 };

@@ -20,9 +20,9 @@
 namespace {
 
 std::string ImageOf(const Settings& settings) {
-    unsigned char bytes[Settings::FileSize];
+    unsigned char bytes[Settings::kFileSize];
     settings.ToBytes(bytes);
-    return std::string(reinterpret_cast<const char*>(bytes), Settings::FileSize);
+    return std::string(reinterpret_cast<const char*>(bytes), Settings::kFileSize);
 }
 
 // The writer: never returns; it only stops when it is killed.

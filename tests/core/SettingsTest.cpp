@@ -15,9 +15,9 @@ namespace {
 using Image = std::vector<unsigned char>;
 
 Image ImageOf(const Settings& settings) {
-    unsigned char bytes[Settings::FileSize];
+    unsigned char bytes[Settings::kFileSize];
     settings.ToBytes(bytes);
-    return Image(bytes, bytes + Settings::FileSize);
+    return Image(bytes, bytes + Settings::kFileSize);
 }
 
 int32_t IntAt(const Image& image, size_t offset) {
@@ -148,7 +148,7 @@ TEST(SettingsTest, EveryByteRoundTripsAtItsOffset) {
             if (offset > start && offset < start + 4) return true;
         return false;
     };
-    for (int offset = 0; offset < Settings::FileSize; ++offset) {
+    for (int offset = 0; offset < Settings::kFileSize; ++offset) {
         Image changed = base;
         if (normalised(offset))
             changed[offset] = offset == 0 || offset == 191 || offset == 192 ? changed[offset] ^ 1 : 0;
@@ -167,7 +167,7 @@ TEST(SettingsTest, EveryByteRoundTripsAtItsOffset) {
 TEST(SettingsTest, ShortFileKeepsDefaultsForFieldsItDoesNotHold) {
     const Image source = DistinctImage();
     const Image defaults = ImageOf(Settings());
-    for (int length = 0; length <= Settings::FileSize; ++length) {
+    for (int length = 0; length <= Settings::kFileSize; ++length) {
         Settings s;
         s.FromBytes(source.data(), length);
         Image expected = defaults;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ReadFlag = 1;
+constexpr int kReadFlag = 1;
 
 // Every file below `root`, as paths relative to it.
 std::vector<std::string> FilesUnder(const std::string& root) {
@@ -44,7 +44,7 @@ protected:
     void TearDown() override { platform::SetGameFolders({}); }
 
     std::string ReadPackFile(const char* name) {
-        std::unique_ptr<FileStream> stream(OpenFileStream(name, ReadFlag));
+        std::unique_ptr<FileStream> stream(OpenFileStream(name, kReadFlag));
         if (!stream) return "(not opened)";
         char buffer[32] = {};
         int got = stream->Read(buffer, sizeof buffer - 1);
@@ -71,7 +71,7 @@ TEST_F(UserFolderTest, SettingsAndLogsLiveInTheUserFolder) {
     EXPECT_TRUE(CreateTraceFile("tracegame.txt"));
 
     EXPECT_EQ(FilesUnder(user), (std::vector<std::string>{"data.cfg", "trace.txt", "tracegame.txt"}));
-    EXPECT_EQ(fs::file_size(user + "/data.cfg"), size_t(Settings::FileSize));
+    EXPECT_EQ(fs::file_size(user + "/data.cfg"), size_t(Settings::kFileSize));
     EXPECT_NE(TempDir::ReadAll(user + "/trace.txt").find("a line of the installed game"), std::string::npos);
     EXPECT_TRUE(FilesUnder(cwd).empty());
     EXPECT_EQ(FilesUnder(pack), (std::vector<std::string>{"Data/levels.dat"}));

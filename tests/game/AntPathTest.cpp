@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float MinX = -47.0f, MaxX = 47.0f, MinZ = -40.0f, MaxZ = 40.0f;
+constexpr float kMinX = -47.0f, kMaxX = 47.0f, kMinZ = -40.0f, kMaxZ = 40.0f;
 
 // The run-time generator, written out here so the test does not lean on the
 // engine's own copy of it.
@@ -31,32 +31,32 @@ struct Unit2 {
     float x, z;
 };
 
-Unit2 ToUnit(const Vector3& p) { return {(p.x - MinX) / (MaxX - MinX), (p.z - MinZ) / (MaxZ - MinZ)}; }
+Unit2 ToUnit(const Vector3& p) { return {(p.x - kMinX) / (kMaxX - kMinX), (p.z - kMinZ) / (kMaxZ - kMinZ)}; }
 
 float Distance2(Unit2 a, Unit2 b) { return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z); }
 
 bool InCornerBand(float u) {
-    constexpr float e = 1e-4f;
-    return (u >= -0.14f - e && u < 0.0f + e) || (u > 1.12f - e && u <= 1.26f + e);
+    constexpr float kE = 1e-4f;
+    return (u >= -0.14f - kE && u < 0.0f + kE) || (u > 1.12f - kE && u <= 1.26f + kE);
 }
 
 // Four corner cuts (3 -> 4 -> 6 -> 10 -> 18 points) of 0.66 put the second
 // point at 0.66^4 of the way from the start towards the middle control
 // point, so the middle point can be recovered from the path.
 Unit2 MiddleControlPoint(const AntPath& path) {
-    constexpr float f = 0.66f * 0.66f * 0.66f * 0.66f;
+    constexpr float kF = 0.66f * 0.66f * 0.66f * 0.66f;
     Unit2 p0 = ToUnit(path.Point(0)), p1 = ToUnit(path.Point(1));
-    return {p0.x + (p1.x - p0.x) / f, p0.z + (p1.z - p0.z) / f};
+    return {p0.x + (p1.x - p0.x) / kF, p0.z + (p1.z - p0.z) / kF};
 }
 
 class AntPathSetTest : public ::testing::Test {
 protected:
-    void SetUp() override { BuildAntPaths(MinX, MaxX, MinZ, MaxZ); }
+    void SetUp() override { BuildAntPaths(kMinX, kMaxX, kMinZ, kMaxZ); }
     const AntPath& PathAt(int i) { return *GetAntPathSet()->Path(i); }
 };
 
 TEST_F(AntPathSetTest, FortyPathsOfEighteenGroundPointsRunBetweenCornerRegionsThroughTheField) {
-    for (int i = 0; i < AntPathSet::PathCount; ++i) {
+    for (int i = 0; i < AntPathSet::kPathCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(GetAntPathSet()->Path(i), nullptr);
         const AntPath& path = PathAt(i);
@@ -81,10 +81,10 @@ TEST_F(AntPathSetTest, FortyPathsOfEighteenGroundPointsRunBetweenCornerRegionsTh
         EXPECT_LE(middle.z, 1.001f);
         EXPECT_GE(Distance2(middle, start), 0.05f - 1e-3f);
         // The last cut mirrors the first from the other end.
-        constexpr float f = 0.66f * 0.66f * 0.66f * 0.66f;
+        constexpr float kF = 0.66f * 0.66f * 0.66f * 0.66f;
         Unit2 nearEnd = ToUnit(path.Point(16));
-        EXPECT_NEAR(nearEnd.x, end.x + (middle.x - end.x) * f, 1e-3f);
-        EXPECT_NEAR(nearEnd.z, end.z + (middle.z - end.z) * f, 1e-3f);
+        EXPECT_NEAR(nearEnd.x, end.x + (middle.x - end.x) * kF, 1e-3f);
+        EXPECT_NEAR(nearEnd.z, end.z + (middle.z - end.z) * kF, 1e-3f);
         EXPECT_GT(path.Length(), 0.0f);
     }
 }
@@ -112,10 +112,10 @@ TEST_F(AntPathSetTest, TheFirstPathFollowsTheDrawsOfSeed1007) {
         if (Distance2(middle, start) >= 0.05f) break;
     }
     const AntPath& path = PathAt(0);
-    EXPECT_NEAR(path.Point(0).x, MinX + (MaxX - MinX) * start.x, 1e-4f);
-    EXPECT_NEAR(path.Point(0).z, MinZ + (MaxZ - MinZ) * start.z, 1e-4f);
-    EXPECT_NEAR(path.Point(17).x, MinX + (MaxX - MinX) * end.x, 1e-4f);
-    EXPECT_NEAR(path.Point(17).z, MinZ + (MaxZ - MinZ) * end.z, 1e-4f);
+    EXPECT_NEAR(path.Point(0).x, kMinX + (kMaxX - kMinX) * start.x, 1e-4f);
+    EXPECT_NEAR(path.Point(0).z, kMinZ + (kMaxZ - kMinZ) * start.z, 1e-4f);
+    EXPECT_NEAR(path.Point(17).x, kMinX + (kMaxX - kMinX) * end.x, 1e-4f);
+    EXPECT_NEAR(path.Point(17).z, kMinZ + (kMaxZ - kMinZ) * end.z, 1e-4f);
     Unit2 recovered = MiddleControlPoint(path);
     EXPECT_NEAR(recovered.x, middle.x, 1e-3f);
     EXPECT_NEAR(recovered.z, middle.z, 1e-3f);
@@ -123,14 +123,14 @@ TEST_F(AntPathSetTest, TheFirstPathFollowsTheDrawsOfSeed1007) {
 
 TEST_F(AntPathSetTest, BuildingAgainGivesTheSamePathsWhateverTheGeneratorDidMeanwhile) {
     std::vector<Vector3> first;
-    for (int i = 0; i < AntPathSet::PathCount; ++i)
+    for (int i = 0; i < AntPathSet::kPathCount; ++i)
         for (int k = 0; k < 18; ++k) first.push_back(PathAt(i).Point(k));
     SeedRandom(99);
     Random01();
     GetAntPathSet()->Table().Fill(5);
-    BuildAntPaths(MinX, MaxX, MinZ, MaxZ);
+    BuildAntPaths(kMinX, kMaxX, kMinZ, kMaxZ);
     size_t n = 0;
-    for (int i = 0; i < AntPathSet::PathCount; ++i)
+    for (int i = 0; i < AntPathSet::kPathCount; ++i)
         for (int k = 0; k < 18; ++k) EXPECT_EQ(PathAt(i).Point(k), first[n++]) << i << " " << k;
 }
 
@@ -139,7 +139,7 @@ TEST_F(AntPathSetTest, BuildingAgainGivesTheSamePathsWhateverTheGeneratorDidMean
 TEST_F(AntPathSetTest, SixteenPathsUseTheTableTwiceSoTheSetRepeatsFromPathSixteen) {
     for (int i = 0; i < 16; ++i)
         for (int j = i + 1; j < 16; ++j) EXPECT_FALSE(PathAt(i).Point(0) == PathAt(j).Point(0)) << i << " " << j;
-    for (int i = 16; i < AntPathSet::PathCount; ++i)
+    for (int i = 16; i < AntPathSet::kPathCount; ++i)
         for (int k = 0; k < 18; ++k) EXPECT_EQ(PathAt(i).Point(k), PathAt(i % 16).Point(k)) << i << " " << k;
 }
 
@@ -152,7 +152,7 @@ TEST_F(AntPathSetTest, IndicesOutsideTheSetAreNone) {
 }
 
 TEST_F(AntPathSetTest, EvaluatingAtTheLengthOfEveryPathGivesItsLastPoint) {
-    for (int i = 0; i < AntPathSet::PathCount; ++i) {
+    for (int i = 0; i < AntPathSet::kPathCount; ++i) {
         const AntPath& path = PathAt(i);
         Vector3 p, d;
         EXPECT_TRUE(path.Evaluate(path.Length(), p, d)) << i;
@@ -187,13 +187,13 @@ TEST_P(AntPathEvaluateTest, GivesPlaceHeadingAndWhetherInsideThePath) {
     ExpectVector(d, c.direction.x, c.direction.y, c.direction.z);
 }
 
-const float H = std::sqrt(0.5f);
+const float kH = std::sqrt(0.5f);
 INSTANTIATE_TEST_SUITE_P(
     Cases, AntPathEvaluateTest,
     ::testing::Values(EvaluateCase{0.0f, true, {0, 0, 0}, {1, 0, 0}},              // the start
-                      EvaluateCase{5.0f, true, {5, 0, 0}, {H, 0, H}},              // half way: the mean heading
+                      EvaluateCase{5.0f, true, {5, 0, 0}, {kH, 0, kH}},              // half way: the mean heading
                       EvaluateCase{10.0f, true, {10, 0, 0}, {0, 0, 1}},            // a corner: the next heading
-                      EvaluateCase{15.0f, true, {10, 0, 5}, {H, 0, H}},            // inner segment, t = 0.5
+                      EvaluateCase{15.0f, true, {10, 0, 5}, {kH, 0, kH}},            // inner segment, t = 0.5
                       EvaluateCase{25.0f, true, {15, 0, 10}, {1, 0, 0}},           // the last segment keeps its own
                       EvaluateCase{30.0f, true, {20, 0, 10}, {1, 0, 0}},           // the end
                       EvaluateCase{35.0f, false, {25, 0, 10}, {1, 0, 0}},          // 5 past the end

@@ -61,11 +61,11 @@ void MakeDataFolder(const DamageCase& c) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<DamageCase>& info) {
-    static const char* const damage[] = {"missing", "truncated", "garbled"};
+    static const char* const kDamage[] = {"missing", "truncated", "garbled"};
     std::string name = info.param.file;
     for (char& ch : name)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name + "_" + damage[int(info.param.damage)];
+    return name + "_" + kDamage[int(info.param.damage)];
 }
 
 class DamagedPackTest : public ::testing::TestWithParam<DamageCase> {

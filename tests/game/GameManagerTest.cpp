@@ -22,7 +22,7 @@ protected:
         GetSettings()->SetLastStartLevel(level);
         f.Run(0.4);
         f.Click(0.15f, 0.35f);  // main page, "start": the new-game page
-        ASSERT_EQ(GetMenuManager()->Page(), MenuManager::NewGamePage);
+        ASSERT_EQ(GetMenuManager()->Page(), MenuManager::kNewGamePage);
         f.Run(0.4);
         f.Click(0.15f, 0.35f);  // new-game page, "start"
         ASSERT_EQ(f.game->State(), GM_MENU | GM_TRANSITION);
@@ -59,7 +59,7 @@ TEST_F(GameManagerTest, TimeStepIgnoresShortPassesDropsStallsAndFastForwardsWith
     f.Tick(0.02);  // ... and the next step measures from its end
     EXPECT_NEAR(menu->ClickTimer(), 0.031f, 1e-5);
 
-    f.input.keys.insert(KeyIndex::T);
+    f.input.keys.insert(KeyIndex::kT);
     f.Tick(0.02);
     EXPECT_NEAR(menu->ClickTimer(), 0.131f, 1e-5);
 }
@@ -75,7 +75,7 @@ TEST_F(GameManagerTest, NewGameFadesIntoTheSelectedLevelWithThreeLives) {
 
 TEST_F(GameManagerTest, EscapePausesAndASecondEscapeAfterOneSecondEndsTheGame) {
     StartGameAt(1);
-    f.input.keys.insert(KeyIndex::Escape);
+    f.input.keys.insert(KeyIndex::kEscape);
     f.Tick(0.02);
     EXPECT_EQ(f.game->State(), GM_PLAYING | GM_PAUSED);
     f.Run(0.9);  // Escape still held: the action gate is closed for a second
@@ -86,7 +86,7 @@ TEST_F(GameManagerTest, EscapePausesAndASecondEscapeAfterOneSecondEndsTheGame) {
 
 TEST_F(GameManagerTest, AClickResumesAPausedLevel) {
     StartGameAt(1);
-    f.input.keys.insert(KeyIndex::Escape);
+    f.input.keys.insert(KeyIndex::kEscape);
     f.Tick(0.02);
     f.input.keys.clear();
     f.Run(1.1);
@@ -173,7 +173,7 @@ TEST_F(GameManagerTest, NameEntryKeepsNineCharactersAndStoresTheScore) {
     EXPECT_FALSE(GetMenuManager()->NameEntryOpen());
     EXPECT_EQ(GetSettings()->HighScore(2), 250);
     EXPECT_STREQ(GetSettings()->HighScoreName(2), "ABCDEFGH");
-    EXPECT_EQ(TempDir::ReadAll("data.cfg").size(), size_t(Settings::FileSize));
+    EXPECT_EQ(TempDir::ReadAll("data.cfg").size(), size_t(Settings::kFileSize));
 }
 
 TEST_F(GameManagerTest, AnEmptyNameIsStoredAsTheDefaultName) {

@@ -61,7 +61,7 @@ protected:
     }
 
     const Ant* WalkingAnt() const {
-        for (int i = 0; i < GameLevel::AntSlots; ++i)
+        for (int i = 0; i < GameLevel::kAntSlots; ++i)
             if (level->AntSlot(i) && level->AntSlot(i)->IsActive()) return level->AntSlot(i);
         return nullptr;
     }
@@ -230,7 +230,7 @@ TEST_F(LevelEffectsTest, ARestartRecreatesTheSameBonusObjectsWithTheSameAppearTi
     const std::vector<Bonus> first = take();
     ASSERT_GE(first.size(), 4u);
 
-    player->HoldKey(KeyIndex::O, false);
+    player->HoldKey(KeyIndex::kO, false);
     PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Idle);
     ASSERT_TRUE(r.finished);
     ASSERT_FALSE(r.won);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float HalfX = 47.0f, HalfZ = 40.0f;
+constexpr float kHalfX = 47.0f, kHalfZ = 40.0f;
 
 LevelRecord Record(int seed, std::initializer_list<const char*> names = {}) {
     LevelRecord r;
@@ -31,15 +31,15 @@ LevelRecord Record(int seed, std::initializer_list<const char*> names = {}) {
     r.pathCount = 5;
     r.antSpeed = 10.0f;
     r.gapSpread = 2.0f;
-    for (const char* name : names) std::strncpy(r.bonusNames[r.bonusCount++], name, LevelRecord::BonusSlotSize - 1);
+    for (const char* name : names) std::strncpy(r.bonusNames[r.bonusCount++], name, LevelRecord::kBonusSlotSize - 1);
     return r;
 }
 
 class LevelLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override { paths.BuildPathSet(-HalfX, HalfX, -HalfZ, HalfZ); }
+    void SetUp() override { paths.BuildPathSet(-kHalfX, kHalfX, -kHalfZ, kHalfZ); }
 
-    LevelLayout LayOut(const LevelRecord& record) { return LayOutLevel(record, paths, HalfX, HalfZ, table); }
+    LevelLayout LayOut(const LevelRecord& record) { return LayOutLevel(record, paths, kHalfX, kHalfZ, table); }
 
     bool NearARecordPath(const LevelRecord& record, const Vector3& p, float distance) const {
         for (int i = record.firstPath; i < record.firstPath + record.pathCount; ++i)
@@ -81,13 +81,13 @@ void ExpectSameLayout(const LevelLayout& a, const LevelLayout& b) {
 // Outside the inner rectangle that the border rule redraws, 0.12 .. 0.88 of
 // the field on both axes.
 bool InOuterBand(const Vector3& p) {
-    constexpr float inner = 1.0f - 2.0f * 0.12f;
-    constexpr float e = 1e-4f;
-    return std::fabs(p.x) >= inner * HalfX - e || std::fabs(p.z) >= inner * HalfZ - e;
+    constexpr float kInner = 1.0f - 2.0f * 0.12f;
+    constexpr float kE = 1e-4f;
+    return std::fabs(p.x) >= kInner * kHalfX - kE || std::fabs(p.z) >= kInner * kHalfZ - kE;
 }
 
 bool InField(const Vector3& p) {
-    return std::fabs(p.x) <= HalfX && std::fabs(p.z) <= HalfZ && p.y == 0.0f;
+    return std::fabs(p.x) <= kHalfX && std::fabs(p.z) <= kHalfZ && p.y == 0.0f;
 }
 
 TEST_F(LevelLayoutTest, ARecordAlwaysGivesTheSameLayout) {
@@ -105,7 +105,7 @@ TEST_F(LevelLayoutTest, ARecordAlwaysGivesTheSameLayout) {
     ExpectSameLayout(first, again);
 
     RandomTable fresh;
-    ExpectSameLayout(first, LayOutLevel(record, paths, HalfX, HalfZ, fresh));
+    ExpectSameLayout(first, LayOutLevel(record, paths, kHalfX, kHalfZ, fresh));
 
     // Another seed gives another level, so the sameness above means something.
     LevelLayout other = LayOut(Record(4243, {"ball", "chestsp", "pwlife", "snow", "pwtime", "sp"}));
@@ -130,14 +130,14 @@ TEST_F(LevelLayoutTest, DrawsComeInTheGamesOrder) {
     auto v = [&](int i) { return expected.Value(i); };
     ASSERT_GT(v(9), 0.0f) << "the second ant would be redrawn; pick another seed";
 
-    LevelLayout layout = LayOutLevel(r, unbuilt, HalfX, HalfZ, table);
+    LevelLayout layout = LayOutLevel(r, unbuilt, kHalfX, kHalfZ, table);
     EXPECT_EQ(layout.butterflyPath, int(v(0) * 20.0f));
     EXPECT_EQ(layout.butterflyAfter, int(v(1) * 2.0f * 2.0f));
     ASSERT_EQ(layout.scenery.size(), 1u);
     const ScenerySpot& stone = layout.scenery[0];
     EXPECT_STREQ(stone.meshFile, "Data\\stone1.3ds");
-    EXPECT_FLOAT_EQ(stone.position.x, (2.0f * v(2) - 1.0f) * HalfX);
-    EXPECT_FLOAT_EQ(stone.position.z, (2.0f * v(3) - 1.0f) * HalfZ);
+    EXPECT_FLOAT_EQ(stone.position.x, (2.0f * v(2) - 1.0f) * kHalfX);
+    EXPECT_FLOAT_EQ(stone.position.z, (2.0f * v(3) - 1.0f) * kHalfZ);
     EXPECT_FLOAT_EQ(stone.scale, 1.0f - v(4) * 0.3f);
     EXPECT_FLOAT_EQ(stone.angle, v(5) * 4.0f);
     EXPECT_EQ(layout.antPath, (std::vector<int>{int(v(6) * 10.0f + 5.0f), int(v(8) * 10.0f + 5.0f)}));
@@ -180,8 +180,8 @@ TEST_F(LevelLayoutTest, PlacedPointsKeepTheirDistanceAndBorderPointsLieOutside) 
             if (rules[i].border) {
                 EXPECT_TRUE(InOuterBand(p)) << p.x << " " << p.z;
                 ++borderSpots;
-                insideOnX += std::fabs(p.x) < 0.7f * HalfX;
-                insideOnZ += std::fabs(p.z) < 0.7f * HalfZ;
+                insideOnX += std::fabs(p.x) < 0.7f * kHalfX;
+                insideOnZ += std::fabs(p.z) < 0.7f * kHalfZ;
             } else if (!InOuterBand(p)) {
                 ++freeInside[layout.scenery[i].meshFile];
             }
@@ -275,7 +275,7 @@ TEST_F(LevelLayoutTest, GroundCoveredByPathsCutsThePlacementAtTheLastPointDrawn)
     r.pathCount = 40;
     LevelLayout layout = LayOutLevel(r, squeezed, 1.0f, 1.0f, table);
     EXPECT_EQ(layout.placementsCut, 1);
-    EXPECT_EQ(layout.longestPlacement, RandomTable::Size);
+    EXPECT_EQ(layout.longestPlacement, RandomTable::kSize);
     ASSERT_EQ(layout.scenery.size(), 1u);
 
     // After the butterfly's two draws the bound's pairs run right round the
@@ -340,7 +340,7 @@ TEST_F(LevelLayoutTest, AKindlessPowerUpNameIsPlacedButMakesNothing) {
     EXPECT_TRUE(kindless.bonuses.empty());
     EXPECT_EQ(life.bonuses.size(), 1u);
     EXPECT_NE(afterKindless, afterNone);
-    EXPECT_EQ(afterLife, (afterKindless + 1) % RandomTable::Size);
+    EXPECT_EQ(afterLife, (afterKindless + 1) % RandomTable::kSize);
     EXPECT_EQ(none.releaseTime, kindless.releaseTime);
 }
 

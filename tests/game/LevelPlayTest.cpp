@@ -75,7 +75,7 @@ TEST_P(LevelOneOnEveryDifficulty, GoodPlayWinsAndTheNextLevelLoads) {
     EXPECT_EQ(player->Level()->LevelNumber(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Difficulties, LevelOneOnEveryDifficulty, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(kDifficulties, LevelOneOnEveryDifficulty, ::testing::Values(0, 1, 2));
 
 TEST_F(LevelPlayTest, DoingNothingLosesALifeAndTheRestartLaysOutTheSameLevel) {
     ASSERT_TRUE(player->StartGame(4, 1));
@@ -115,7 +115,7 @@ TEST_F(LevelPlayTest, ThreeLostLevelsEndTheGameInTheNameEntry) {
         player->ClickOutcome();
     }
     EXPECT_EQ(player->Game()->Lives(), 0);
-    EXPECT_GT(player->Game()->Score(), GetSettings()->HighScore(Settings::HighScoreCount - 1));
+    EXPECT_GT(player->Game()->Score(), GetSettings()->HighScore(Settings::kHighScoreCount - 1));
     player->Run(4.0f);
     EXPECT_TRUE(player->Game()->IsNameEntryActive());
     EXPECT_EQ(player->Game()->CurrentLevel(), nullptr);
@@ -124,7 +124,7 @@ TEST_F(LevelPlayTest, ThreeLostLevelsEndTheGameInTheNameEntry) {
 
 TEST_F(LevelPlayTest, HoldingOWinsTheLevelWithoutAThrow) {
     ASSERT_TRUE(player->StartGame(3, 1));
-    player->HoldKey(KeyIndex::O, true);
+    player->HoldKey(KeyIndex::kO, true);
     PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Idle);
     ASSERT_TRUE(r.finished);
     EXPECT_TRUE(r.won);

@@ -167,7 +167,7 @@ TEST_F(LevelRecordTest, HugePathNumbersAreReportedAsWrittenAndLimited) {
         EXPECT_NE(Trace().find(c.line), std::string::npos) << Trace();
         EXPECT_GE(r.firstPath, 0);
         EXPECT_EQ(r.pathCount, 1);
-        EXPECT_LE(r.firstPath + r.pathCount, LevelRecord::PathLimit);
+        EXPECT_LE(r.firstPath + r.pathCount, LevelRecord::kPathLimit);
     }
 }
 

@@ -37,7 +37,7 @@ TEST_F(MenuManagerTest, HoldingTheButtonActivatesOnceUntilItWasUpForAThirdOfASec
     f.Run(0.4);
     f.PointAt(0.15f, 0.35f, true);  // "start" on the main page, held down
     f.Run(1.0);
-    EXPECT_EQ(menu->Page(), MenuManager::NewGamePage);
+    EXPECT_EQ(menu->Page(), MenuManager::kNewGamePage);
     // Still held over the new-game page's own "start": nothing more happens.
     EXPECT_EQ(f.game->State(), GM_MENU);
     f.PointAt(0.15f, 0.35f, false);
@@ -62,7 +62,7 @@ class VolumeRowTest : public MenuManagerTest, public ::testing::WithParamInterfa
 TEST_P(VolumeRowTest, SoundAndMusicRowsSetTheirVolumeInStepsOfTwo) {
     GetSettings()->SetSoundVolume(3);
     GetSettings()->SetMusicVolume(7);
-    OpenPage(0.45f, MenuManager::OptionsPage);
+    OpenPage(0.45f, MenuManager::kOptionsPage);
     f.Click(GetParam().x, 0.45f);
     int sound = GetParam().expected < 0 ? 3 : GetParam().expected;
     EXPECT_EQ(GetSettings()->SoundVolume(), sound);
@@ -91,19 +91,19 @@ INSTANTIATE_TEST_SUITE_P(Targets, VolumeRowTest,
                                            VolumeTarget{0.03f, -1}));  // left part of the min picture
 
 TEST_F(MenuManagerTest, OptionsBackSavesTheVolumes) {
-    OpenPage(0.45f, MenuManager::OptionsPage);
+    OpenPage(0.45f, MenuManager::kOptionsPage);
     f.Click(0.0925f, 0.45f);
     f.Run(0.4);
     f.Click(0.15f, 0.77f);  // back
-    EXPECT_EQ(menu->Page(), MenuManager::MainPage);
+    EXPECT_EQ(menu->Page(), MenuManager::kMainPage);
     std::string file = TempDir::ReadAll("data.cfg");
-    ASSERT_EQ(file.size(), size_t(Settings::FileSize));
+    ASSERT_EQ(file.size(), size_t(Settings::kFileSize));
     EXPECT_EQ(file[186], 2);  // sound volume
 }
 
 TEST_F(MenuManagerTest, DifficultyArrowsWrapAndSave) {
     GetSettings()->SetDifficulty(2);
-    OpenPage(0.35f, MenuManager::NewGamePage);
+    OpenPage(0.35f, MenuManager::kNewGamePage);
     f.Click(0.26f, 0.8f);  // right from 2
     EXPECT_EQ(GetSettings()->Difficulty(), 0);
     EXPECT_EQ(TempDir::ReadAll("data.cfg")[205], 0);
@@ -114,7 +114,7 @@ TEST_F(MenuManagerTest, DifficultyArrowsWrapAndSave) {
 }
 
 TEST_F(MenuManagerTest, LevelArrowsStayWithinOneAndTheHighestLevelReached) {
-    OpenPage(0.35f, MenuManager::NewGamePage);  // highest level reached: 1
+    OpenPage(0.35f, MenuManager::kNewGamePage);  // highest level reached: 1
     f.PointAt(0.26f, 0.55f, true);
     f.Run(2.0);
     EXPECT_EQ(menu->SelectedLevel(), 1);
@@ -126,7 +126,7 @@ TEST_F(MenuManagerTest, LevelArrowsStayWithinOneAndTheHighestLevelReached) {
 TEST_F(MenuManagerTest, HoldingALevelArrowStepsOnceAtOnceThenFasterAndFaster) {
     GetSettings()->RaiseHighestLevel(99);
     GetSettings()->SetLastStartLevel(1);
-    OpenPage(0.35f, MenuManager::NewGamePage);
+    OpenPage(0.35f, MenuManager::kNewGamePage);
     f.PointAt(0.26f, 0.55f, false);  // hover first: the repeat starts from its rest values
     f.Tick(0.05);
     f.PointAt(0.26f, 0.55f, true);
@@ -146,16 +146,16 @@ TEST_F(MenuManagerTest, HoldingALevelArrowStepsOnceAtOnceThenFasterAndFaster) {
 }
 
 TEST_F(MenuManagerTest, EscapeGoesBackOnlyHalfASecondAfterTheLastActivation) {
-    OpenPage(0.55f, MenuManager::HighScoresPage);  // OpenPage waited 0.4 s after the click
-    f.input.keys.insert(KeyIndex::Escape);
+    OpenPage(0.55f, MenuManager::kHighScoresPage);  // OpenPage waited 0.4 s after the click
+    f.input.keys.insert(KeyIndex::kEscape);
     f.Tick(0.02);  // 0.42 s since the click
-    EXPECT_EQ(menu->Page(), MenuManager::HighScoresPage);
+    EXPECT_EQ(menu->Page(), MenuManager::kHighScoresPage);
     f.Run(0.2);
-    EXPECT_EQ(menu->Page(), MenuManager::MainPage);
+    EXPECT_EQ(menu->Page(), MenuManager::kMainPage);
 }
 
 TEST_F(MenuManagerTest, HighScoreTextSurvivesADeviceResetBehindTheMenu) {
-    OpenPage(0.55f, MenuManager::HighScoresPage);
+    OpenPage(0.55f, MenuManager::kHighScoresPage);
     platform::RecordingDevice* device = f.Device();
     // Text is drawn from screen-space vertices; the sprites are not.
     auto textDraws = [device] {
@@ -192,7 +192,7 @@ TEST_F(MenuManagerTest, HoveringHowToPlayFadesTheHelpPicturesIn) {
     f.PointAt(0.6f, 0.5f);
     f.Tick(0.05);
     EXPECT_FALSE(menu->HelpShown());
-    EXPECT_EQ(menu->Highlighted(), MenuManager::NoMainRowHit);
+    EXPECT_EQ(menu->Highlighted(), MenuManager::kNoMainRowHit);
 }
 
 }  // namespace

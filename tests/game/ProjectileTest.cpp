@@ -29,7 +29,7 @@ float Distance(const Vector3& a, const Vector3& b) { return (a - b).Length(); }
 
 int EmitterCount(const ParticleManager& manager) {
     int count = 0;
-    for (int slot = 0; slot < ParticleManager::EmitterSlots; ++slot)
+    for (int slot = 0; slot < ParticleManager::kEmitterSlots; ++slot)
         if (manager.Emitter(slot)) ++count;
     return count;
 }

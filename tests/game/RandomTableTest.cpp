@@ -24,8 +24,8 @@ std::vector<float> Expected(uint32_t seed, int count) {
 TEST(RandomTableTest, HoldsTheGeneratorsOutputsForTheSeed) {
     for (int seed : {1, 0, 1007, 123456789, -5}) {
         RandomTable table(seed);
-        std::vector<float> expected = Expected(uint32_t(seed), RandomTable::Size);
-        for (int i = 0; i < RandomTable::Size; ++i) ASSERT_EQ(table.Next(), expected[size_t(i)]) << seed << " " << i;
+        std::vector<float> expected = Expected(uint32_t(seed), RandomTable::kSize);
+        for (int i = 0; i < RandomTable::kSize; ++i) ASSERT_EQ(table.Next(), expected[size_t(i)]) << seed << " " << i;
     }
 }
 
@@ -37,16 +37,16 @@ TEST(RandomTableTest, SeedOneStartsWithTheRunTimesWellKnownSequence) {
 TEST(RandomTableTest, ANewTableIsFilledWithSeedZero) {
     RandomTable fresh;
     RandomTable zero(0);
-    for (int i = 0; i < RandomTable::Size; ++i) ASSERT_EQ(fresh.Value(i), zero.Value(i));
+    for (int i = 0; i < RandomTable::kSize; ++i) ASSERT_EQ(fresh.Value(i), zero.Value(i));
     EXPECT_FLOAT_EQ(fresh.Value(0), 38.0f / 32767.0f);
 }
 
 TEST(RandomTableTest, ReadingCyclesAfterTheLastValue) {
     RandomTable table(77);
     std::vector<float> first;
-    for (int i = 0; i < RandomTable::Size; ++i) first.push_back(table.Next());
+    for (int i = 0; i < RandomTable::kSize; ++i) first.push_back(table.Next());
     EXPECT_EQ(table.Position(), 0);
-    for (int i = 0; i < RandomTable::Size; ++i) ASSERT_EQ(table.Next(), first[size_t(i)]) << i;
+    for (int i = 0; i < RandomTable::kSize; ++i) ASSERT_EQ(table.Next(), first[size_t(i)]) << i;
     // Value 972 of the generator is not value 1: the table really repeats.
     EXPECT_NE(Expected(77, 972).back(), first[0]);
 }
@@ -58,13 +58,13 @@ TEST(RandomTableTest, FillingRewindsAndLeavesTheGeneratorAfterTheTable) {
     table.Fill(3);
     EXPECT_EQ(table.Position(), 0);
     EXPECT_EQ(table.Next(), Expected(3, 1)[0]);
-    EXPECT_EQ(Random01(), Expected(3, RandomTable::Size + 1).back());
+    EXPECT_EQ(Random01(), Expected(3, RandomTable::kSize + 1).back());
 }
 
 TEST(RandomTableTest, ValuesOutsideTheTableAreZero) {
     RandomTable table(1);
     EXPECT_EQ(table.Value(-1), 0.0f);
-    EXPECT_EQ(table.Value(RandomTable::Size), 0.0f);
+    EXPECT_EQ(table.Value(RandomTable::kSize), 0.0f);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(ScorePopupTest, SparksBurstAroundThePopupAtOnceAndOutliveIt) {
 }
 
 TEST_F(ScorePopupTest, AFullSparkManagerStillShowsTheNumber) {
-    for (int i = 0; i < ParticleManager::EmitterSlots; ++i)
+    for (int i = 0; i < ParticleManager::kEmitterSlots; ++i)
         ASSERT_TRUE(host.sparks.AddEmitter(new PointEmitter(), 10.0f));
     ScorePopup popup(host, {0, 0, 0}, 125);
     EXPECT_EQ(popup.Digits().DigitCount(), 3);

@@ -38,7 +38,7 @@ protected:
 
     std::set<int> KeysDown() {
         std::set<int> down;
-        for (int index = -5; index < InputManager::KeyCount + 5; ++index) {
+        for (int index = -5; index < InputManager::kKeyCount + 5; ++index) {
             if (input->IsKeyDown(index)) down.insert(index);
         }
         return down;
@@ -127,21 +127,21 @@ TEST_F(InputManagerTest, SnapshotIsAStateNotAnEventLog) {
     PushKey(SDL_SCANCODE_T, true);
     PushKey(SDL_SCANCODE_T, false);
     input->Update();
-    EXPECT_FALSE(input->IsKeyDown(KeyIndex::T));
+    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kT));
     EXPECT_FALSE(input->AnyKeyDown());
 
     // A held key stays down from snapshot to snapshot, and the snapshot does
     // not change between updates.
     PushKey(SDL_SCANCODE_ESCAPE, true);
-    EXPECT_FALSE(input->IsKeyDown(KeyIndex::Escape));
+    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape));
     input->Update();
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::Escape));
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
     input->Update();
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::Escape));
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
     PushKey(SDL_SCANCODE_ESCAPE, false);
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::Escape));
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
     input->Update();
-    EXPECT_FALSE(input->IsKeyDown(KeyIndex::Escape));
+    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape));
 }
 
 TEST_F(InputManagerTest, MotionAccumulatesAndResetsEachUpdate) {
@@ -198,7 +198,7 @@ TEST_F(InputManagerTest, BackgroundGivesNothingAndTheFirstUpdateInFrontReacquire
     PushKey(SDL_SCANCODE_O, true);
     PushButton(SDL_BUTTON_LEFT, true);
     input->Update();
-    ASSERT_TRUE(input->IsKeyDown(KeyIndex::O));
+    ASSERT_TRUE(input->IsKeyDown(KeyIndex::kO));
 
     PushFocus(false);
     input->Update();
@@ -209,15 +209,15 @@ TEST_F(InputManagerTest, BackgroundGivesNothingAndTheFirstUpdateInFrontReacquire
     PushFocus(true);
     PushKey(SDL_SCANCODE_O, true);
     input->Update();
-    EXPECT_FALSE(input->IsKeyDown(KeyIndex::O)) << "the first update in front only re-acquires";
+    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kO)) << "the first update in front only re-acquires";
     PushMotion(3, 4);
     input->Update();
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::O));
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kO));
 
     // The mouse is read again from the update after the keyboard's.
     PushMotion(2, 1);
     input->Update();
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::O));
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kO));
     int b0 = -1;
     float dx = 0, dy = 0;
     input->GetButtons(&b0, nullptr, nullptr);
@@ -240,7 +240,7 @@ TEST(InputManagerSetup, WithoutVideoOrWindowNothingIsEverDown) {
         EXPECT_FALSE(noWindow.Initialise(nullptr, nullptr));
         PushKey(SDL_SCANCODE_T, true);
         noWindow.Update();
-        EXPECT_FALSE(noWindow.IsKeyDown(KeyIndex::T));
+        EXPECT_FALSE(noWindow.IsKeyDown(KeyIndex::kT));
         float dx = 1, dy = 1;
         noWindow.GetMotion(dx, dy);
         EXPECT_EQ(dx, 0.0f);

@@ -153,7 +153,7 @@ TEST(AnimationTrackTest, RotationKeysAccumulate) {
     track.SetKey(0, 0, 1, 0, 0);
     track.SetKey(1, 0.5f, 0, 1, 0);
     track.SetKey(2, 0.25f, 0, 1, 0);
-    Quaternion expected = RotationTrack::Reference * Quaternion::FromAngleAxis(0.75f, 0, 1, 0);
+    Quaternion expected = RotationTrack::kReference * Quaternion::FromAngleAxis(0.75f, 0, 1, 0);
     Quaternion a2 = track.Absolute(2);
     EXPECT_NEAR(expected.w, a2.w, 1e-6f);
     EXPECT_NEAR(expected.y, a2.y, 1e-6f);

@@ -86,7 +86,7 @@ TEST_F(BspReaderTest, ReusedMeshVertexRangesAreBoundedByTheFile) {
         ASSERT_TRUE(group) << c.faces;
         Totals t = Count(group.get());
         EXPECT_EQ(c.meshes, t.meshes) << c.faces;
-        EXPECT_LE(t.vertices, BspReader::MeshVertexReuse * 3) << c.faces;
+        EXPECT_LE(t.vertices, BspReader::kMeshVertexReuse * 3) << c.faces;
         const bool traced = TraceText().find("BSP: " + std::to_string(c.faces - c.meshes) +
                                              " faces of shared.bsp reuse mesh vertices") != std::string::npos;
         EXPECT_EQ(c.faces > c.meshes, traced) << c.faces << "\n" << TraceText();

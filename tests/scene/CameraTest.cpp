@@ -139,10 +139,10 @@ TEST(PointLightTest, CopyHasItsOwnName) {
 TEST(LightListTest, AddsUpToCapacityAndIgnoresNull) {
     LightList list;
     EXPECT_EQ(0, list.Add(nullptr));
-    for (int i = 1; i <= LightList::Capacity; ++i) EXPECT_EQ(i, list.Add(new PointLight()));
+    for (int i = 1; i <= LightList::kCapacity; ++i) EXPECT_EQ(i, list.Add(new PointLight()));
     PointLight extra;
     EXPECT_EQ(0, list.Add(&extra));
-    EXPECT_EQ(LightList::Capacity, list.Count());
+    EXPECT_EQ(LightList::kCapacity, list.Count());
     EXPECT_EQ(nullptr, list.Light(100));
     list.Clear();
     EXPECT_EQ(0, list.Count());

@@ -82,7 +82,7 @@ TEST_F(LightmapFileReaderTest, EntriesSharingOneBlockAreBoundedByTheFile) {
         const int decoded = ReadAll(file);
         const uint64_t blockBytes = (256 + 1) * 4;
         EXPECT_GE(decoded, 1) << n;
-        EXPECT_LE(decoded * blockBytes, LightmapFile::DecodeReuse * bytes.size()) << n;
+        EXPECT_LE(decoded * blockBytes, LightmapFile::kDecodeReuse * bytes.size()) << n;
         if (n <= 2) {
             EXPECT_EQ(n, decoded);
         }

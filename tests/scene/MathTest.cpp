@@ -145,7 +145,7 @@ TEST(GeometryTest, RayPlaneDistanceInDirectionUnitsAndParallelSentinel) {
     EXPECT_FLOAT_EQ(2.5f, IntersectRayPlane({0, 10, 0}, {0, -2, 0}, {0, 5, 0}, {0, 1, 0}));
     EXPECT_FLOAT_EQ(-2.5f, IntersectRayPlane({0, 10, 0}, {0, 2, 0}, {0, 5, 0}, {0, 1, 0}));
     EXPECT_EQ(-10000.0f, IntersectRayPlane({0, 10, 0}, {1, 0, 0}, {0, 5, 0}, {0, 1, 0}));
-    EXPECT_EQ(NoHitDistance, -10000.0f);
+    EXPECT_EQ(kNoHitDistance, -10000.0f);
 }
 
 TEST(GeometryTest, RaySphereHitMissAndInside) {
@@ -154,7 +154,7 @@ TEST(GeometryTest, RaySphereHitMissAndInside) {
     // From the centre: the first crossing lies behind the origin.
     float inside = IntersectRaySphere({0, 0, 0}, {0, 0, 1}, {0, 0, 0}, 3.0);
     EXPECT_FLOAT_EQ(-3.0f, inside);
-    EXPECT_NE(SphereMissDistance, inside);
+    EXPECT_NE(kSphereMissDistance, inside);
     // Grazing: d = 0 is a hit.
     EXPECT_FLOAT_EQ(10.0f, IntersectRaySphere({0, 2, -10}, {0, 0, 1}, {0, 0, 0}, 2.0));
 }

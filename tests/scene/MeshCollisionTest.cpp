@@ -36,7 +36,7 @@ TEST(MeshCollisionTest, SweepSphereWithoutContact) {
     auto box = UnitBox();
     Vector3 contact, point, normal;
     box->collidable = false;
-    EXPECT_EQ(NoHitDistance, box->SweepSphere({-10, 0, 0}, {10, 0, 0}, 1.0f, contact, point, normal));
+    EXPECT_EQ(kNoHitDistance, box->SweepSphere({-10, 0, 0}, {10, 0, 0}, 1.0f, contact, point, normal));
     box->collidable = true;
     EXPECT_FLOAT_EQ(5.0f * 1.00001f, box->SweepSphere({-10, 5, 0}, {-5, 5, 0}, 1.0f, contact, point, normal));
     // Passing beside the box.

@@ -158,7 +158,7 @@ TEST(ParticleManagerTest, ParticleDiesAfterItsLifeAndReturnsToThePoolAtTheNextUp
     Particle* p = manager.TakeParticle();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(manager.LiveCount(), 1);
-    EXPECT_EQ(manager.PoolCount(), ParticleManager::PoolBatch - 1);
+    EXPECT_EQ(manager.PoolCount(), ParticleManager::kPoolBatch - 1);
     p->life = 0.5f;
     p->behaviour = &burst;
     for (int i = 0; i < 4; ++i) manager.Update(0.125f);
@@ -166,7 +166,7 @@ TEST(ParticleManagerTest, ParticleDiesAfterItsLifeAndReturnsToThePoolAtTheNextUp
     EXPECT_EQ(manager.LiveCount(), 1);  // its life ran out during the move
     manager.Update(0.125f);
     EXPECT_EQ(manager.LiveCount(), 0);
-    EXPECT_EQ(manager.PoolCount(), ParticleManager::PoolBatch);
+    EXPECT_EQ(manager.PoolCount(), ParticleManager::kPoolBatch);
     EXPECT_EQ(p->inUse, 0);
 
     // The dead particle goes to the end of the pool, so the next one out is
@@ -180,7 +180,7 @@ TEST(ParticleManagerTest, ParticleDiesAfterItsLifeAndReturnsToThePoolAtTheNextUp
 TEST(ParticleManagerTest, HandedOutParticlesAreReset) {
     ParticleManager manager;
     std::vector<Particle*> taken;
-    for (int i = 0; i < ParticleManager::PoolBatch; ++i) taken.push_back(manager.TakeParticle());
+    for (int i = 0; i < ParticleManager::kPoolBatch; ++i) taken.push_back(manager.TakeParticle());
     Particle* p = taken[0];
     p->position = {1, 2, 3};
     p->velocity = {4, 5, 6};
@@ -208,10 +208,10 @@ TEST(ParticleManagerTest, HandedOutParticlesAreReset) {
     EXPECT_EQ(again->inUse, 1);
     // The pool was not empty, so no new batch was made.
     EXPECT_EQ(manager.PoolCount(), 0);
-    EXPECT_EQ(manager.LiveCount(), ParticleManager::PoolBatch);
+    EXPECT_EQ(manager.LiveCount(), ParticleManager::kPoolBatch);
     // An empty pool is refilled with a whole batch.
     ASSERT_NE(manager.TakeParticle(), nullptr);
-    EXPECT_EQ(manager.PoolCount(), ParticleManager::PoolBatch - 1);
+    EXPECT_EQ(manager.PoolCount(), ParticleManager::kPoolBatch - 1);
 }
 
 TEST(ParticleManagerTest, RecyclesParticlesInSteadyState) {
@@ -223,7 +223,7 @@ TEST(ParticleManagerTest, RecyclesParticlesInSteadyState) {
     // About rate × lifetime live particles, all from the first batch.
     EXPECT_GE(manager.LiveCount(), 95);
     EXPECT_LE(manager.LiveCount(), 108);
-    EXPECT_EQ(manager.LiveCount() + manager.PoolCount(), ParticleManager::PoolBatch);
+    EXPECT_EQ(manager.LiveCount() + manager.PoolCount(), ParticleManager::kPoolBatch);
 }
 
 struct ExpiryCase {
@@ -267,7 +267,7 @@ TEST(ParticleManagerTest, EmitterStopsWhenItsTimeIsUsedAndIsDeletedAfterItsParti
 TEST(ParticleManagerTest, FiftyEmittersFitAndTheFiftyFirstIsRefused) {
     ParticleManager manager;
     std::vector<ParticleEmitter*> held;
-    for (int i = 0; i < ParticleManager::EmitterSlots; ++i) {
+    for (int i = 0; i < ParticleManager::kEmitterSlots; ++i) {
         held.push_back(MakeEmitter<PointEmitter>(1.0f, 1.0f));
         ASSERT_TRUE(manager.AddEmitter(held.back(), 5.0f)) << i;
         EXPECT_EQ(held.back()->Manager(), &manager);
@@ -339,7 +339,7 @@ TEST(ParticleManagerTest, ParticlesLeaveWithTheBehaviourThatMovesThem) {
     std::unique_ptr<PointEmitter> keep(b);
     manager.RemoveEmitter(b);
     EXPECT_EQ(manager.LiveCount(), 0);
-    EXPECT_EQ(manager.PoolCount(), ParticleManager::PoolBatch);
+    EXPECT_EQ(manager.PoolCount(), ParticleManager::kPoolBatch);
 
     // An emitter deleted while particles it made are still alive (its
     // lifetime was cut after they were born) takes them with it.
@@ -575,7 +575,7 @@ TEST(ParticleManagerTest, EveryBehaviourGetsParticlesOfItsOwnKind) {
     }
     EXPECT_EQ(flakes, 31);
     EXPECT_EQ(plain, 31);
-    EXPECT_EQ(manager.LiveCount() + manager.PoolCount(), 2 * ParticleManager::PoolBatch);
+    EXPECT_EQ(manager.LiveCount() + manager.PoolCount(), 2 * ParticleManager::kPoolBatch);
 
     // The behaviour in slot 0 decides the kind of a refill.
     ParticleManager snowFirst;

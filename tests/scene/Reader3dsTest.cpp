@@ -233,7 +233,7 @@ TEST_F(Reader3dsTest, TracksBindToTheNamedMeshAndConvertTheirKeys) {
     EXPECT_EQ(0, position->FirstFrame());
     EXPECT_EQ(10, position->LastFrame());
     // Rotation (0.5, 1, 2, 3) is stored as angle 0.5 about (1, 3, −2).
-    Quaternion expected = RotationTrack::Reference * Quaternion::FromAngleAxis(0.5f, 1, 3, -2);
+    Quaternion expected = RotationTrack::kReference * Quaternion::FromAngleAxis(0.5f, 1, 3, -2);
     EXPECT_FLOAT_EQ(expected.x, rotation->Absolute(1).x);
     EXPECT_FLOAT_EQ(expected.z, rotation->Absolute(1).z);
     std::string trace = TraceText();
@@ -312,14 +312,14 @@ TEST_F(Reader3dsTest, ExtraTextureCoordinatesAndMissingVerticesAreCut) {
 
 TEST_F(Reader3dsTest, LimitsOfMaterialsAndLightsIgnoreTheExcess) {
     std::string materials, lights;
-    for (int i = 0; i < Reader3ds::MaxMaterials + 1; ++i)
+    for (int i = 0; i < Reader3ds::kMaxMaterials + 1; ++i)
         materials += Material("m" + std::to_string(i), "t" + std::to_string(i) + ".bmp");
-    for (int i = 0; i < Reader3ds::MaxLights + 1; ++i)
+    for (int i = 0; i < Reader3ds::kMaxLights + 1; ++i)
         lights += LightObject("1L_" + std::to_string(i % 10), {float(i), 0, 0},
-                              Chunk(0x0011, i == Reader3ds::MaxLights ? "\x01\x01\x01" : "\x10\x10\x10"));
+                              Chunk(0x0011, i == Reader3ds::kMaxLights ? "\x01\x01\x01" : "\x10\x10\x10"));
     auto group = ReadBytes(File(MeshData(materials + lights + QuadObject("q", 0, FaceMaterial("m99", 2)))));
     ASSERT_TRUE(group);
-    EXPECT_EQ(Reader3ds::MaxLights, reader.GetLightCount());
+    EXPECT_EQ(Reader3ds::kMaxLights, reader.GetLightCount());
     EXPECT_EQ(0x101010u, reader.GetLights()[99].Colour());  // not recoloured by the ignored light
     EXPECT_EQ(99.0f, reader.GetLights()[99].Position().x);
     TextureLayer* layer = Meshes(group.get())[0]->Layer(0);
@@ -362,7 +362,7 @@ TEST_F(Reader3dsTest, EveryTruncationAndRandomCorruptionIsSafe) {
                 ASSERT_EQ(mesh->VertexCount(), layer->Count());
             }
         }
-        ASSERT_LE(reader.GetLightCount(), Reader3ds::MaxLights);
+        ASSERT_LE(reader.GetLightCount(), Reader3ds::kMaxLights);
     };
     for (size_t length = 0; length <= bytes.size(); ++length) check(bytes.substr(0, length));
     std::mt19937 random(12345);

@@ -45,7 +45,7 @@ TEST(SceneObjectTest, BaseQueriesAnswerNoContact) {
     Vector3 contact, point, normal, buffer[3];
     float distance = 5.0f;
     int count = 7;
-    EXPECT_EQ(NoHitDistance, object.SweepSphere({0, 0, 0}, {1, 0, 0}, 1.0f, contact, point, normal));
+    EXPECT_EQ(kNoHitDistance, object.SweepSphere({0, 0, 0}, {1, 0, 0}, 1.0f, contact, point, normal));
     EXPECT_TRUE(object.ClipAgainst(&other, buffer, 3, count));
     EXPECT_EQ(0, count);
     EXPECT_FALSE(object.ContainsPoint({0, 0, 0}));
@@ -108,8 +108,8 @@ TEST(SceneObjectTest, SetViewAttachesAndReplaces) {
 
 TEST(SceneObjectTest, ViewsSetInAnyOrderStayInTheirOwnSlots) {
     auto mesh = std::unique_ptr<MeshObject>(MakeBoxMesh({0, 0, 0}, {1, 1, 1}));
-    for (int i = 0; i < SceneObject::ViewCount; ++i) EXPECT_EQ(nullptr, mesh->View(i)) << i;
-    std::vector<RenderView*> expected(SceneObject::ViewCount, nullptr);
+    for (int i = 0; i < SceneObject::kViewCount; ++i) EXPECT_EQ(nullptr, mesh->View(i)) << i;
+    std::vector<RenderView*> expected(SceneObject::kViewCount, nullptr);
     for (int slot : {99, 0, 50, 31, 30, 2, 98, 1}) {
         expected[slot] = new RecordingView();
         mesh->SetView(slot, expected[slot]);
@@ -120,7 +120,7 @@ TEST(SceneObjectTest, ViewsSetInAnyOrderStayInTheirOwnSlots) {
     expected[40] = new RecordingView();
     mesh->SetView(40, expected[40]);
     EXPECT_TRUE(replacedGone);
-    for (int i = 0; i < SceneObject::ViewCount; ++i) EXPECT_EQ(expected[i], mesh->View(i)) << i;
+    for (int i = 0; i < SceneObject::kViewCount; ++i) EXPECT_EQ(expected[i], mesh->View(i)) << i;
 }
 
 TEST(SceneObjectTest, RefreshViewDrawsOnlyThatSlot) {

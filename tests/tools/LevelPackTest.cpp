@@ -309,7 +309,7 @@ protected:
 };
 fs::path* LevelPackTest::root = nullptr;
 
-enum { Label, Seed, Stones, Grass, Plants, Plants3, Ants, Enemies, Fed, Hits, FirstPath, PathCount };
+enum { kLabel, kSeed, kStones, kGrass, kPlants, kPlants3, kAnts, kEnemies, kFed, kHits, kFirstPath, kPathCount };
 
 bool Has(const LevelRow& row, const char* word) {
     return std::any_of(row.names.begin(), row.names.end(),
@@ -324,15 +324,15 @@ TEST_F(LevelPackTest, FiftyLevelsWithinTheLimitsAndWinnable) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const LevelRow& r = rows[i];
         SCOPED_TRACE("level " + std::to_string(i + 1));
-        EXPECT_EQ(r.At(Label), int(i + 1));
-        EXPECT_GE(r.At(FirstPath), 0);
-        EXPECT_GE(r.At(PathCount), 1);
-        EXPECT_LE(r.At(FirstPath) + r.At(PathCount), 40);
+        EXPECT_EQ(r.At(kLabel), int(i + 1));
+        EXPECT_GE(r.At(kFirstPath), 0);
+        EXPECT_GE(r.At(kPathCount), 1);
+        EXPECT_LE(r.At(kFirstPath) + r.At(kPathCount), 40);
         EXPECT_LE(r.names.size(), 10u);
         for (const std::string& n : r.names) EXPECT_LE(n.size(), 9u) << n;
-        EXPECT_TRUE(r.spread > 0 || r.At(PathCount) >= 3);
+        EXPECT_TRUE(r.spread > 0 || r.At(kPathCount) >= 3);
         if (Has(r, "pw")) {
-            EXPECT_GE(r.At(Ants), 2);
+            EXPECT_GE(r.At(kAnts), 2);
         }
         // A "pw" name must name its kind, or it makes nothing.
         for (const std::string& n : r.names)
@@ -342,24 +342,24 @@ TEST_F(LevelPackTest, FiftyLevelsWithinTheLimitsAndWinnable) {
                     << n;
             }
         // Winnable on paper; the easy setting takes 5 off the speed.
-        EXPECT_GE(r.At(Fed), 1);
-        EXPECT_LE(r.At(Fed), r.At(Ants));
-        EXPECT_LE(r.At(Hits), r.At(Enemies));
+        EXPECT_GE(r.At(kFed), 1);
+        EXPECT_LE(r.At(kFed), r.At(kAnts));
+        EXPECT_LE(r.At(kHits), r.At(kEnemies));
         EXPECT_GT(r.speed - 5.0f, 1.0f);
-        for (int k : {Stones, Grass, Plants, Plants3, Ants, Enemies, Hits}) EXPECT_GE(r.At(k), 0);
+        for (int k : {kStones, kGrass, kPlants, kPlants3, kAnts, kEnemies, kHits}) EXPECT_GE(r.At(k), 0);
     }
 
     // Level 1 teaches food alone; the other features arrive over the first levels.
     const LevelRow& first = rows[0];
-    EXPECT_EQ(first.At(Enemies), 0);
-    EXPECT_EQ(first.At(Hits), 0);
+    EXPECT_EQ(first.At(kEnemies), 0);
+    EXPECT_EQ(first.At(kHits), 0);
     EXPECT_TRUE(first.names.empty());
     auto arrival = [&](auto test) {
         for (size_t i = 0; i < rows.size(); ++i)
             if (test(rows[i])) return int(i + 1);
         return 99;
     };
-    EXPECT_LE(arrival([](const LevelRow& r) { return r.At(Hits) > 0; }), 3);
+    EXPECT_LE(arrival([](const LevelRow& r) { return r.At(kHits) > 0; }), 3);
     EXPECT_LE(arrival([](const LevelRow& r) { return Has(r, "chest"); }), 5);
     EXPECT_LE(arrival([](const LevelRow& r) { return Has(r, "pw"); }), 6);
     EXPECT_LE(arrival([](const LevelRow& r) { return Has(r, "sp"); }), 6);
@@ -374,9 +374,9 @@ TEST_F(LevelPackTest, FiftyLevelsWithinTheLimitsAndWinnable) {
         for (size_t i = from; i < from + 10; ++i) s += get(rows[i]);
         return s / 10.0f;
     };
-    auto ants = [](const LevelRow& r) { return float(r.At(Ants)); };
+    auto ants = [](const LevelRow& r) { return float(r.At(kAnts)); };
     auto speed = [](const LevelRow& r) { return r.speed; };
-    auto hits = [](const LevelRow& r) { return float(r.At(Hits)); };
+    auto hits = [](const LevelRow& r) { return float(r.At(kHits)); };
     auto gap = [](const LevelRow& r) { return r.spread; };
     EXPECT_GT(mean(40, ants), 2.0f * mean(0, ants));
     EXPECT_GT(mean(40, speed), 1.4f * mean(0, speed));
@@ -389,23 +389,23 @@ namespace {
 // The record the game holds after reading a row of "levels.dat".
 LevelRecord GameRecord(const LevelRow& row) {
     LevelRecord r;
-    r.label = row.At(Label);
-    r.seed = row.At(Seed);
-    r.stones = row.At(Stones);
-    r.grass = row.At(Grass);
-    r.plants = row.At(Plants);
-    r.plants3 = row.At(Plants3);
-    r.antCount = row.At(Ants);
-    r.enemyCount = row.At(Enemies);
-    r.requiredFed = row.At(Fed);
-    r.requiredHits = row.At(Hits);
-    r.firstPath = row.At(FirstPath);
-    r.pathCount = row.At(PathCount);
+    r.label = row.At(kLabel);
+    r.seed = row.At(kSeed);
+    r.stones = row.At(kStones);
+    r.grass = row.At(kGrass);
+    r.plants = row.At(kPlants);
+    r.plants3 = row.At(kPlants3);
+    r.antCount = row.At(kAnts);
+    r.enemyCount = row.At(kEnemies);
+    r.requiredFed = row.At(kFed);
+    r.requiredHits = row.At(kHits);
+    r.firstPath = row.At(kFirstPath);
+    r.pathCount = row.At(kPathCount);
     r.antSpeed = row.speed;
     r.gapSpread = row.spread;
     for (const std::string& name : row.names) {
-        if (r.bonusCount == LevelRecord::MaxBonusNames) break;
-        std::strncpy(r.bonusNames[r.bonusCount++], name.c_str(), LevelRecord::BonusSlotSize - 1);
+        if (r.bonusCount == LevelRecord::kMaxBonusNames) break;
+        std::strncpy(r.bonusNames[r.bonusCount++], name.c_str(), LevelRecord::kBonusSlotSize - 1);
     }
     return r;
 }
@@ -431,13 +431,13 @@ TEST_F(LevelPackTest, EveryLevelReplaysToAPlayableLayout) {
         EXPECT_EQ(layout.placementsCut, 0) << "scenery or a bonus object finds no ground";
         EXPECT_LE(layout.longestPlacement, 500);
 
-        const int ants = r.At(Ants);
+        const int ants = r.At(kAnts);
         EXPECT_EQ(layout.scheduleCut, 0) << "an ant finds no path";
         ASSERT_EQ(layout.antPath.size(), size_t(ants));
         for (int i = 0; i < ants; ++i) {
             const int path = layout.antPath[size_t(i)];
-            ASSERT_GE(path, r.At(FirstPath)) << "ant " << i;
-            ASSERT_LT(path, r.At(FirstPath) + r.At(PathCount)) << "ant " << i;
+            ASSERT_GE(path, r.At(kFirstPath)) << "ant " << i;
+            ASSERT_LT(path, r.At(kFirstPath) + r.At(kPathCount)) << "ant " << i;
             ASSERT_NE(paths.Path(path), nullptr) << "ant " << i << " gets a path the game does not have";
         }
 
@@ -449,7 +449,7 @@ TEST_F(LevelPackTest, EveryLevelReplaysToAPlayableLayout) {
             const AntPath& p = *paths.Path(layout.antPath[size_t(k)]);
             walkable += (p.Point(p.PointCount() - 1) - p.Point(0)).Length() > 50.0f;
         }
-        EXPECT_LE(r.At(Hits), walkable);
+        EXPECT_LE(r.At(kHits), walkable);
     }
 }
 

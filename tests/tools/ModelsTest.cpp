@@ -53,7 +53,7 @@ struct Expected {
 };
 
 const std::vector<Expected>& Catalogue() {
-    static const std::vector<Expected> table = {
+    static const std::vector<Expected> kTable = {
         {"ant1.3ds", {"body", "head", "leg1", "leg2", "leg3", "leg4", "leg5", "leg6", "antenna1", "antenna2"}, 10, true},
         {"en1.3ds", {"body", "head", "leg1", "leg2", "leg3", "leg4", "leg5", "leg6"}, 8, true},
         {"butterfly1.3ds", {"body", "wingL", "wingR"}, 3, false},
@@ -72,12 +72,12 @@ const std::vector<Expected>& Catalogue() {
         {"plant2.3ds", {"stem", "petals", "heart"}, 0, true},
         {"plant3.3ds", {"cap", "stem"}, 0, true},
     };
-    return table;
+    return kTable;
 }
 
 const std::vector<ModelAsset>& Models() {
-    static const std::vector<ModelAsset> models = MakeModels();
-    return models;
+    static const std::vector<ModelAsset> kModels = MakeModels();
+    return kModels;
 }
 
 const ModelAsset* FindModel(const std::string& file) {

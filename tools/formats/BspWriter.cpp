@@ -28,17 +28,17 @@ void BspWriter::SetMagic(const char m[4], int32_t v) {
 }
 
 int BspWriter::AddVertex(float x, float y, float z) {
-    std::vector<uint8_t>& lump = lumps[VertexLump];
-    int index = int(lump.size() / VertexSize);
+    std::vector<uint8_t>& lump = lumps[kVertexLump];
+    int index = int(lump.size() / kVertexSize);
     PutF32(lump, x);
     PutF32(lump, y);
     PutF32(lump, z);
-    lump.resize(lump.size() + VertexSize - 12, 0);
+    lump.resize(lump.size() + kVertexSize - 12, 0);
     return index;
 }
 
 int BspWriter::AddMeshVertex(int32_t index) {
-    std::vector<uint8_t>& lump = lumps[MeshVertexLump];
+    std::vector<uint8_t>& lump = lumps[kMeshVertexLump];
     int at = int(lump.size() / 4);
     PutU32(lump, uint32_t(index));
     return at;
@@ -46,8 +46,8 @@ int BspWriter::AddMeshVertex(int32_t index) {
 
 int BspWriter::AddFace(int32_t type, int32_t firstVertex, int32_t vertexCount, int32_t firstMeshVertex,
                        int32_t meshVertexCount) {
-    std::vector<uint8_t>& lump = lumps[FaceLump];
-    int index = int(lump.size() / FaceSize);
+    std::vector<uint8_t>& lump = lumps[kFaceLump];
+    int index = int(lump.size() / kFaceSize);
     PutU32(lump, 0);  // texture
     PutU32(lump, uint32_t(-1));  // effect: none
     PutU32(lump, uint32_t(type));
@@ -55,7 +55,7 @@ int BspWriter::AddFace(int32_t type, int32_t firstVertex, int32_t vertexCount, i
     PutU32(lump, uint32_t(vertexCount));
     PutU32(lump, uint32_t(firstMeshVertex));
     PutU32(lump, uint32_t(meshVertexCount));
-    lump.resize(lump.size() + FaceSize - 28, 0);
+    lump.resize(lump.size() + kFaceSize - 28, 0);
     return index;
 }
 
@@ -63,23 +63,23 @@ int BspWriter::AddTriangles(const std::vector<float>& positions, const std::vect
     int firstVertex = VertexCount();
     int vertexCount = int(positions.size() / 3);
     for (int i = 0; i < vertexCount; ++i) AddVertex(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
-    int firstMeshVertex = int(lumps[MeshVertexLump].size() / 4);
+    int firstMeshVertex = int(lumps[kMeshVertexLump].size() / 4);
     for (int32_t corner : corners) AddMeshVertex(corner);
     return AddFace(1, firstVertex, vertexCount, firstMeshVertex, int32_t(corners.size()));
 }
 
 void BspWriter::SetLump(int index, const std::vector<uint8_t>& bytes) {
-    if (index >= 0 && index < LumpCount) lumps[index] = bytes;
+    if (index >= 0 && index < kLumpCount) lumps[index] = bytes;
 }
 
-int BspWriter::VertexCount() const { return int(lumps[VertexLump].size() / VertexSize); }
+int BspWriter::VertexCount() const { return int(lumps[kVertexLump].size() / kVertexSize); }
 
-int BspWriter::FaceCount() const { return int(lumps[FaceLump].size() / FaceSize); }
+int BspWriter::FaceCount() const { return int(lumps[kFaceLump].size() / kFaceSize); }
 
 std::vector<uint8_t> BspWriter::Bytes() const {
     std::vector<uint8_t> out(magic.begin(), magic.end());
     PutU32(out, uint32_t(version));
-    uint32_t offset = 8 + LumpCount * 8;
+    uint32_t offset = 8 + kLumpCount * 8;
     for (const std::vector<uint8_t>& lump : lumps) {
         PutU32(out, offset);
         PutU32(out, uint32_t(lump.size()));

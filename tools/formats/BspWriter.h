@@ -26,12 +26,12 @@
 
 class BspWriter {
 public:
-    static constexpr int LumpCount = 17;
-    static constexpr int VertexLump = 10;
-    static constexpr int MeshVertexLump = 11;
-    static constexpr int FaceLump = 13;
-    static constexpr int VertexSize = 44;
-    static constexpr int FaceSize = 104;
+    static constexpr int kLumpCount = 17;
+    static constexpr int kVertexLump = 10;
+    static constexpr int kMeshVertexLump = 11;
+    static constexpr int kFaceLump = 13;
+    static constexpr int kVertexSize = 44;
+    static constexpr int kFaceSize = 104;
 
     BspWriter();
 
@@ -52,5 +52,5 @@ public:
 private:
     std::array<char, 4> magic;
     int32_t version;
-    std::array<std::vector<uint8_t>, LumpCount> lumps;
+    std::array<std::vector<uint8_t>, kLumpCount> lumps;
 };

@@ -15,12 +15,12 @@ bool IsWord(const std::string& s, size_t maxLength) {
 }  // namespace
 
 bool LevelTableWriter::RecordValid(const LevelTableRecord& r) {
-    if (r.firstPath < 0 || r.pathCount < 1 || r.firstPath + r.pathCount > LevelNumbers::PathLimit) return false;
+    if (r.firstPath < 0 || r.pathCount < 1 || r.firstPath + r.pathCount > LevelNumbers::kPathLimit) return false;
     if (r.stones < 0 || r.grass < 0 || r.plants < 0 || r.plants3 < 0) return false;
     if (r.antCount < 0 || r.enemyCount < 0 || r.requiredFed < 0 || r.requiredHits < 0) return false;
-    if (int(r.bonusNames.size()) > LevelNumbers::MaxBonusNames) return false;
+    if (int(r.bonusNames.size()) > LevelNumbers::kMaxBonusNames) return false;
     for (const std::string& name : r.bonusNames)
-        if (!IsWord(name, LevelNumbers::MaxBonusNameLength)) return false;
+        if (!IsWord(name, LevelNumbers::kMaxBonusNameLength)) return false;
     return true;
 }
 

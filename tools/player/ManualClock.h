@@ -4,7 +4,7 @@
 //
 // Contract:
 // - One counter for the process, at 1000000 ticks (one second) to begin
-//   with, Frequency ticks a second; it never moves by itself.
+//   with, kFrequency ticks a second; it never moves by itself.
 // - Advance(seconds) moves it on by seconds rounded to the nearest tick;
 //   AdvanceTicks(n) by exactly n ticks.
 #pragma once
@@ -13,11 +13,11 @@
 
 class ManualClock {
 public:
-    static constexpr uint64_t Frequency = 1000000;
+    static constexpr uint64_t kFrequency = 1000000;
 
     static uint64_t Counter() { return now; }
-    static uint64_t ReadFrequency() { return Frequency; }
-    static void Advance(double seconds) { AdvanceTicks(uint64_t(seconds * double(Frequency) + 0.5)); }
+    static uint64_t ReadFrequency() { return kFrequency; }
+    static void Advance(double seconds) { AdvanceTicks(uint64_t(seconds * double(kFrequency) + 0.5)); }
     static void AdvanceTicks(uint64_t ticks) { now += ticks; }
 
 private:

@@ -25,11 +25,11 @@
 namespace {
 
 // A little past the game's own wait between two throws of a kind.
-constexpr float ThrowWait = GameLevel::ThrowCooldown + 0.02f;
+constexpr float ThrowWait = GameLevel::kThrowCooldown + 0.02f;
 // Seconds the player waits before it throws at the same ant or beetle again.
-constexpr float FoodPatience = 1.6f;
-constexpr float RockPatience = 1.0f;
-constexpr float FoodMargin = 6.0f;
+constexpr float kFoodPatience = 1.6f;
+constexpr float kRockPatience = 1.0f;
+constexpr float kFoodMargin = 6.0f;
 
 }  // namespace
 
@@ -117,10 +117,10 @@ bool ScriptedPlayer::AimFor(const Vector3& p, float& x, float& y) const {
     if (forward <= 1.0f) return false;
     // The level throws along camera → C + D F + h a (2x − 1) R + h (1 − 2y) U
     // (D the aim distance, h the aim half height).
-    const float k = GameLevel::AimDistance / forward;
+    const float k = GameLevel::kAimDistance / forward;
     const float aspect = float(width) / float(height);
-    x = (k * Dot(d, camera.Right()) / (GameLevel::AimHalfHeight * aspect) + 1.0f) * 0.5f;
-    y = (1.0f - k * Dot(d, camera.Up()) / GameLevel::AimHalfHeight) * 0.5f;
+    x = (k * Dot(d, camera.Right()) / (GameLevel::kAimHalfHeight * aspect) + 1.0f) * 0.5f;
+    y = (1.0f - k * Dot(d, camera.Up()) / GameLevel::kAimHalfHeight) * 0.5f;
     return x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f;
 }
 
@@ -148,16 +148,16 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
                     Vector3& target) {
         Vector3 here, heading;
         path->Evaluate(distance, here, heading);
-        here.y = Projectile::GroundHeight;
-        // Throws start AimDistance in front of the eye.
+        here.y = Projectile::kGroundHeight;
+        // Throws start kAimDistance in front of the eye.
         auto flightTime = [&](const Vector3& p) {
-            return std::max(0.0f, (p - camera.Position()).Length() - GameLevel::AimDistance) / flightSpeed;
+            return std::max(0.0f, (p - camera.Position()).Length() - GameLevel::kAimDistance) / flightSpeed;
         };
         float flight = flightTime(here);
         for (int pass = 0; pass < 2; ++pass) {
             Vector3 ahead, dir;
             path->Evaluate(distance + speed * slow * flight + margin, ahead, dir);
-            ahead.y = Projectile::GroundHeight;
+            ahead.y = Projectile::kGroundHeight;
             target = ahead;
             flight = flightTime(ahead);
         }
@@ -165,12 +165,12 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
 
     // Rocks first: a beetle knocks over the ants it meets.
     if (rocks && clock - lastRock > ThrowWait) {
-        for (int i = 0; i < GameLevel::EnemySlots; ++i) {
+        for (int i = 0; i < GameLevel::kEnemySlots; ++i) {
             const Enemy* enemy = level->EnemySlot(i);
             if (!enemy || !enemy->IsActive() || enemy->IsStunned() || !enemy->Path()) continue;
-            if (clock - rockAt[i] < RockPatience) continue;
+            if (clock - rockAt[i] < kRockPatience) continue;
             Vector3 target;
-            lead(enemy->Path(), enemy->Distance(), -enemy->Speed(), Projectile::RockSpeed, 0.0f, target);
+            lead(enemy->Path(), enemy->Distance(), -enemy->Speed(), Projectile::kRockSpeed, 0.0f, target);
             if (ThrowAt(target, false)) {
                 rockAt[i] = clock;
                 lastRock = clock;
@@ -184,10 +184,10 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
         // The unfed ant with the most path ahead of it gets the next piece.
         int best = -1;
         float bestLeft = 0.0f;
-        for (int i = 0; i < GameLevel::AntSlots; ++i) {
+        for (int i = 0; i < GameLevel::kAntSlots; ++i) {
             const Ant* ant = level->AntSlot(i);
             if (!ant || !ant->IsActive() || ant->IsFed() || ant->IsKnocked() || !ant->Path()) continue;
-            if (clock - foodAt[i] < FoodPatience) continue;
+            if (clock - foodAt[i] < kFoodPatience) continue;
             const float left = ant->Path()->Length() - ant->Distance();
             // Past its end the ant leaves before the piece comes down.
             if (left < ant->Speed() * 0.6f) continue;
@@ -199,7 +199,7 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
         if (best >= 0) {
             const Ant* ant = level->AntSlot(best);
             Vector3 target;
-            lead(ant->Path(), ant->Distance(), ant->Speed(), Projectile::FoodSpeed, FoodMargin, target);
+            lead(ant->Path(), ant->Distance(), ant->Speed(), Projectile::kFoodSpeed, kFoodMargin, target);
             if (ThrowAt(target, true)) {
                 foodAt[best] = clock;
                 lastFood = clock;

@@ -79,11 +79,11 @@ std::string ReadTrace() {
 
 // The lines the loaders write when a file is damaged or cut.
 std::vector<std::string> DamageLines(const std::string& trace) {
-    static const char* const prefixes[] = {"3ds:", "BSP:", "Lightmap file:", "===ERROR==="};
+    static const char* const kPrefixes[] = {"3ds:", "BSP:", "Lightmap file:", "===ERROR==="};
     std::vector<std::string> lines;
     std::istringstream in(trace);
     for (std::string line; std::getline(in, line);)
-        for (const char* prefix : prefixes)
+        for (const char* prefix : kPrefixes)
             if (line.rfind(prefix, 0) == 0) {
                 lines.push_back(line);
                 break;

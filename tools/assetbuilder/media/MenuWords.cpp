@@ -137,8 +137,8 @@ Canvas Arrow(bool right, bool lit) {
 // Difficulty: the word with a row of one to three little ant heads.
 Canvas Difficulty(int level) {
     static const char* words[3] = {"Easy", "Normal", "Hard"};
-    static const uint32_t tops[3] = {0xE6FFB0, 0xFFF6B0, 0xFFD8B0};
-    static const uint32_t bottoms[3] = {0x7CC43A, 0xF2C23A, 0xF0622A};
+    static const uint32_t kTops[3] = {0xE6FFB0, 0xFFF6B0, 0xFFD8B0};
+    static const uint32_t kBottoms[3] = {0x7CC43A, 0xF2C23A, 0xF0622A};
     int w = Px(0.18f), h = Py(0.1f);
     Canvas c(w, h, 0x00000000);
     float k = float(h) / 77.0f;
@@ -146,15 +146,15 @@ Canvas Difficulty(int level) {
     TextBox box;
     SetText(mask, words[level], float(w) * 0.5f, float(h) * 0.38f, float(w) * 0.85f, float(h) * 0.42f, FontStyle::Bold, &box);
     WordStyle style = Normal(k);
-    style.top = Hex(tops[level]);
-    style.bottom = Hex(bottoms[level]);
+    style.top = Hex(kTops[level]);
+    style.bottom = Hex(kBottoms[level]);
     PaintWord(c, mask, box, style);
     for (int i = 0; i <= level; ++i) {
         Mask dot(w, h);
         float x = float(w) * 0.5f + (float(i) - float(level) * 0.5f) * 18.0f * k;
         dot.Circle(x, float(h) * 0.8f, 5.5f * k);
         Sticker pip;
-        pip.body = Radial({x - 2 * k, float(h) * 0.8f - 2 * k}, 8 * k, Hex(tops[level]), Hex(bottoms[level]));
+        pip.body = Radial({x - 2 * k, float(h) * 0.8f - 2 * k}, 8 * k, Hex(kTops[level]), Hex(kBottoms[level]));
         pip.outline = Hex(0x2E1A0C);
         pip.outlineWidth = 2.0f * k;
         pip.shadowBlur = 2.0f * k;

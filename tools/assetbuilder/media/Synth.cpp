@@ -66,10 +66,10 @@ float Svf::Low(float in) {
 
 int NoteNumber(const std::string& name) {
     if (name.empty()) return -1;
-    static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    static const int kBase[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     char letter = name[0];
     if (letter < 'A' || letter > 'G') return -1;
-    int n = base[letter - 'A'];
+    int n = kBase[letter - 'A'];
     size_t i = 1;
     while (i < name.size() && (name[i] == '#' || name[i] == 'b')) n += name[i++] == '#' ? 1 : -1;
     int octave = i < name.size() ? std::atoi(name.c_str() + i) : 4;
@@ -78,7 +78,7 @@ int NoteNumber(const std::string& name) {
 
 double Sine(double cycles) {
     constexpr int kSize = 8192;
-    static const std::vector<float> table = [] {
+    static const std::vector<float> kTable = [] {
         std::vector<float> t(kSize + 1);
         for (int i = 0; i <= kSize; ++i) t[size_t(i)] = float(std::sin(2 * kPi * double(i) / kSize));
         return t;
@@ -86,7 +86,7 @@ double Sine(double cycles) {
     double p = (cycles - std::floor(cycles)) * kSize;
     int i = int(p);
     double f = p - i;
-    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * f;
+    return kTable[size_t(i)] + (kTable[size_t(i) + 1] - kTable[size_t(i)]) * f;
 }
 
 double MidiFrequency(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
@@ -114,7 +114,7 @@ float Env(double time, double attack, double hold, double release) {
 // A soft six-harmonic saw, read from a table built once.
 float SoftSaw(double phase) {
     constexpr int kSize = 4096;
-    static const std::vector<float> table = [] {
+    static const std::vector<float> kTable = [] {
         std::vector<float> t(kSize + 1);
         for (int i = 0; i <= kSize; ++i) {
             double p = double(i) / kSize, s = 0;
@@ -126,7 +126,7 @@ float SoftSaw(double phase) {
     double p = (phase - std::floor(phase)) * kSize;
     int i = int(p);
     float f = float(p - i);
-    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * f;
+    return kTable[size_t(i)] + (kTable[size_t(i) + 1] - kTable[size_t(i)]) * f;
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ public:
                 }
             }
         }
-        nx = int((maxX - minX) / Cell) + 1;
-        nz = int((maxZ - minZ) / Cell) + 1;
+        nx = int((maxX - minX) / kCell) + 1;
+        nz = int((maxZ - minZ) / kCell) + 1;
         cells.resize(size_t(nx) * size_t(nz));
         cellTop.assign(cells.size(), -1e9f);
         for (size_t i = 0; i < tris.size(); ++i) {
@@ -100,12 +100,12 @@ public:
         int stepX = d.x > 0 ? 1 : -1, stepZ = d.z > 0 ? 1 : -1;
         auto boundary = [](float origin, float dir, float cellMin, int cell, int step) {
             if (std::fabs(dir) < 1e-12f) return 1e30f;
-            float edge = cellMin + Cell * float(cell + (step > 0 ? 1 : 0));
+            float edge = cellMin + kCell * float(cell + (step > 0 ? 1 : 0));
             return (edge - origin) / dir;
         };
         float tx = boundary(p.x, d.x, minX, cx, stepX), tz = boundary(p.z, d.z, minZ, cz, stepZ);
-        float dtx = std::fabs(d.x) > 1e-12f ? Cell / std::fabs(d.x) : 1e30f;
-        float dtz = std::fabs(d.z) > 1e-12f ? Cell / std::fabs(d.z) : 1e30f;
+        float dtx = std::fabs(d.x) > 1e-12f ? kCell / std::fabs(d.x) : 1e30f;
+        float dtz = std::fabs(d.z) > 1e-12f ? kCell / std::fabs(d.z) : 1e30f;
         float tIn = 0;
         for (int guard = 0; guard < 4 * (nx + nz); ++guard) {
             float tOut = std::min({tx, tz, tEnd});
@@ -136,9 +136,9 @@ private:
     struct Tri {
         LevelsPoint a, b, c;
     };
-    static constexpr float Cell = 4.0f;
-    int CellX(float x) const { return std::clamp(int((x - minX) / Cell), 0, nx - 1); }
-    int CellZ(float z) const { return std::clamp(int((z - minZ) / Cell), 0, nz - 1); }
+    static constexpr float kCell = 4.0f;
+    int CellX(float x) const { return std::clamp(int((x - minX) / kCell), 0, nx - 1); }
+    int CellZ(float z) const { return std::clamp(int((z - minZ) / kCell), 0, nz - 1); }
 
     static bool Hits(const Tri& t, LevelsPoint o, LevelsPoint d) {
         LevelsPoint e1 = Sub(t.b, t.a), e2 = Sub(t.c, t.a);

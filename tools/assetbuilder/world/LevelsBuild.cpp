@@ -66,7 +66,7 @@ bool BuildLevels(const std::string& gameDir, std::vector<std::string>& written) 
 
     // The game's own forty paths on the game's field.
     AntPathSet paths;
-    paths.BuildPathSet(-LevelsFieldHalfX, LevelsFieldHalfX, -LevelsFieldHalfZ, LevelsFieldHalfZ);
+    paths.BuildPathSet(-kLevelsFieldHalfX, kLevelsFieldHalfX, -kLevelsFieldHalfZ, kLevelsFieldHalfZ);
 
     std::vector<LevelTableRecord> records;
     std::string error;

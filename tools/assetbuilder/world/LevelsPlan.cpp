@@ -14,9 +14,9 @@ LevelRecord ToLevelRecord(const LevelTableRecord& t) {
     LevelRecord r;
     static_cast<LevelNumbers&>(r) = t;
     for (const std::string& name : t.bonusNames) {
-        if (r.bonusCount == LevelRecord::MaxBonusNames) break;
+        if (r.bonusCount == LevelRecord::kMaxBonusNames) break;
         char* slot = r.bonusNames[r.bonusCount++];
-        size_t kept = std::min(name.size(), size_t(LevelRecord::BonusSlotSize - 1));
+        size_t kept = std::min(name.size(), size_t(LevelRecord::kBonusSlotSize - 1));
         std::memcpy(slot, name.data(), kept);
         slot[kept] = '\0';
     }
@@ -25,7 +25,7 @@ LevelRecord ToLevelRecord(const LevelTableRecord& t) {
 
 namespace {
 
-constexpr int PlacementLimit = 400;
+constexpr int kPlacementLimit = 400;
 
 float EndToEnd(const AntPath& path) { return (path.Point(path.PointCount() - 1) - path.Point(0)).Length(); }
 
@@ -74,10 +74,10 @@ LevelsOutcome SimulateLevel(const LevelTableRecord& r, const AntPathSet& paths) 
         return outcome;
     }
     RandomTable table;
-    LevelLayout layout = LayOutLevel(ToLevelRecord(r), paths, LevelsFieldHalfX, LevelsFieldHalfZ, table);
+    LevelLayout layout = LayOutLevel(ToLevelRecord(r), paths, kLevelsFieldHalfX, kLevelsFieldHalfZ, table);
     // The game would find a spot up to the table's cycle; a few hundred
     // attempts leave the levels a margin.
-    if (layout.placementsCut > 0 || layout.longestPlacement > PlacementLimit) {
+    if (layout.placementsCut > 0 || layout.longestPlacement > kPlacementLimit) {
         outcome.reason = "a placement finds no free ground";
         return outcome;
     }

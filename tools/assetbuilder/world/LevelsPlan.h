@@ -32,8 +32,8 @@ struct LevelsPoint {
 };
 
 // The game's field: the ants' rectangle is 2 x 47 by 2 x 40 units.
-constexpr float LevelsFieldHalfX = 47.0f;
-constexpr float LevelsFieldHalfZ = 40.0f;
+constexpr float kLevelsFieldHalfX = 47.0f;
+constexpr float kLevelsFieldHalfZ = 40.0f;
 
 struct LevelsOutcome {
     bool ok = false;

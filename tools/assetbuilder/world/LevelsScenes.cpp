@@ -13,21 +13,21 @@
 #include "tools/formats/Canvas.h"
 
 const std::vector<LevelsSceneKind>& LevelsSceneKinds() {
-    static const std::vector<LevelsSceneKind> kinds = {
+    static const std::vector<LevelsSceneKind> kKinds = {
         {"lev01meadow", "lv1"}, {"lev02autumn", "lv2"}, {"lev03sand", "lv3"},
         {"lev04snow", "lv4"},   {"lev05dusk", "lv5"},
     };
-    return kinds;
+    return kKinds;
 }
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float kPi = 3.14159265358979f;
 
 // Whether any of the 40 ant paths passes within radius of p.
 bool AnyPathNear(const AntPathSet& paths, LevelsPoint p, float radius) {
     const Vector3 centre(p.x, p.y, p.z);
-    for (int i = 0; i < AntPathSet::PathCount; ++i)
+    for (int i = 0; i < AntPathSet::kPathCount; ++i)
         if (paths.Path(i) && paths.Path(i)->IsNear(centre, radius)) return true;
     return false;
 }
@@ -120,7 +120,7 @@ Painter GroundPainter(uint32_t dark, uint32_t light, uint32_t speck1, uint32_t s
                 float f = Fbm(float(x), float(y), n, 8, seed);
                 float g = Fbm(float(x), float(y), n, 32, seed + 7, 3);
                 if (ripples > 0) {
-                    float w = std::sin((float(y) / float(n)) * 2 * Pi * 8 + f * 6.0f);
+                    float w = std::sin((float(y) / float(n)) * 2 * kPi * 8 + f * 6.0f);
                     f = std::clamp(f * 0.6f + 0.4f * (0.5f + 0.5f * w) * ripples, 0.0f, 1.0f);
                 }
                 Rgb col = Mix(Hex(dark), Hex(light), std::clamp(f * 1.6f - 0.3f, 0.0f, 1.0f));
@@ -141,7 +141,7 @@ Painter StreakPainter(uint32_t dark, uint32_t light, int streaks, bool vertical,
             for (int x = 0; x < n; ++x) {
                 float across = float(vertical ? x : y), along = float(vertical ? y : x);
                 float wob = Fbm(along, across, n, 4, seed, 3) * 3.0f;
-                float s = 0.5f + 0.5f * std::sin((across / float(n)) * 2 * Pi * float(streaks) + wob);
+                float s = 0.5f + 0.5f * std::sin((across / float(n)) * 2 * kPi * float(streaks) + wob);
                 float f = Fbm(float(x), float(y), n, 8, seed + 3, 3);
                 Rgb col = Mix(Hex(dark), Hex(light), std::clamp(0.25f + 0.5f * s * f + 0.35f * f, 0.0f, 1.0f));
                 if (knots > 0 && Fbm(float(x), float(y), n, 4, seed + 11, 2) > 1.0f - knots) col = Scale(col, 0.7f);
@@ -271,7 +271,7 @@ LevelsMesh Column(const std::string& name, const std::string& material, LevelsPo
     m.mesh.smooth = true;
     float height = y1 - y0;
     for (int k = 0; k < sides; ++k) {
-        float a0 = yaw + 2 * Pi * float(k) / float(sides), a1 = yaw + 2 * Pi * float(k + 1) / float(sides);
+        float a0 = yaw + 2 * kPi * float(k) / float(sides), a1 = yaw + 2 * kPi * float(k + 1) / float(sides);
         float u0 = uvRepeat * float(k) / float(sides), u1 = uvRepeat * float(k + 1) / float(sides);
         LevelsPoint b0{centre.x + r0 * std::cos(a0), y0, centre.z + r0 * std::sin(a0)};
         LevelsPoint b1{centre.x + r0 * std::cos(a1), y0, centre.z + r0 * std::sin(a1)};
@@ -291,7 +291,7 @@ LevelsMesh Column(const std::string& name, const std::string& material, LevelsPo
         uint16_t mid = m.Vertex({centre.x, y1, centre.z}, 0.5f, 0.5f);
         std::vector<uint16_t> rim;
         for (int k = 0; k < sides; ++k) {
-            float a = yaw + 2 * Pi * float(k) / float(sides);
+            float a = yaw + 2 * kPi * float(k) / float(sides);
             rim.push_back(m.Vertex({centre.x + r1 * std::cos(a), y1, centre.z + r1 * std::sin(a)},
                                    0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)));
         }
@@ -311,9 +311,9 @@ LevelsMesh Blob(const std::string& name, const std::string& material, LevelsPoin
     float phase1 = Lattice(int(seed), 1, 7) * 6.28f, phase2 = Lattice(int(seed), 2, 7) * 6.28f;
     std::vector<std::vector<uint16_t>> grid(rings + 1);
     for (int i = 0; i <= rings; ++i) {
-        float theta = Pi * float(i) / float(rings);
+        float theta = kPi * float(i) / float(rings);
         for (int j = 0; j <= segs; ++j) {
-            float phi = 2 * Pi * float(j) / float(segs) + 0.17f;
+            float phi = 2 * kPi * float(j) / float(segs) + 0.17f;
             LevelsPoint d{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
             float k = 1.0f + lump * (std::sin(d.x * 3.1f + phase1) * std::cos(d.z * 2.7f + phase2) +
                                      0.5f * std::sin(d.y * 3.7f + phase2));
@@ -674,10 +674,10 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             glow.lightmap = false;
             glow.occluder = false;  // the light hangs inside it
             s.meshes.push_back(glow);
-            static const uint32_t colours[4] = {0xFFB060, 0xFFA050, 0xF0A870, 0xFFC080};
+            static const uint32_t kColours[4] = {0xFFB060, 0xFFA050, 0xF0A870, 0xFFC080};
             // Each lamp's light needs a name of its own: readers reject a scene
             // with two objects of one name.
-            AddLight(s, {base.x, base.y + 13.2f, base.z}, 80, colours[k], ("lamp" + std::to_string(k)).c_str());
+            AddLight(s, {base.x, base.y + 13.2f, base.z}, 80, kColours[k], ("lamp" + std::to_string(k)).c_str());
         }
     }
 

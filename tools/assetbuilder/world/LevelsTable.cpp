@@ -9,7 +9,7 @@ std::vector<std::string> LevelsSceneFiles() {
     // Two levels per scene, so that the five places alternate from the start.
     std::vector<std::string> files;
     const auto& scenes = LevelsSceneKinds();
-    for (int level = 1; level <= LevelsCount; ++level)
+    for (int level = 1; level <= kLevelsCount; ++level)
         files.push_back("Data\\" + scenes[size_t(((level - 1) / 2) % scenes.size())].fileStem + ".3ds");
     return files;
 }
@@ -21,7 +21,7 @@ int SceneKindOf(int level) { return ((level - 1) / 2) % 5 + 1; }
 // The level's intended shape before a seed is chosen: counts grow with the
 // level, features arrive one at a time over the first eight levels.
 LevelTableRecord Design(int level, float& hitShare) {
-    const float t = float(level - 1) / float(LevelsCount - 1);
+    const float t = float(level - 1) / float(kLevelsCount - 1);
     LevelTableRecord r;
     r.antCount = level == 1 ? 6 : std::min(30, 7 + int(std::lround(t * 23.0f)));
     r.antSpeed = level == 1 ? 9.0f : 10.0f + t * 11.0f;
@@ -58,7 +58,7 @@ LevelTableRecord Design(int level, float& hitShare) {
 
 bool MakeLevelRecords(const AntPathSet& paths, std::vector<LevelTableRecord>& records, std::string& error) {
     records.clear();
-    for (int level = 1; level <= LevelsCount; ++level) {
+    for (int level = 1; level <= kLevelsCount; ++level) {
         float hitShare = 0;
         LevelTableRecord design = Design(level, hitShare);
         bool found = false;

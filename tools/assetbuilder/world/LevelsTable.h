@@ -19,7 +19,7 @@
 
 class AntPathSet;
 
-constexpr int LevelsCount = 50;
+constexpr int kLevelsCount = 50;
 
 std::vector<std::string> LevelsSceneFiles();
 bool MakeLevelRecords(const AntPathSet& paths, std::vector<LevelTableRecord>& records, std::string& error);
