@@ -34,6 +34,9 @@
 // more update of every particle manager of the level, timed apart) and
 // gl_draw_calls_per_frame (the GL draws the device made, after it joins
 // draws that share their states).
+//
+// --picture FILE writes the last frame's back buffer as a binary PPM, so two
+// builds can be compared pixel for pixel (the run is the same every time).
 #include <time.h>
 #include <unistd.h>
 
@@ -87,6 +90,7 @@ struct Options {
     int height = 768;
     bool effects = true;
     std::string load;  // --load FILE
+    std::string picture;  // --picture FILE
     int repeat = 9;
     int tick = 0;      // --tick N
     float seconds = 60.0f;
@@ -99,6 +103,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         const char* text = argv[++i];
         int v = std::atoi(text);
         if (a == "--load") o.load = text;
+        else if (a == "--picture") o.picture = text;
         else if (a == "--repeat") o.repeat = v;
         else if (a == "--tick") o.tick = v;
         else if (a == "--seconds") o.seconds = float(std::atof(text));
@@ -143,6 +148,27 @@ public:
     float x = 0.5f;
     float y = 0.5f;
 };
+
+// The back buffer as it stands after the last frame, as a binary PPM.
+bool WritePicture(const std::string& path, int width, int height) {
+    std::vector<uint32_t> pixels;
+    if (!platform::ReadBackBuffer(GetDXRenderer()->GetDevice(), 0, 0, width, height, pixels)) return false;
+    if (pixels.size() != size_t(width) * size_t(height)) return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            row[size_t(x) * 3] = (p >> 16) & 0xFF;
+            row[size_t(x) * 3 + 1] = (p >> 8) & 0xFF;
+            row[size_t(x) * 3 + 2] = p & 0xFF;
+        }
+        std::fwrite(row.data(), 1, row.size(), file);
+    }
+    return std::fclose(file) == 0;
+}
 
 // The scene load alone, as GameLevel makes it: a scene with a camera, the
 // file loaded at scale 1, R times over (each load clears the last).
@@ -219,11 +245,13 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1]\n"
+                     "[--effects 0|1] [--picture FILE]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
     }
+    // The benchmark runs in a folder of its own, removed at the end.
+    if (!options.picture.empty()) options.picture = fs::absolute(options.picture).string();
     const fs::path pack = HM_GAME_DIR;
     if (!fs::exists(pack / "Data" / "levels.dat")) {
         std::fprintf(stderr, "bench_level: no asset pack in %s\n", pack.c_str());
@@ -335,6 +363,10 @@ int main(int argc, char** argv) {
         particleSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
     }
     wall = WallSeconds() - wall;
+    if (!options.picture.empty() && !WritePicture(options.picture, options.width, options.height)) {
+        std::fprintf(stderr, "bench_level: cannot write %s\n", options.picture.c_str());
+        return cleanUp(1);
+    }
     cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu - particleSeconds;
     processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpu - particleSeconds;
     const long allocated = allocations.load() - allocationsBefore;

@@ -1,5 +1,7 @@
 #include "render/SceneRenderer.h"
 
+#include <cmath>
+
 #include "render/DrawableScene.h"
 #include "render/RenderMesh.h"
 #include "render/RenderView.h"
@@ -9,6 +11,7 @@
 #include "render/VorelViewDXTextured1.h"
 #include "scene/Camera.h"
 #include "scene/LightList.h"
+#include "scene/PointLight.h"
 
 namespace {
 
@@ -22,6 +25,22 @@ uint32_t Scaled(uint32_t c, uint32_t a) {
         result |= channel << shift;
     }
     return result;
+}
+
+// Whether every point of the box lies beyond the light's range, where its
+// colour is exactly zero (the falloff reaches 0 at the range and is clamped
+// there). The margin covers the rounding of the per-vertex distance. A light
+// without a positive, finite range lights at any distance.
+bool BeyondRange(const PointLight& light, const Vector3& boxMin, const Vector3& boxMax) {
+    const double range = light.Range();
+    if (!(range > 0.0) || !std::isfinite(range)) return false;
+    const Vector3& p = light.Position();
+    auto gap = [](double v, double low, double high) { return v < low ? low - v : v > high ? v - high : 0.0; };
+    const double gx = gap(p.x, boxMin.x, boxMax.x);
+    const double gy = gap(p.y, boxMin.y, boxMax.y);
+    const double gz = gap(p.z, boxMin.z, boxMax.z);
+    const double reach = range * (1.0 + 1e-4) + 1e-4;
+    return gx * gx + gy * gy + gz * gz > reach * reach;
 }
 
 // Lends a view to one pass: it loses its lights (and takes `single`) while
@@ -174,6 +193,13 @@ void SceneRenderer::LightingPasses() {
             const int slot = lit ? kViewSolidLit : kViewSingleLightBase + l;
             RenderView* view = RenderViewAt(*object, slot);
             if (!view || (!lit && object->View(kViewLightmapBase + l))) continue;
+            // Added with blend One / One, a view whose colours are all zero
+            // changes nothing on the screen. View 0 is lit where the object
+            // stands now; the static single-light views were built where it
+            // stood then, and the scene's static objects do not move.
+            Vector3 boxMin, boxMax;
+            object->BoundingBox(boxMin, boxMax);
+            if (BeyondRange(*light, boxMin, boxMax)) continue;
             BorrowedView borrowed(view, light);
             object->RefreshView(slot);
         }

@@ -44,19 +44,21 @@ uint8_t* StaticViewPool::Shadow(int index) const {
 
 void StaticViewPool::Compact() {
     if (freed == 0) return;
+    // Slices are recorded in the order they were taken, so a freed run at the
+    // end of a buffer is met last slice first by a walk from the back: one
+    // pass takes the whole run, where a walk from the front took one slice
+    // per pass. Which slices are reclaimed does not depend on the order.
     bool changed = true;
-    while (changed) {
+    while (changed && freed > 0) {
         changed = false;
-        for (auto it = records.begin(); it != records.end();) {
-            Record* r = *it;
+        for (size_t k = records.size(); k-- > 0;) {
+            Record* r = records[k];
             if (r->view == nullptr && r->start + r->count == used[r->poolIndex]) {
                 used[r->poolIndex] -= r->count;
                 --freed;
                 delete r;
-                it = records.erase(it);
+                records.erase(records.begin() + static_cast<long>(k));
                 changed = true;
-            } else {
-                ++it;
             }
         }
     }

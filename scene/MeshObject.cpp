@@ -64,6 +64,36 @@ PositionKey KeyOf(const Vector3& v) {
     return k;
 }
 
+// One vertex of the normals' sort: its grid cell, its exact bits, its index.
+struct NormalEntry {
+    CellKey cell;
+    PositionKey bits;
+    int vertex;
+};
+
+// The working arrays of ComputeNormals, kept from one call to the next (one
+// set per thread) so that a mesh rescaled every frame allocates nothing once
+// they have grown to its size.
+struct NormalScratch {
+    std::vector<int> firstFace;
+    std::vector<int> facesOfVertex;
+    std::vector<int> fill;
+    std::vector<NormalEntry> sorted;
+    std::vector<int> positionOf;
+    std::vector<int> firstVertexAt;
+    std::vector<int> firstFaceAt;
+    std::vector<int> facesAt;
+    std::vector<CellKey> cells;
+    std::vector<int> firstPositionIn;
+    std::vector<Vector3> normalAt;
+    std::vector<int> touching;
+};
+
+NormalScratch& Scratch() {
+    thread_local NormalScratch scratch;
+    return scratch;
+}
+
 bool ShallowDot(float d) { return d > 0.8f && d < 0.99f; }
 
 // Whether two of the (distinct) normals meet at a dot strictly between 0.8
@@ -206,13 +236,17 @@ void MeshObject::ComputeNormals() {
             TriangleNormal(localVertices[face[0]], localVertices[face[1]], localVertices[face[2]]);
     }
 
+    NormalScratch& scratch = Scratch();
     // Faces of each vertex, in face order (compressed rows).
-    std::vector<int> firstFace(vertexCount + 1, 0);
+    std::vector<int>& firstFace = scratch.firstFace;
+    firstFace.assign(static_cast<size_t>(vertexCount) + 1, 0);
     for (const Face& face : faces)
         for (int k = 0; k < 3; ++k) ++firstFace[face[k] + 1];
     for (int i = 0; i < vertexCount; ++i) firstFace[i + 1] += firstFace[i];
-    std::vector<int> facesOfVertex(firstFace[vertexCount]);
-    std::vector<int> fill(firstFace.begin(), firstFace.end() - 1);
+    std::vector<int>& facesOfVertex = scratch.facesOfVertex;
+    facesOfVertex.resize(static_cast<size_t>(firstFace[vertexCount]));
+    std::vector<int>& fill = scratch.fill;
+    fill.assign(firstFace.begin(), firstFace.end() - 1);
     for (int f = 0; f < faceCount; ++f)
         for (int k = 0; k < 3; ++k) facesOfVertex[fill[faces[f][k]]++] = f;
 
@@ -221,12 +255,7 @@ void MeshObject::ComputeNormals() {
     // so the same normal, so each distinct position is worked out once (a
     // mesh whose vertices all sit on one point stays n log n), and the cells
     // around a vertex are found by binary search instead of a hash of lists.
-    struct Entry {
-        CellKey cell;
-        PositionKey bits;
-        int vertex;
-    };
-    auto before = [](const Entry& a, const Entry& b) {
+    auto before = [](const NormalEntry& a, const NormalEntry& b) {
         if (a.cell.x != b.cell.x) return a.cell.x < b.cell.x;
         if (a.cell.y != b.cell.y) return a.cell.y < b.cell.y;
         if (a.cell.z != b.cell.z) return a.cell.z < b.cell.z;
@@ -234,21 +263,28 @@ void MeshObject::ComputeNormals() {
         if (a.bits.y != b.bits.y) return a.bits.y < b.bits.y;
         return a.bits.z < b.bits.z;
     };
-    std::vector<Entry> sorted(vertexCount);
+    std::vector<NormalEntry>& sorted = scratch.sorted;
+    sorted.resize(static_cast<size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) sorted[i] = {CellOf(localVertices[i]), KeyOf(localVertices[i]), i};
     std::sort(sorted.begin(), sorted.end(), before);
 
     // Distinct positions in sorted order, each with its vertices' faces.
-    std::vector<int> positionOf(vertexCount);
-    std::vector<int> firstVertexAt;
-    std::vector<int> firstFaceAt{0};
-    std::vector<int> facesAt;
+    std::vector<int>& positionOf = scratch.positionOf;
+    positionOf.resize(static_cast<size_t>(vertexCount));
+    std::vector<int>& firstVertexAt = scratch.firstVertexAt;
+    firstVertexAt.clear();
+    std::vector<int>& firstFaceAt = scratch.firstFaceAt;
+    firstFaceAt.assign(1, 0);
+    std::vector<int>& facesAt = scratch.facesAt;
+    facesAt.clear();
     facesAt.reserve(facesOfVertex.size());
     // Cells in sorted order with the first of their positions.
-    std::vector<CellKey> cells;
-    std::vector<int> firstPositionIn;
+    std::vector<CellKey>& cells = scratch.cells;
+    cells.clear();
+    std::vector<int>& firstPositionIn = scratch.firstPositionIn;
+    firstPositionIn.clear();
     for (int k = 0; k < vertexCount; ++k) {
-        const Entry& e = sorted[k];
+        const NormalEntry& e = sorted[k];
         const bool newCell = k == 0 || !(e.cell == sorted[k - 1].cell);
         const bool newPosition = newCell || !(e.bits == sorted[k - 1].bits);
         if (newPosition) {
@@ -272,8 +308,9 @@ void MeshObject::ComputeNormals() {
         return a.z < b.z;
     };
 
-    std::vector<Vector3> normalAt(positionCount);
-    std::vector<int> touching;
+    std::vector<Vector3>& normalAt = scratch.normalAt;
+    normalAt.resize(static_cast<size_t>(positionCount));
+    std::vector<int>& touching = scratch.touching;
     for (int p = 0; p < positionCount; ++p) {
         const Vector3& v = localVertices[firstVertexAt[p]];
         const CellKey low = CellOf(v, -kReach);

@@ -376,6 +376,58 @@ TEST_F(SceneRendererTest, ObjectsOutsideTheFrustumAreDrawnInNoPass) {
     EXPECT_NE(SceneRenderer::kNotVisible, renderer3d.ObjectMark(1));
 }
 
+TEST_F(SceneRendererTest, ObjectsBeyondTheLightsRangeAreLeftOutOfItsVertexPassOnly) {
+    TestScene scene;
+    PointLight* light = scene.AddLight({0, 0, 0}, 0xFFFFFF);
+    light->SetRange(14.5f);
+    Texture* t = MakeTexture(0xFFFFFFFF);
+    RenderMesh* near = scene.AddQuad(0, 0, 10, 0xFFFFFFFF, true);
+    // Its nearest corner is in range, its far corner beyond.
+    RenderMesh* straddling = scene.AddQuad(4, 4, 13, 0xFFFFFFFF, true);
+    RenderMesh* farLit = scene.AddQuad(10, 0, 14, 0xFFFFFFFF, true);
+    RenderMesh* farStatic = scene.AddQuad(-11, 0, 14, 0xFFFFFFFF, false);
+    scene.LitViews(near, t);
+    scene.LitViews(straddling, t);
+    scene.LitViews(farLit, t);
+    scene.StaticViews(farStatic, t, {});
+
+    SceneRenderer renderer3d(&scene);
+    renderer3d.SetShadows(false);
+    renderer3d.Prepare();
+    renderer3d.Draw();
+    for (int i = 0; i < 4; ++i) ASSERT_NE(SceneRenderer::kNotVisible, renderer3d.ObjectMark(i)) << i;
+
+    // What is left out would have added nothing: the light is black there.
+    for (const RenderMesh* mesh : {farLit, farStatic})
+        for (int k = 0; k < mesh->VertexCount(); ++k)
+            EXPECT_EQ(0u, light->ColourAt(mesh->WorldVertices()[k], mesh->WorldFaceNormals()[0]));
+
+    std::vector<Drawn> draws = Draws(device->Calls());
+    bool lightPass = false, straddlingLit = false;
+    for (const Drawn& d : draws) {
+        if (d.pass == "light") {
+            lightPass = true;
+            EXPECT_EQ(6u, Of(d, 0).size());
+            EXPECT_EQ(6u, Of(d, 4).size());
+            EXPECT_TRUE(Of(d, 10).empty());
+            EXPECT_TRUE(Of(d, -11).empty());
+            for (const ViewVertex& v : Of(d, 4)) straddlingLit |= (v.colour & 0xFFFFFFu) != 0;
+            continue;
+        }
+        // Every other pass still draws all four.
+        const size_t seen = Of(d, 0).size() + Of(d, 4).size() + Of(d, 10).size() + Of(d, -11).size();
+        if (d.pass == "ambient") {
+            EXPECT_EQ(24u, seen);
+        }
+    }
+    EXPECT_TRUE(lightPass);
+    EXPECT_TRUE(straddlingLit);
+    size_t textured = 0;
+    for (const Drawn& d : draws)
+        if (d.pass == "texture") textured += d.triangles;
+    EXPECT_EQ(8u, textured);
+}
+
 TEST_F(SceneRendererTest, TexturePassBindsEachTextureOnceForAllItsObjects) {
     TestScene scene;
     Texture* grass = MakeTexture(0xFF00FF00);

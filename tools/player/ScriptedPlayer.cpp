@@ -25,7 +25,7 @@
 namespace {
 
 // A little past the game's own wait between two throws of a kind.
-constexpr float ThrowWait = GameLevel::kThrowCooldown + 0.02f;
+constexpr float kThrowWait = GameLevel::kThrowCooldown + 0.02f;
 // Seconds the player waits before it throws at the same ant or beetle again.
 constexpr float kFoodPatience = 1.6f;
 constexpr float kRockPatience = 1.0f;
@@ -164,7 +164,7 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
     };
 
     // Rocks first: a beetle knocks over the ants it meets.
-    if (rocks && clock - lastRock > ThrowWait) {
+    if (rocks && clock - lastRock > kThrowWait) {
         for (int i = 0; i < GameLevel::kEnemySlots; ++i) {
             const Enemy* enemy = level->EnemySlot(i);
             if (!enemy || !enemy->IsActive() || enemy->IsStunned() || !enemy->Path()) continue;
@@ -180,7 +180,7 @@ void ScriptedPlayer::Think(PlayResult& result, bool rocks) {
         }
     }
 
-    if (clock - lastFood > ThrowWait && level->FoodLeft() > 0) {
+    if (clock - lastFood > kThrowWait && level->FoodLeft() > 0) {
         // The unfed ant with the most path ahead of it gets the next piece.
         int best = -1;
         float bestLeft = 0.0f;
