@@ -470,6 +470,20 @@ void VorelScene::BuildShadowsOf(RenderMesh* object) {
 
 // --- views -------------------------------------------------------------------
 
+namespace {
+
+// The layer after the lightmaps carries the object's picture.
+Texture* LoadPicture(const RenderMesh& object) {
+    const TextureLayer* layer = object.Layer(object.LightmapCount());
+    return layer && layer->Name() ? GetTextureManager()->Load(layer->Name(), false) : nullptr;
+}
+
+}  // namespace
+
+void VorelScene::LoadTexturesOf(const RenderMesh* object) const {
+    if (object) LoadPicture(*object);
+}
+
 void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
     RenderView* solid = RenderViewAt(*object, kViewSolidLit);
     if (!solid) {
@@ -499,7 +513,7 @@ void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
 
     const TextureLayer* layer = object->Layer(c);
     if (layer && layer->Name()) {
-        Texture* texture = GetTextureManager()->Load(layer->Name(), false);
+        Texture* texture = LoadPicture(*object);
         for (int slot : {kViewTextured, kViewTextured + 1}) {
             RenderView* view = CreateView(1, isStatic);
             view->SetLayerTexture(0, texture);

@@ -33,6 +33,9 @@
 //   stay their owner's. RemoveObject takes an object out (its shadow volumes
 //   leave the list and the mesh deletes them; it destroys the object only
 //   when owned and asked to). Lightmap textures are released on Clear.
+// - LoadTexturesOf(object) loads the picture that adding the object would
+//   load (shared through the texture manager), without adding it, so that
+//   adding it later decodes nothing.
 // - Draw() hands the camera to the renderer and draws through the scene
 //   renderer. The camera is the owner's and may be null.
 // - LastLoadTimes() gives the stages of the last Load in milliseconds
@@ -82,6 +85,7 @@ public:
     void RemoveObject(MeshObject* object, bool destroy);
     void RebuildObjectShadows(MeshObject* object) override;
     void RebuildShadows();
+    void LoadTexturesOf(const RenderMesh* object) const;
 
     // DrawableScene
     int ObjectCount() const override { return static_cast<int>(objects.size()); }

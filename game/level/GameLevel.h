@@ -147,6 +147,7 @@ public:
 private:
     void Generate(bool restart);
     void CreateSnow();
+    void LoadActorTextures();
     void FrameStep(float dt);
     void ReleaseStep();
     void DrawReleaseMeter(bool atRelease);

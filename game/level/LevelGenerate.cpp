@@ -24,6 +24,7 @@
 #include "game/level/LevelEffects.h"
 #include "game/rules/AntPath.h"
 #include "render/ParticleRenderer.h"
+#include "render/RenderMesh.h"
 #include "render/VorelScene.h"
 #include "scene/ParticleBehaviour.h"
 #include "scene/ParticleEmitter.h"
@@ -116,6 +117,7 @@ void GameLevel::Generate(bool restart) {
         }
     }
 
+    LoadActorTextures();
     DrawReleaseMeter(false);
 
     throws = 0;
@@ -133,6 +135,22 @@ void GameLevel::Generate(bool restart) {
     slowMotion = false;
     slowMotionLeft = 0.0f;
     TraceTo("tracegame.txt", 0, "END - Restarting Level.");
+}
+
+// Actors join the scene well after the level starts (a beetle with a late
+// ant, a spider at its time); their pictures are decoded here so that play
+// never waits on a texture.
+void GameLevel::LoadActorTextures() {
+    auto load = [this](const GameModel& model) {
+        for (const RenderMesh* mesh : model.Meshes())
+            if (model.IsDrawn(mesh)) scene->LoadTexturesOf(mesh);
+    };
+    for (const auto& ant : ants)
+        if (ant) load(ant->Model());
+    for (const auto& enemy : enemies)
+        if (enemy) load(enemy->Model());
+    if (butterfly) load(butterfly->Model());
+    for (const auto& bonus : bonusObjects) load(bonus->Model());
 }
 
 void GameLevel::CreateSnow() {
