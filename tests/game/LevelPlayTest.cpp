@@ -75,7 +75,7 @@ TEST_P(LevelOneOnEveryDifficulty, GoodPlayWinsAndTheNextLevelLoads) {
     EXPECT_EQ(player->Level()->LevelNumber(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(kDifficulties, LevelOneOnEveryDifficulty, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Difficulties, LevelOneOnEveryDifficulty, ::testing::Values(0, 1, 2));
 
 TEST_F(LevelPlayTest, DoingNothingLosesALifeAndTheRestartLaysOutTheSameLevel) {
     ASSERT_TRUE(player->StartGame(4, 1));
