@@ -1,20 +1,12 @@
 #include "render/ParticleRenderer.h"
 
+#include "render/FacingSquare.h"
 #include "render/Renderer.h"
 #include "render/TextureManager.h"
 #include "render/VorelViewDXSolid.h"
 #include "render/VorelViewDXTextured1.h"
 #include "scene/Camera.h"
 #include "scene/Quaternion.h"
-
-namespace {
-
-// Corner order k0 ... k5 of the two triangles; the coordinates stay 0.01
-// inside the texture so that filtering does not pick up the opposite edge.
-constexpr float kU[6] = {0.99f, 0.01f, 0.99f, 0.99f, 0.01f, 0.01f};
-constexpr float kV[6] = {0.01f, 0.01f, 0.99f, 0.99f, 0.01f, 0.99f};
-
-}  // namespace
 
 bool ParticleRenderer::SetParticleTexture(const char* fileName) {
     texture = GetTextureManager()->Load(fileName, false);
@@ -51,13 +43,14 @@ void ParticleRenderer::DrawParticles() {
         const Quaternion turn = Quaternion::FromAngleAxis(p->Angle(), look.x, look.y, look.z);
         const Vector3 r = right * p->Size();
         const Vector3 u = up * p->Size();
-        Vector3 corners[6] = {r - u, -r - u, r + u, r + u, -r - u, -r + u};
+        Vector3 corners[6];
+        FacingSquare::Corners(Vector3(), r, u, corners);
         for (Vector3& corner : corners) {
             turn.Rotate(corner);
             corner += p->Position();
         }
         if (texture != nullptr)
-            textured.AddTriangles(corners, kU, kV, 2, p->Colour());
+            textured.AddTriangles(corners, FacingSquare::kU, FacingSquare::kV, 2, p->Colour());
         else
             solid.AddTriangles(corners, 2, p->Colour());
     }

@@ -12,12 +12,8 @@ extern "C" {
 #include "timing.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: peer_lib3ds FILE [--repeat R]\n");
-        return 2;
-    }
-    int repeat = 9;
-    if (argc >= 4 && std::strcmp(argv[2], "--repeat") == 0) repeat = std::max(1, std::atoi(argv[3]));
+    const int repeat = RepeatsAsked("peer_lib3ds", argc, argv);
+    if (repeat == 0) return 2;
     std::vector<double> times;
     unsigned meshes = 0, faces = 0;
     for (int i = 0; i < repeat; ++i) {

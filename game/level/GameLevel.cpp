@@ -26,6 +26,7 @@
 #include "game/rules/AntPath.h"
 #include "input/InputManager.h"
 #include "platform/Timing.h"
+#include "render/FacingSquare.h"
 #include "render/ParticleRenderer.h"
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
@@ -345,8 +346,6 @@ void GameLevel::DrawPathDisplay() {
     renderer->SetStageTexture(0, sparkTexture);
     renderer->SetBlend(true, BlendFactor::SrcAlpha, BlendFactor::One);
 
-    static constexpr float kU[6] = {0.99f, 0.01f, 0.99f, 0.99f, 0.01f, 0.01f};
-    static constexpr float kV[6] = {0.01f, 0.01f, 0.99f, 0.99f, 0.01f, 0.99f};
     const Vector3 r = camera.Right() * 2.0f;
     const Vector3 u = camera.Up() * 2.0f;
     VorelViewDXTextured1 batch;
@@ -355,8 +354,9 @@ void GameLevel::DrawPathDisplay() {
         const AntPath& path = *ant->Path();
         for (int i = 0; i < path.PointCount(); ++i) {
             const Vector3 c = path.Point(i) + Vector3(0.0f, 2.0f, 0.0f);
-            Vector3 corners[6] = {c + r - u, c - r - u, c + r + u, c + r + u, c - r - u, c - r + u};
-            batch.AddTriangles(corners, kU, kV, 2, colour);
+            Vector3 corners[6];
+            FacingSquare::Corners(c, r, u, corners);
+            batch.AddTriangles(corners, FacingSquare::kU, FacingSquare::kV, 2, colour);
         }
     }
     batch.Flush();
