@@ -87,6 +87,7 @@ public:
     int SoundPip(int i, bool on) const { return on ? soundPipsOn[i] : soundPipsOff[i]; }
     int MusicPip(int i, bool on) const { return on ? musicPipsOn[i] : musicPipsOff[i]; }
     int HelpPicture(int i) const { return helpPictures[i]; }
+    const Font* MenuFont() const { return font.get(); }
 
 private:
     static constexpr int kHelpPictures = 8;

@@ -1,5 +1,6 @@
 #include "render/Font.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/TraceLog.h"
@@ -75,13 +76,30 @@ void RecordDrawStates(GraphicsDevice* device, DeviceTexture* atlas) {
         device->SetTextureStageState(entry.stage, entry.state, entry.value);
 }
 
+// Every font alive, whoever owns it: the device's releaser reaches them all.
+std::vector<Font*>& LiveFonts() {
+    static std::vector<Font*>* fonts = new std::vector<Font*>();
+    return *fonts;
+}
+
 }  // namespace
 
 Font::Font(const char* name, int fontHeight, int fontFlags) : height(fontHeight), flags(fontFlags) {
     if (name != nullptr) std::strncpy(faceName, name, sizeof faceName - 1);
+    LiveFonts().push_back(this);
 }
 
-Font::~Font() { DeleteDeviceObjects(); }
+Font::~Font() {
+    DeleteDeviceObjects();
+    std::vector<Font*>& fonts = LiveFonts();
+    fonts.erase(std::remove(fonts.begin(), fonts.end(), this), fonts.end());
+}
+
+void Font::ReleaseAllOn(GraphicsDevice* gone) {
+    if (gone == nullptr) return;
+    for (Font* font : LiveFonts())
+        if (font->device == gone) font->DeleteDeviceObjects();
+}
 
 void Font::DeleteDeviceObjects() {
     InvalidateDeviceObjects();

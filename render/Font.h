@@ -6,6 +6,11 @@
 //   then DrawText any number of times. Around a device reset call
 //   InvalidateDeviceObjects before and RestoreDeviceObjects after; the atlas
 //   (managed pool) survives.
+// - Whoever releases a device first calls ReleaseAllOn(device) (the
+//   renderer does, in ReleaseDevice): every font made on it, whoever owns
+//   it, deletes its device objects and forgets the device, so no font keeps
+//   a texture, buffer or state block of a dead device. Such a font draws
+//   nothing until CreateDeviceObjects gives it a device again.
 // - The atlas is 256 x 256 for heights up to 20, 512 x 512 up to 40, 1024 x
 //   1024 above, reduced to the device's maximum texture width (the glyphs
 //   are then rendered smaller and drawn scaled back up).
@@ -39,6 +44,8 @@ public:
     void DeleteDeviceObjects();
     platform::Result DrawText(float x, float y, uint32_t colour, const char* text, int drawFlags,
                               float scale);
+    static void ReleaseAllOn(platform::GraphicsDevice* device);
+    platform::GraphicsDevice* Device() const { return device; }
 
     int TextureWidth() const { return textureWidth; }
     int TextureHeight() const { return textureHeight; }

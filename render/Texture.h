@@ -47,4 +47,6 @@ private:
     int height = 0;
     platform::DeviceTexture* texture = nullptr;
     platform::DeviceSurface* surface = nullptr;
+    // The image went with its device (TextureManager::ReleaseImages).
+    bool lostWithDevice = false;
 };

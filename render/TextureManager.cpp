@@ -18,6 +18,7 @@ using namespace platform;
 namespace {
 
 constexpr const char* kTraceFile = "trace-textures.txt";
+constexpr const char* kFromMemoryName = "fromMem";
 
 }  // namespace
 
@@ -72,12 +73,17 @@ Texture* TextureManager::Load(const char* path, bool forceNew) {
 
 Texture* TextureManager::CreateFromFile(const char* path) {
     Texture* texture = new Texture();
+    LoadImage(texture, path);
+    return texture;
+}
+
+void TextureManager::LoadImage(Texture* texture, const char* path) {
     std::string line = std::string("* Creating Texture from file: ") + path;
 
     FileStream* stream = OpenFileStream(path, 1);
     if (stream == nullptr) {
         TraceTo(kTraceFile, 0, "ERROR: Failed to open file: %s", path);
-        return texture;
+        return;
     }
     int size = stream->Size();
     std::vector<uint8_t> buffer(size > 0 ? static_cast<size_t>(size) : 0);
@@ -96,7 +102,7 @@ Texture* TextureManager::CreateFromFile(const char* path) {
 
     if (image == nullptr) {
         TraceTo(kTraceFile, 0, "ERROR: Failed to create texture from file: %s", path);
-        return texture;
+        return;
     }
     SurfaceDesc desc;
     if (Succeeded(image->GetLevelDesc(0, desc))) {
@@ -104,7 +110,35 @@ Texture* TextureManager::CreateFromFile(const char* path) {
         texture->height = static_cast<int>(desc.height);
     }
     TraceTo(kTraceFile, 0, "%s -> OK.", line.c_str());
-    return texture;
+}
+
+void TextureManager::ReleaseImages() {
+    for (Node* node = head.next; node != nullptr; node = node->next) {
+        Texture* t = node->texture;
+        if (t->texture == nullptr && t->surface == nullptr) continue;
+        if (t->texture != nullptr) t->texture->Release();
+        if (t->surface != nullptr) t->surface->Release();
+        t->texture = nullptr;
+        t->surface = nullptr;
+        t->lostWithDevice = true;
+    }
+}
+
+int TextureManager::RestoreImages() {
+    int restored = 0;
+    if (GetDXRenderer()->GetDevice() == nullptr) return 0;
+    for (Node* node = head.next; node != nullptr; node = node->next) {
+        Texture* t = node->texture;
+        if (!t->lostWithDevice) continue;
+        t->lostWithDevice = false;
+        // Pixels made in memory went with the old device; their owner makes
+        // them again. A file is read again.
+        if (t->name == nullptr || std::strcmp(t->name, kFromMemoryName) == 0) continue;
+        const std::string path = t->name;
+        LoadImage(t, path.c_str());
+        if (t->texture != nullptr) ++restored;
+    }
+    return restored;
 }
 
 Texture* TextureManager::CreateFromMemory(const uint32_t* pixels, int width, int height) {
@@ -122,7 +156,7 @@ Texture* TextureManager::CreateFromMemory(const uint32_t* pixels, int width, int
         return texture;
     }
     texture->texture = image;
-    texture->SetName("fromMem");
+    texture->SetName(kFromMemoryName);
 
     if (pixels != nullptr) {
         LockedRect locked;

@@ -16,6 +16,13 @@
 //   bottom; level 0 holds them exactly (null pixels: created unfilled).
 // - Release(t) unlinks and deletes t (also when it is not listed); null is
 //   ignored. Textures are in the managed pool and survive device resets.
+// - ReleaseImages() releases the image (and surface) of every listed texture
+//   before their device goes; the Texture objects stay, so their holders
+//   (sprites, meshes, scenes) keep valid pointers, which draw untextured.
+//   RestoreImages(), once a new device is there, loads the images of those
+//   textures again from their files and returns how many it loaded;
+//   textures made from memory stay without image (their owner makes them
+//   again). Both are the renderer's, around a change of device.
 // - Every message goes to "trace-textures.txt".
 #pragma once
 
@@ -33,6 +40,8 @@ public:
     Texture* Load(const char* path, bool forceNew);
     Texture* CreateFromMemory(const uint32_t* pixels, int width, int height);
     void Release(Texture* texture);
+    void ReleaseImages();
+    int RestoreImages();
     uint32_t GetColourKey() const { return colourKey; }
     // Textures listed, most recent first.
     int Count() const;
@@ -43,6 +52,7 @@ private:
         Node* next = nullptr;
     };
     Texture* CreateFromFile(const char* path);
+    void LoadImage(Texture* texture, const char* path);
     void Insert(Texture* texture);
 
     Node head;

@@ -8,6 +8,7 @@
 #include "platform/Timing.h"
 #include "render/Font.h"
 #include "render/Texture.h"
+#include "render/TextureManager.h"
 #include "render/VorelViewDXSolid.h"
 #include "render/VorelViewDXStaticSolid.h"
 #include "render/VorelViewDXStaticTextured1.h"
@@ -87,15 +88,21 @@ VorelDXRenderer::~VorelDXRenderer() { ReleaseDevice(); }
 
 void VorelDXRenderer::ReleaseDevice() {
     if (device != nullptr) {
-        // Nothing made on this device may outlive it.
-        if (font != nullptr) font->DeleteDeviceObjects();
+        // Nothing made on this device may outlive it: every font (the menu's
+        // as well as the renderer's), the views' buffers and the textures'
+        // images go first, so no object keeps a pointer into a dead device.
+        SetStageTexture(0, nullptr);
+        SetStageTexture(1, nullptr);
         device->SetStreamSource(0, nullptr, 0);
+        Font::ReleaseAllOn(device);
         VorelViewDXSolid::ReleaseBuffers();
         VorelViewDXTextured1::ReleaseBuffers();
         VorelViewDXStaticTextured1::ReleaseBuffers();
         VorelViewDXStaticSolid::Pool().Discard();
+        if (TextureManager* textures = GetTextureManager()) textures->ReleaseImages();
         device->Release();
         device = nullptr;
+        releasedDevice = true;
     }
     if (direct3D != nullptr) {
         direct3D->Release();
@@ -107,8 +114,8 @@ void VorelDXRenderer::ReleaseDevice() {
 
 bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHeight,
                                  bool newFullScreen, bool newAntialias) {
-    const bool hadDevice = device != nullptr;
     ReleaseDevice();
+    const bool hadDevice = releasedDevice;
     // A new device holds its own defaults: the state caches start again.
     options.cache = RenderStateCache{};
     std::fill(std::begin(stageTextures), std::end(stageTextures), nullptr);
@@ -196,6 +203,9 @@ bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHe
         VorelViewDXSolid::RestoreBuffers();
         VorelViewDXTextured1::RestoreBuffers();
         VorelViewDXStaticTextured1::RestoreBuffers();
+        // The images the old device held come back from their files.
+        if (TextureManager* textures = GetTextureManager()) textures->RestoreImages();
+        releasedDevice = false;
     }
 
     options.lastTick = TickCount();

@@ -12,12 +12,20 @@
 //   Restore releases and re-creates the default-pool objects of the
 //   renderer's font and of the view classes; other owners (fonts of their
 //   own, render targets) release theirs before it and re-create them after.
-// - Initialise is meant to run once. Called again, it releases everything
-//   of its own and of the view classes made on the earlier device and makes
-//   it again on the new one (static solid views rebuild at their next
-//   draw); textures of the texture manager are not carried over. The state
-//   caches start again whole; the switches, the timing and the statistics
-//   of RenderOptions carry over.
+// - ReleaseDevice() releases every object made on the device, whoever owns
+//   it (every Font, the views' buffers, the texture manager's images), then
+//   the device and the graphics system; GetDevice() is null after it. The
+//   first to give up a device calls it (the destructor, Initialise, a
+//   harness taking its recording system away), so nothing keeps a pointer
+//   into a dead device.
+// - Initialise is meant to run once. Called again, or after ReleaseDevice,
+//   it releases what is left of the earlier device and makes it again on
+//   the new one: the renderer's font, the view classes' buffers (static
+//   solid views rebuild at their next draw) and the images of the texture
+//   manager's file textures (those made from memory stay without image).
+//   Fonts of other owners get their device objects from their owners again.
+//   The state caches start again whole; the switches, the timing and the
+//   statistics of RenderOptions carry over.
 // - Without a stencil buffer (no D24S8) the stencil presets set only their
 //   depth, colour, culling and blending states, and no clear touches the
 //   stencil.
@@ -81,6 +89,7 @@ public:
     // text
     void DrawText(int x, int y, const char* text, uint32_t colour) override;
 
+    void ReleaseDevice();
     platform::GraphicsDevice* GetDevice() const { return device; }
     bool HasStencil() const { return stencilAvailable != 0; }
     Font* GetFont() const { return font; }
@@ -99,7 +108,6 @@ private:
     void ProbeStencil();
     void SetStencilBlock();
     uint32_t ClearFlags() const;
-    void ReleaseDevice();
 
     platform::GraphicsSystem* direct3D = nullptr;
     platform::GraphicsDevice* device = nullptr;
@@ -107,6 +115,8 @@ private:
     Font* font = nullptr;
     Camera* camera = nullptr;
     uint8_t stencilAvailable = 0;
+    // A device was released since the last Initialise (its objects come back on the next).
+    bool releasedDevice = false;
     platform::Format depthFormat = platform::Format::D16;
     platform::PresentParameters presentParameters{};
 };

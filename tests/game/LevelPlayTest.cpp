@@ -13,6 +13,11 @@
 #include "game/MenuManager.h"
 #include "game/actors/BonusObject.h"
 #include "game/level/GameLevel.h"
+#include "platform/RecordingDevice.h"
+#include "render/Font.h"
+#include "render/Texture.h"
+#include "render/TextureManager.h"
+#include "render/VorelDXRenderer.h"
 #include "tools/player/ScriptedPlayer.h"
 
 namespace {
@@ -76,6 +81,51 @@ TEST_P(LevelOneOnEveryDifficulty, GoodPlayWinsAndTheNextLevelLoads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, LevelOneOnEveryDifficulty, ::testing::Values(0, 1, 2));
+
+// Games one after another in one process, each on a new recording device, as
+// a device lost and made again would meet them: when a game's device goes,
+// nothing made on it may stay behind (the menu's font with its state blocks,
+// the renderer's font, the textures' images), and the next game brings them
+// back on its own device.
+class GamesInOneProcess : public LevelPlayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GamesInOneProcess, EachPlaysLevelOneOnADeviceOfItsOwn) {
+    const char* kMenuPicture = "Data\\menu-start.bmp";
+    for (int game = 1; game <= GetParam(); ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        if (game > 1) player = std::make_unique<ScriptedPlayer>();
+        platform::RecordingDevice* device = player->Device();
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(GetDXRenderer()->GetDevice(), device);
+        const Font* menuFont = GetMenuManager()->MenuFont();
+        ASSERT_NE(menuFont, nullptr);
+        EXPECT_EQ(menuFont->Device(), device);
+        EXPECT_EQ(GetDXRenderer()->GetFont()->Device(), device);
+        // The menu's pictures are on this game's device, loaded again after the last one went.
+        platform::DeviceTexture* picture = GetTextureManager()->Load(kMenuPicture, false)->GetD3DTexture();
+        ASSERT_NE(picture, nullptr);
+        auto* resource = dynamic_cast<platform::StatefulDevice::Resource*>(picture);
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->Owner(), device);
+
+        ASSERT_TRUE(player->StartGame(1, 1));
+        PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Good);
+        ASSERT_TRUE(r.finished);
+        EXPECT_TRUE(r.won) << "fed " << r.fed << " of " << r.requiredFed << " needed";
+        player->ClickOutcome();
+        player->Run(3.0f);
+        EXPECT_EQ(player->Game()->LevelNumber(), 2);
+
+        player.reset();
+        EXPECT_EQ(GetDXRenderer()->GetDevice(), nullptr);
+        EXPECT_EQ(GetMenuManager()->MenuFont()->Device(), nullptr);
+        EXPECT_EQ(GetMenuManager()->MenuFont()->GetTexture(), nullptr);
+        EXPECT_EQ(GetDXRenderer()->GetFont()->GetTexture(), nullptr);
+        EXPECT_EQ(GetTextureManager()->Load(kMenuPicture, false)->GetD3DTexture(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoAndThree, GamesInOneProcess, ::testing::Values(2, 3));
 
 TEST_F(LevelPlayTest, DoingNothingLosesALifeAndTheRestartLaysOutTheSameLevel) {
     ASSERT_TRUE(player->StartGame(4, 1));

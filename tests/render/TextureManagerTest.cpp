@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RenderFixture.h"
+#include "render/Font.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
 #include "tools/formats/Canvas.h"
@@ -139,4 +140,47 @@ TEST_F(TextureManagerTest, CreateFromMemoryFillsLevelZeroExactly) {
     EXPECT_EQ(failed->GetD3DTexture(), nullptr);
     EXPECT_EQ(failed->Name(), nullptr);
     EXPECT_EQ(CountLines(kLog, "ERROR: Failed to create texture: * Creating texture from memory, Size: 8 x 8"), 1);
+}
+
+// The first to give up the device releases everything made on it: a font of
+// another owner, the textures' images. On the next device the file textures
+// come back from their files into the same objects, pixel for pixel; the
+// ones made from memory stay without image for their owner to make again.
+TEST_F(TextureManagerTest, ADeviceReleasedTakesEveryObjectOnItAndANewOneLoadsTheFilesAgain) {
+    Canvas picture(4, 2, 0xFF204060);
+    picture.Set(1, 1, 0xFF0000FF);
+    ASSERT_TRUE(picture.SaveBmp("Data/spark.bmp"));
+    Texture* file = manager->Load("Data\\spark.bmp", false);
+    const std::vector<uint32_t> before = ReadLevel0(file);
+    ASSERT_EQ(before.size(), 8u);
+    const uint32_t pixels[4] = {1, 2, 3, 4};
+    Texture* memory = manager->CreateFromMemory(pixels, 2, 2);
+    ASSERT_NE(memory->GetD3DTexture(), nullptr);
+    Font other("Arial", 12, 0);
+    ASSERT_EQ(other.CreateDeviceObjects(device), Result::Ok);
+    ASSERT_EQ(other.RestoreDeviceObjects(), Result::Ok);
+
+    renderer->ReleaseDevice();
+    EXPECT_EQ(renderer->GetDevice(), nullptr);
+    EXPECT_EQ(other.Device(), nullptr);
+    EXPECT_EQ(other.GetTexture(), nullptr);
+    EXPECT_EQ(renderer->GetFont()->GetTexture(), nullptr);
+    EXPECT_EQ(file->GetD3DTexture(), nullptr);
+    EXPECT_EQ(memory->GetD3DTexture(), nullptr);
+    EXPECT_NE(other.DrawText(0.0f, 0.0f, 0xFFFFFFFF, "x", 0, 1.0f), Result::Ok);
+
+    ASSERT_TRUE(renderer->Initialise(nullptr, 800, 600, false, false));
+    RecordingDevice* next = system->LastDevice();
+    ASSERT_NE(next, device);
+    EXPECT_EQ(manager->Load("Data\\spark.bmp", false), file);
+    ASSERT_NE(file->GetD3DTexture(), nullptr);
+    EXPECT_EQ(dynamic_cast<StatefulDevice::Resource*>(file->GetD3DTexture())->Owner(), next);
+    EXPECT_EQ(ReadLevel0(file), before);
+    EXPECT_EQ(memory->GetD3DTexture(), nullptr);
+    EXPECT_EQ(renderer->GetFont()->Device(), next);
+    EXPECT_NE(renderer->GetFont()->GetTexture(), nullptr);
+    // The other font's owner gives it the new device.
+    ASSERT_EQ(other.CreateDeviceObjects(next), Result::Ok);
+    ASSERT_EQ(other.RestoreDeviceObjects(), Result::Ok);
+    EXPECT_EQ(other.DrawText(0.0f, 0.0f, 0xFFFFFFFF, "x", 0, 1.0f), Result::Ok);
 }

@@ -5,7 +5,7 @@
 #include "game/GameManager.h"
 #include "input/InputManager.h"
 #include "platform/RecordingDevice.h"
-#include "render/Renderer.h"
+#include "render/VorelDXRenderer.h"
 #include "tools/player/ManualClock.h"
 
 HeadlessGame::HeadlessGame(InputManager& input, int width, int height) {
@@ -20,6 +20,10 @@ HeadlessGame::HeadlessGame(InputManager& input, int width, int height) {
 }
 
 HeadlessGame::~HeadlessGame() {
+    // The game's device goes with the recording system: every object made on
+    // it (fonts, views, textures, state blocks) is released first, so the
+    // next game in this process starts on a new device with nothing dead.
+    GetDXRenderer()->ReleaseDevice();
     ReplaceInputManager(previousInput);
     platform::UseRecordingSystem(nullptr);
     system->Release();

@@ -7,9 +7,10 @@
 // - The constructor does all that but start the game manager, so the caller
 //   may still set it up (level factory, drawing); Start() then initialises
 //   it and skips the intro, leaving the game at the main menu.
-// - The destructor puts the previous input manager back and takes the
-//   recording system away; the game manager itself, a process-wide
-//   singleton, stays.
+// - The destructor releases the renderer's device with every object made on
+//   it, puts the previous input manager back and takes the recording system
+//   away; the game manager itself, a process-wide singleton, stays, and a
+//   new HeadlessGame brings it up again on a new device.
 // - Device() is the recording device the renderer draws on.
 #pragma once
 
