@@ -75,8 +75,9 @@ start_display() {
   export SDL_AUDIODRIVER=dummy
   export LIBGL_ALWAYS_SOFTWARE=1
   # Mesa's software rasteriser starts a thread per core for every game; with
-  # many tests in parallel two each keep the machine from drowning.
-  export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+  # many tests in parallel each draws with as many threads as processors
+  # ctest gave it (tests/CMakeLists.txt), one when run by hand.
+  export LP_NUM_THREADS="${LP_NUM_THREADS:-1}"
   export NO_AT_BRIDGE=1
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   track $!

@@ -7,8 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 DATA_DIR=""   # set by make_menu_game_dir
 
 # Mesa's software rasteriser would take a thread per processor for every
-# game; tests run side by side, so each game gets two.
-export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+# game; tests run side by side, so each game gets the processors ctest gave it.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-1}"
 
 # write_cfg FILE [field=value ...]: writes a 213-byte settings file with the
 # game's defaults, windowed, 800 x 600, overridden by the given fields

@@ -108,6 +108,14 @@ bool ScriptedPlayer::StartGame(int level, int difficulty) {
     return true;
 }
 
+bool ScriptedPlayer::WaitForLevel(int n, float maxSeconds) {
+    for (float waited = 0.0f; waited < maxSeconds; waited += step) {
+        if (game->State() == GM_PLAYING && Level() && Level()->LevelNumber() == n) return true;
+        Tick();
+    }
+    return false;
+}
+
 bool ScriptedPlayer::AimFor(const Vector3& p, float& x, float& y) const {
     GameLevel* level = Level();
     if (!level) return false;

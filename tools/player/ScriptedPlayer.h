@@ -84,6 +84,11 @@ public:
     platform::RecordingDevice* Device() const;
     GameLevel* Level() const;
     const std::vector<int64_t>& TickCpu() const { return tickCpuNanoseconds; }
+    // Forgets the tick times collected so far (a long run keeps its memory flat).
+    void ForgetTickCpu() { tickCpuNanoseconds.clear(); }
+    // Ticks until level n is in play (its banner up); false when it is not
+    // there within maxSeconds of game time.
+    bool WaitForLevel(int n, float maxSeconds = 30.0f);
     float Step() const { return step; }
 
 private:
