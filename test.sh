@@ -17,9 +17,12 @@ hm_ensure_packages tools/packages.txt
 jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-# The sanitizer tree: optimised, as the game under them must play a level in
-# time; its pack is the normal build's (tests/CMakeLists.txt links it in).
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHM_SANITIZE=ON -DHM_BUILD_ASSETS=OFF -DHM_E2E=OFF \
+# The sanitizer tree: optimised (-O1, as the sanitizers suggest), as the game
+# under them must play a level in time, with assertions on and line tables
+# for the reports' stacks; no benchmarks. Its pack is the normal build's
+# (tests/CMakeLists.txt links it in).
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DHM_SANITIZE=ON -DHM_BUILD_ASSETS=OFF -DHM_E2E=OFF -DHM_BENCH=OFF \
   -DHM_PACK_DIR="$PWD/build/game" >/dev/null
 cmake --build build-san -j"$jobs"
 

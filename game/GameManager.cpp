@@ -41,6 +41,9 @@ void GameManager::SetClock(CounterReader counter, CounterReader frequency) {
 
 bool GameManager::Initialise(platform::WindowHandle mainWindow) {
     Trace(0, "Initialising Game Manager ...");
+    // A level left from a game brought up before (on a device that has gone
+    // since) goes with its sprites; this game starts at the menu.
+    level.reset();
     int width = 0;
     int height = 0;
     GetRenderer()->GetSize(width, height);

@@ -143,6 +143,10 @@ void MenuManager::BuildMenu() {
     font->CreateDeviceObjects(static_cast<VorelDXRenderer*>(GetRenderer())->GetDevice());
     font->RestoreDeviceObjects();
     fontReleased = false;
+    // The pictures are the overlay's and outlive a device (their textures
+    // come back with the next one): a later build, on a new device, makes
+    // only the font again, so the overlay does not fill with copies.
+    if (picture != 0) return;
 
     picture = Sprite(kPictureBox, "Data\\intro1.jpg");
     panel = Sprite(kPanelBox, "Data\\menuback1.png");

@@ -4,7 +4,9 @@
 //
 // Contract:
 // - BuildMenu() creates every picture once (as overlay sprites, in drawing
-//   order) and the menu font; ShowMainMenu() shows the main page and plays
+//   order) and the menu font; called again (the game brought up on a new
+//   device) it makes the font again on the current device and keeps the
+//   pictures; ShowMainMenu() shows the main page and plays
 //   the menu music; HideAll() hides every menu picture.
 // - UpdateMenu(dt) and HandleEscape() run only in the plain menu state; they
 //   read the game manager's pointer and the input snapshot.

@@ -11,6 +11,7 @@
 #include "game/GameModel.h"
 #include "game/Hud.h"
 #include "game/MenuManager.h"
+#include "game/OverlayManager.h"
 #include "game/actors/BonusObject.h"
 #include "game/level/GameLevel.h"
 #include "platform/RecordingDevice.h"
@@ -91,6 +92,8 @@ class GamesInOneProcess : public LevelPlayTest, public ::testing::WithParamInter
 
 TEST_P(GamesInOneProcess, EachPlaysLevelOneOnADeviceOfItsOwn) {
     const char* kMenuPicture = "Data\\menu-start.bmp";
+    int sprites = 0;
+    int startItem = 0;
     for (int game = 1; game <= GetParam(); ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
         if (game > 1) player = std::make_unique<ScriptedPlayer>();
@@ -107,6 +110,16 @@ TEST_P(GamesInOneProcess, EachPlaysLevelOneOnADeviceOfItsOwn) {
         auto* resource = dynamic_cast<platform::StatefulDevice::Resource*>(picture);
         ASSERT_NE(resource, nullptr);
         EXPECT_EQ(resource->Owner(), device);
+        // The menu's pictures are made once, not again for every game, and
+        // the last game's level has gone with its sprites: from the second
+        // game on (the first play made the display's own once), every game
+        // starts with the same sprites.
+        const int startPicture = GetMenuManager()->MainItem(MenuManager::kStartRow).normal;
+        if (game == 1) startItem = startPicture;
+        EXPECT_EQ(startPicture, startItem);
+        if (game == 2) sprites = player->Game()->Overlay()->GetSpriteCount();
+        if (game > 2) EXPECT_EQ(player->Game()->Overlay()->GetSpriteCount(), sprites);
+        EXPECT_EQ(player->Game()->CurrentLevel(), nullptr);
 
         ASSERT_TRUE(player->StartGame(1, 1));
         PlayResult r = player->PlayLevel(ScriptedPlayer::Style::Good);
