@@ -4,7 +4,7 @@
 // and prints one "name value" pair per line.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
-//     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1]
+//     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1] [--vsync 0|1]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
 //   build/bin/bench_level --tick N --seconds S
 //
@@ -34,6 +34,10 @@
 // more update of every particle manager of the level, timed apart) and
 // gl_draw_calls_per_frame (the GL draws the device made, after it joins
 // draws that share their states).
+//
+// The swaps are unsynchronised unless --vsync 1 asks for the vertical sync
+// the game asks for; swap_interval says what the driver gave (-1 adaptive,
+// 1 synced, 0 not).
 //
 // --picture FILE writes the last frame's back buffer as a binary PPM, so two
 // builds can be compared pixel for pixel (the run is the same every time).
@@ -94,6 +98,7 @@ struct Options {
     int repeat = 9;
     int tick = 0;      // --tick N
     float seconds = 60.0f;
+    bool vsync = false;  // --vsync 1: swaps synced as the game asks
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -113,6 +118,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--width") o.width = v;
         else if (a == "--height") o.height = v;
         else if (a == "--effects") o.effects = v != 0;
+        else if (a == "--vsync") o.vsync = v != 0;
         else return false;
     }
     if (o.tick != 0 && (o.tick < 1 || o.tick > 50 || !(o.seconds > 0.0f))) return false;
@@ -245,7 +251,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1] [--picture FILE]\n"
+                     "[--effects 0|1] [--vsync 0|1] [--picture FILE]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
@@ -287,6 +293,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::ShowWindow(window);
+    // Frames are counted as fast as they come, unless asked to pace as the game does.
+    platform::SetVerticalSyncWanted(options.vsync);
     if (!GetDXRenderer()->Initialise(window, options.width, options.height, false, false)) {
         std::fprintf(stderr, "renderer did not initialise; see %s/trace.txt\n", folder.c_str());
         return 1;
@@ -389,6 +397,7 @@ int main(int argc, char** argv) {
     std::printf("live_particles %d\n", liveParticles);
     std::printf("particle_update_us_per_frame %.1f\n", particleSeconds * 1e6 / frames);
     std::printf("gl_draw_calls_per_frame %.1f\n", double(glDraws) / frames);
+    std::printf("swap_interval %d\n", platform::SwapIntervalInUse());
 
     return cleanUp(0);
 }

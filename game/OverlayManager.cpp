@@ -1,5 +1,6 @@
 #include "game/OverlayManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/TraceLog.h"
@@ -16,6 +17,40 @@ constexpr int kMaxSpriteId = 1000000;
 bool IsHidden(const SceneObject* sprite) {
     const char* name = sprite->Name();
     return name != nullptr && std::strstr(name, "disabled") != nullptr;
+}
+
+// Gives a sprite made by CreateSprite the geometry CreateSprite gives that
+// rectangle, bit for bit: the grid plane's corners, taken about the centre
+// of their box as a new mesh does, then stretched to the height, with the
+// object at that centre.
+void Place(MeshObject& sprite, float x1, float y1, float x2, float y2) {
+    if (sprite.VertexCount() != 4) return;
+    const float w = x2 - x1;
+    const float h = y2 - y1;
+    const float size = 2.0f * w;
+    const Vector3 u(1.0f, 0.0f, 0.0f);
+    const Vector3 v(0.0f, 1.0f, 0.0f);
+    const Vector3 corner = Vector3(x1 + x2 - 1.0f, 1.0f - y1 - y2, 0.01f) - (u + v) * (size / 2.0f);
+    Vector3 local[4];
+    for (int r = 0; r <= 1; ++r)
+        for (int c = 0; c <= 1; ++c)
+            local[r * 2 + c] = corner + u * (float(c) * size / 1.0f) + v * (float(r) * size / 1.0f);
+    Vector3 low = local[0];
+    Vector3 high = local[0];
+    for (const Vector3& p : local) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    const Vector3 centre = (low + high) * 0.5f;
+    const float stretch = h / w;
+    for (Vector3& p : local) {
+        p -= centre;
+        p = {p.x * 1.0f, p.y * stretch, p.z * 1.0f};
+    }
+    // Two moves put the object exactly at the centre: p + (0 - p) is 0.
+    sprite.Translate(Vector3() - sprite.position);
+    sprite.Translate(centre);
+    sprite.SetLocalVertices(local);
 }
 
 }  // namespace
@@ -53,21 +88,50 @@ int OverlayManager::CreateSprite(float x1, float y1, float x2, float y2, const c
     // A zero-width rectangle keeps its unit square instead of dividing by zero.
     if (w != 0.0f) sprite->Scale(Vector3(1.0f, h / w, 1.0f));
 
-    sprite->tag = nextId;
+    sprite->tag = TakeId();
+    Node* node = new Node;
+    node->sprite = sprite;
+    Append(node);
+    return sprite->tag;
+}
+
+int OverlayManager::TakeId() {
+    const int id = nextId;
     nextId += 1;
     if (nextId > kMaxSpriteId) {
         TraceTo("tracegame.txt", 0, "* HUD IDs Counter has been reseted.");
         nextId = 1;
     }
+    return id;
+}
 
-    Node* node = new Node;
-    node->sprite = sprite;
+void OverlayManager::Append(Node* node) {
     node->previous = last;
+    node->next = nullptr;
     if (last != nullptr) last->next = node;
     else first = node;
     last = node;
     count += 1;
-    return sprite->tag;
+}
+
+void OverlayManager::Unlink(Node* node) {
+    if (node->previous != nullptr) node->previous->next = node->next;
+    else first = node->next;
+    if (node->next != nullptr) node->next->previous = node->previous;
+    else last = node->previous;
+    node->previous = node->next = nullptr;
+    count -= 1;
+}
+
+int OverlayManager::RenewSprite(int id, float x1, float y1, float x2, float y2) {
+    Node* node = Find(id);
+    if (node == nullptr) return -1;
+    Unlink(node);
+    if (auto* mesh = dynamic_cast<MeshObject*>(node->sprite); mesh && x2 - x1 != 0.0f)
+        Place(*mesh, x1, y1, x2, y2);
+    node->sprite->tag = TakeId();
+    Append(node);
+    return node->sprite->tag;
 }
 
 OverlayManager::Node* OverlayManager::Find(int id) const {
@@ -80,11 +144,7 @@ OverlayManager::Node* OverlayManager::Find(int id) const {
 void OverlayManager::RemoveSprite(int id) {
     Node* node = Find(id);
     if (node == nullptr) return;
-    if (node->previous != nullptr) node->previous->next = node->next;
-    else first = node->next;
-    if (node->next != nullptr) node->next->previous = node->previous;
-    else last = node->previous;
-    count -= 1;
+    Unlink(node);
     delete node->sprite;
     delete node;
 }

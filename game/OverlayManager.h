@@ -11,6 +11,11 @@
 //   not drawn.
 // - Ids <= 0 and unknown ids are ignored by every operation; GetSprite
 //   returns null for them.
+// - RenewSprite(id, x1, y1, x2, y2) gives the sprite what RemoveSprite and
+//   CreateSprite with the same picture would: a new id, the last place in
+//   the drawing order and that rectangle, keeping its picture, colour and
+//   visibility. It makes nothing, so it costs no allocation. Returns the new
+//   id, or -1 (and does nothing) for ids <= 0 and unknown ids.
 // - DrawSprites(-1) draws every visible sprite in creation order (later ones
 //   cover earlier ones); a single id draws just that sprite. It leaves depth
 //   writes off, blending on, texture filtering on and the perspective
@@ -30,6 +35,7 @@ public:
 
     int CreateSprite(float x1, float y1, float x2, float y2, const char* file);
     void RemoveSprite(int id);
+    int RenewSprite(int id, float x1, float y1, float x2, float y2);
     SceneObject* GetSprite(int id);
     void ShowSprite(int id);
     void HideSprite(int id);
@@ -46,6 +52,9 @@ protected:
         Node* next = nullptr;
     };
     Node* Find(int id) const;
+    int TakeId();
+    void Append(Node* node);
+    void Unlink(Node* node);
 
     Node* first = nullptr;
     Node* last = nullptr;

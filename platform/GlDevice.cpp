@@ -12,6 +12,30 @@ namespace platform {
 
 GlFunctions gl;
 
+namespace {
+
+bool verticalSyncWanted = true;
+int swapIntervalInUse = 0;
+
+// Adaptive sync first (SDL answers -1 where the driver lacks it), then
+// plain sync; a driver with neither swaps at once.
+void ChooseSwapInterval() {
+    swapIntervalInUse = 0;
+    if (verticalSyncWanted) {
+        for (int interval : {-1, 1})
+            if (SDL_GL_SetSwapInterval(interval) == 0) {
+                swapIntervalInUse = interval;
+                return;
+            }
+    }
+    SDL_GL_SetSwapInterval(0);
+}
+
+}  // namespace
+
+void SetVerticalSyncWanted(bool wanted) { verticalSyncWanted = wanted; }
+int SwapIntervalInUse() { return swapIntervalInUse; }
+
 void GlFunctions::Load() {
     if (loaded) return;
     ActiveTexture = reinterpret_cast<void (*)(GLenum)>(SDL_GL_GetProcAddress("glActiveTexture"));
@@ -234,7 +258,7 @@ void GlDevice::Adopt(const PresentParameters& p) {
     GLint units = 1;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     textureUnits = static_cast<uint32_t>(std::clamp<GLint>(units, 1, kMaxTextureStages));
-    SDL_GL_SetSwapInterval(0);
+    ChooseSwapInterval();
     if (whiteTexture == 0) {
         const uint32_t white = 0xFFFFFFFFu;
         glGenTextures(1, &whiteTexture);

@@ -39,6 +39,13 @@
 //   A state change, a texture lock, a clear, a read-back, Present, a scene
 //   boundary or a reset draws what is queued first. IssuedDrawCalls counts
 //   the GL draws made.
+// - Vertical sync: the device asks the driver for adaptive sync (a late
+//   frame is shown at once instead of waiting a whole refresh), then for
+//   plain sync, and swaps unsynchronised where the driver offers neither;
+//   SwapIntervalInUse says which (-1, 1 or 0). The game's own pacing (at most
+//   100 ticks a second) is unchanged. SetVerticalSyncWanted(false), before a
+//   device is made or reset, keeps the swaps unsynchronised, for benchmarks
+//   that count frames.
 #pragma once
 
 #include <cstdint>
@@ -62,5 +69,9 @@ bool ReadBackBuffer(GraphicsDevice* device, int x, int y, int width, int height,
 bool ReadStencil(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint8_t>& out);
 // GL draw calls the device has made since it was created; 0 for a non-GL device.
 uint64_t IssuedDrawCalls(GraphicsDevice* device);
+
+void SetVerticalSyncWanted(bool wanted);
+// The swap interval the last device made or reset got: -1 adaptive, 1 synced, 0 not.
+int SwapIntervalInUse();
 
 }  // namespace platform

@@ -165,7 +165,7 @@ bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& 
     return true;
 }
 
-ImageLevel DownsampleTent(const ImageLevel& source) {
+ImageLevel DownsampleTentReference(const ImageLevel& source) {
     ImageLevel out;
     out.width = std::max(1u, source.width / 2);
     out.height = std::max(1u, source.height / 2);
@@ -198,6 +198,72 @@ ImageLevel DownsampleTent(const ImageLevel& source) {
             }
             out.pixels[static_cast<size_t>(y) * out.width + x] = p;
         }
+    return out;
+}
+
+// A side of 2n halved to n takes the weights 1/8, 3/8, 3/8, 1/8 at
+// 2i - 1 … 2i + 2 (clamped); a side of 1 stays. Products and sums of those
+// weights with bytes, and of the second pass with the first, are exact in
+// floating point, so the reference rounds exactly (V + 32) / 64 of the
+// integer sums V: the same texels, without the tap lists and float rows.
+ImageLevel DownsampleTent(const ImageLevel& source) {
+    const uint32_t sw = source.width;
+    const uint32_t sh = source.height;
+    const bool halves = (sw % 2 == 0 || sw == 1) && (sh % 2 == 0 || sh == 1);
+    if (!halves || sw == 0 || sh == 0 || source.pixels.size() < size_t(sw) * sh) return DownsampleTentReference(source);
+    ImageLevel out;
+    out.width = std::max(1u, sw / 2);
+    out.height = std::max(1u, sh / 2);
+    const uint32_t ow = out.width;
+    const uint32_t oh = out.height;
+    // The first pass's sums, eight times the filtered value, four channels a texel.
+    static thread_local std::vector<uint16_t> rows;
+    rows.resize(size_t(ow) * sh * 4);
+    for (uint32_t y = 0; y < sh; ++y) {
+        const uint32_t* in = &source.pixels[size_t(y) * sw];
+        uint16_t* row = &rows[size_t(y) * ow * 4];
+        if (sw == 1) {
+            for (int c = 0; c < 4; ++c) row[c] = uint16_t(8u * ((in[0] >> (8 * c)) & 0xFF));
+            continue;
+        }
+        for (uint32_t x = 0; x < ow; ++x) {
+            const uint32_t a = in[x == 0 ? 0 : 2 * x - 1];
+            const uint32_t b = in[2 * x];
+            const uint32_t d = in[2 * x + 1];
+            const uint32_t e = in[std::min(2 * x + 2, sw - 1)];
+            for (int c = 0; c < 4; ++c) {
+                const int shift = 8 * c;
+                row[size_t(x) * 4 + size_t(c)] = uint16_t(((a >> shift) & 0xFF) + 3u * ((b >> shift) & 0xFF) +
+                                                          3u * ((d >> shift) & 0xFF) + ((e >> shift) & 0xFF));
+            }
+        }
+    }
+    out.pixels.resize(size_t(ow) * oh);
+    for (uint32_t y = 0; y < oh; ++y) {
+        uint32_t* dest = &out.pixels[size_t(y) * ow];
+        if (sh == 1) {
+            const uint16_t* r = &rows[0];
+            for (uint32_t x = 0; x < ow; ++x) {
+                uint32_t p = 0;
+                for (int c = 0; c < 4; ++c) p |= ((8u * r[size_t(x) * 4 + size_t(c)] + 32u) >> 6) << (8 * c);
+                dest[x] = p;
+            }
+            continue;
+        }
+        const uint16_t* ra = &rows[size_t(y == 0 ? 0 : 2 * y - 1) * ow * 4];
+        const uint16_t* rb = &rows[size_t(2 * y) * ow * 4];
+        const uint16_t* rd = &rows[size_t(2 * y + 1) * ow * 4];
+        const uint16_t* re = &rows[size_t(std::min(2 * y + 2, sh - 1)) * ow * 4];
+        for (uint32_t x = 0; x < ow; ++x) {
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) {
+                const size_t k = size_t(x) * 4 + size_t(c);
+                const uint32_t v = uint32_t(ra[k]) + 3u * rb[k] + 3u * rd[k] + re[k];
+                p |= ((v + 32u) >> 6) << (8 * c);
+            }
+            dest[x] = p;
+        }
+    }
     return out;
 }
 

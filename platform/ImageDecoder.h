@@ -46,8 +46,13 @@ struct ImageInfo {
 
 bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& out);
 
-// One level down: each side halved (at least 1), tent filtered.
+// One level down: each side halved (at least 1), tent filtered. Sides that
+// are even (or 1) take an integer filter that gives the reference's texels
+// exactly; any other side is filtered by the reference.
 ImageLevel DownsampleTent(const ImageLevel& source);
+// The general filter in floating point, kept as the reference the integer
+// path is compared with.
+ImageLevel DownsampleTentReference(const ImageLevel& source);
 
 std::vector<ImageLevel> BuildMipChain(ImageLevel image);
 

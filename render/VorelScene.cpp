@@ -15,6 +15,7 @@
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
 #include "render/TextureManager.h"
+#include "render/VorelViewDXTextured1.h"
 #include "scene/AnimationTrack.h"
 #include "scene/BspReader.h"
 #include "scene/Camera.h"
@@ -435,12 +436,12 @@ void VorelScene::RemoveObject(MeshObject* mesh, bool destroy) {
     const size_t i = static_cast<size_t>(found - objects.begin());
     RenderMesh* object = *found;
     // Every volume of the object leaves the list, even when its switch was
-    // turned off after they were built: the mesh owns and deletes them.
+    // turned off after they were built. The mesh keeps them (and deletes
+    // them with itself): a model added again rewrites them in place.
     const std::vector<ShadowVolume*>& own = object->ShadowVolumes();
     shadowVolumes.erase(std::remove_if(shadowVolumes.begin(), shadowVolumes.end(),
                                        [&](ShadowVolume* v) { return std::find(own.begin(), own.end(), v) != own.end(); }),
                         shadowVolumes.end());
-    object->ClearShadowVolumes();
     const bool owned = !notOwned[i];
     objects.erase(found);
     notOwned.erase(notOwned.begin() + static_cast<long>(i));
@@ -515,11 +516,15 @@ void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
     if (layer && layer->Name()) {
         Texture* texture = LoadPicture(*object);
         for (int slot : {kViewTextured, kViewTextured + 1}) {
-            RenderView* view = CreateView(1, isStatic);
+            // A model that comes back (an ant walking its next path) keeps
+            // its dynamic views: they hold nothing but these settings.
+            RenderView* view = isStatic ? nullptr : dynamic_cast<VorelViewDXTextured1*>(RenderViewAt(*object, slot));
+            const bool made = view == nullptr;
+            if (made) view = CreateView(1, isStatic);
             view->SetLayerTexture(0, texture);
             view->SetLayerIndex(c);
-            if (slot != kViewTextured) view->SetLights(&lights);
-            object->SetView(slot, view);
+            view->SetLights(slot != kViewTextured ? &lights : nullptr);
+            if (made) object->SetView(slot, view);
             if (isStatic) view->Build();
         }
     }

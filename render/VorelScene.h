@@ -31,8 +31,10 @@
 // - Ownership: objects from the file are owned and destroyed by Clear and
 //   the destructor; objects added with AddDynamicObject or AddObject(o, true)
 //   stay their owner's. RemoveObject takes an object out (its shadow volumes
-//   leave the list and the mesh deletes them; it destroys the object only
-//   when owned and asked to). Lightmap textures are released on Clear.
+//   leave the list; the mesh keeps them, and adding it again rewrites them in
+//   place; it destroys the object only when owned and asked to). Adding a
+//   dynamic object again reuses the views it kept, so a model that comes and
+//   goes makes nothing after its first time. Lightmap textures are released on Clear.
 // - LoadTexturesOf(object) loads the picture that adding the object would
 //   load (shared through the texture manager), without adding it, so that
 //   adding it later decodes nothing.

@@ -69,6 +69,12 @@ const RenderMesh* SharedMesh(FoodKind kind) {
     return list ? list->front().get() : nullptr;
 }
 
+}  // namespace
+
+const RenderMesh* Projectile::Shape(FoodKind kind) { return SharedMesh(kind); }
+
+namespace {
+
 Quaternion Turn(float angle, const Vector3& axis) { return Quaternion::FromAngleAxis(angle, axis.x, axis.y, axis.z); }
 
 }  // namespace
@@ -85,7 +91,7 @@ Projectile::Projectile(ActorHost& actorHost, FoodKind foodKind, const Vector3& s
     // the mesh instead of turning it.
     if (spinAxis.Length() == 0.0f) spinAxis = Vector3(0.0f, 1.0f, 0.0f);
 
-    if (const RenderMesh* shared = SharedMesh(kind)) mesh.reset(RenderMesh::CopyToRenderMesh(shared, true));
+    if (const RenderMesh* shared = Shape(kind)) mesh.reset(RenderMesh::CopyToRenderMesh(shared, true));
     float yaw = Random01() * 7.0f;
     float pitch = Random01() * 0.2f;
     if (mesh) {

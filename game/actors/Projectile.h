@@ -19,6 +19,9 @@
 //   carried food follows its ant 4 units above it and is done when the ant
 //   leaves. IsDone() is final: the level deletes the projectile then.
 // - The destructor takes the mesh out of the scene and deletes it.
+// - Shape(kind) is the shared mesh every projectile of that kind copies
+//   (loading both on the first call), null when its file cannot be read; a
+//   level loads its picture before play.
 #pragma once
 
 #include <memory>
@@ -38,6 +41,8 @@ public:
     static constexpr float kFoodSpeed = 220.0f;
     static constexpr float kRockSpeed = 190.0f;
     static constexpr float kGroundHeight = 2.0f;
+
+    static const RenderMesh* Shape(FoodKind kind);
 
     Projectile(ActorHost& host, FoodKind kind, const Vector3& start, const Vector3& direction);
     virtual ~Projectile();

@@ -215,7 +215,6 @@ void GameLevel::RemoveReleaseMeter() {
 }
 
 void GameLevel::DrawReleaseMeter(bool atRelease) {
-    RemoveReleaseMeter();
     // The column fills as the ants leave: empty before the first, full at the
     // last. A level of one ant has no steps between, so its column is full
     // from its release on.
@@ -226,11 +225,34 @@ void GameLevel::DrawReleaseMeter(bool atRelease) {
         fraction = antCount > 0 ? 1.0f : 0.0f;
     if (fraction > 1.0f) fraction = 1.0f;
     const float top = (1.0f - fraction) * 0.13f + 0.145f;
-    meterSprites[0] = CreateSprite(0.01f, 0.12f, 0.05f, 0.145f, "Data\\metter3.bmp", 0x5affffff);
-    meterSprites[1] = CreateSprite(0.01f, 0.275f, 0.05f, 0.30f, "Data\\metter1.bmp", 0x5affffff);
-    meterSprites[2] = CreateSprite(0.01f, 0.143f, 0.05f, 0.275f, "Data\\metter2.bmp", 0x5affffff);
-    meterSprites[3] = CreateSprite(0.015f, 0.275f, 0.045f, 0.29f, "Data\\metter1.bmp", 0xc8ffffff);
-    meterSprites[4] = CreateSprite(0.015f, top, 0.045f, 0.275f, "Data\\metter2.bmp", 0xc8ffffff);
+    struct Piece {
+        float left, top, right, bottom;
+        const char* file;
+        uint32_t colour;
+    };
+    const Piece pieces[5] = {
+        {0.01f, 0.12f, 0.05f, 0.145f, "Data\\metter3.bmp", 0x5affffff},
+        {0.01f, 0.275f, 0.05f, 0.30f, "Data\\metter1.bmp", 0x5affffff},
+        {0.01f, 0.143f, 0.05f, 0.275f, "Data\\metter2.bmp", 0x5affffff},
+        {0.015f, 0.275f, 0.045f, 0.29f, "Data\\metter1.bmp", 0xc8ffffff},
+        {0.015f, top, 0.045f, 0.275f, "Data\\metter2.bmp", 0xc8ffffff},
+    };
+    // At a release the meter's sprites are there already: they go to the end
+    // of the drawing order under new ids, as if made again, without making
+    // anything mid-play.
+    OverlayManager* overlay = Overlay();
+    bool present = true;
+    for (int i = 0; i < 5; ++i) present = present && overlay->GetSprite(meterSprites[i]) != nullptr;
+    if (present) {
+        for (int i = 0; i < 5; ++i)
+            meterSprites[i] =
+                overlay->RenewSprite(meterSprites[i], pieces[i].left, pieces[i].top, pieces[i].right, pieces[i].bottom);
+        return;
+    }
+    RemoveReleaseMeter();
+    for (int i = 0; i < 5; ++i)
+        meterSprites[i] =
+            CreateSprite(pieces[i].left, pieces[i].top, pieces[i].right, pieces[i].bottom, pieces[i].file, pieces[i].colour);
 }
 
 // --- outcome -------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "game/rules/AntPath.h"
 #include "render/ParticleRenderer.h"
 #include "render/RenderMesh.h"
+#include "render/TextureManager.h"
 #include "render/VorelScene.h"
 #include "scene/ParticleBehaviour.h"
 #include "scene/ParticleEmitter.h"
@@ -151,6 +152,21 @@ void GameLevel::LoadActorTextures() {
         if (enemy) load(enemy->Model());
     if (butterfly) load(butterfly->Model());
     for (const auto& bonus : bonusObjects) load(bonus->Model());
+
+    // What play makes later: the thrown pieces, the coins that fed ants and
+    // chests give (their file read once, so later coins copy it), the dust,
+    // spark and cloud bursts, the digits of popups and counters and the
+    // outcome screen's pictures.
+    for (FoodKind kind : {FoodKind::Food, FoodKind::Rock})
+        if (const RenderMesh* shape = Projectile::Shape(kind)) scene->LoadTexturesOf(shape);
+    load(GameModel("Data\\coin.3ds", nullptr));
+    static const char* const kPictures[] = {
+        "Data\\particlecloud.bmp", "Data\\spark.bmp",      "Data\\black.bmp",    "Data\\menu-level.png",
+        "Data\\menu-level2.bmp",   "Data\\antlevel.png",   "Data\\ok.bmp",       "Data\\tryagain.bmp",
+        "Data\\wasted.bmp",        "Data\\text-digit0.bmp", "Data\\text-digit1.bmp", "Data\\text-digit2.bmp",
+        "Data\\text-digit3.bmp",   "Data\\text-digit4.bmp", "Data\\text-digit5.bmp", "Data\\text-digit6.bmp",
+        "Data\\text-digit7.bmp",   "Data\\text-digit8.bmp", "Data\\text-digit9.bmp"};
+    for (const char* picture : kPictures) GetTextureManager()->Load(picture, false);
 }
 
 void GameLevel::CreateSnow() {

@@ -135,3 +135,54 @@ TEST_F(OverlayManagerTest, IdCounterWrapsAfterOneMillion) {
     EXPECT_EQ(overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png"), 2);
     EXPECT_EQ(CountLines("tracegame.txt", "* HUD IDs Counter has been reseted."), 1);
 }
+
+// A renewed sprite must draw exactly what a sprite made at that rectangle
+// draws (the release meter renews its column at every ant instead of making
+// it again), and must take the place and the id a new one would.
+TEST_F(OverlayManagerTest, RenewedSpriteDrawsWhatANewOneAtItsRectangleDraws) {
+    struct Case {
+        float from[4];
+        float to[4];
+    };
+    const Case cases[] = {
+        {{0.015f, 0.275f, 0.045f, 0.275f + 0.0001f}, {0.015f, 0.2f, 0.045f, 0.275f}},  // the meter's column grows
+        {{0.015f, 0.145f, 0.045f, 0.275f}, {0.015f, 0.1733333f, 0.045f, 0.275f}},
+        {{0.01f, 0.12f, 0.05f, 0.145f}, {0.01f, 0.12f, 0.05f, 0.145f}},              // unchanged
+        {{0.1f, 0.1f, 0.3f, 0.2f}, {-0.01f, -0.01f, 0.5f, 1.01f}},                 // overscan
+        {{0.6f, 0.7f, 0.9f, 0.95f}, {0.33f, 0.017f, 0.71f, 0.6f}},
+    };
+    auto drawn = [&](OverlayManager& overlay, int id) {
+        device->ClearCalls();
+        overlay.DrawSprites(id);
+        auto draws = device->CallsOf(DeviceCallKind::DrawPrimitive);
+        return draws.size() == 1 ? draws[0].vertices : std::vector<uint8_t>();
+    };
+    for (const Case& c : cases) {
+        OverlayManager fresh;
+        const int made = fresh.CreateSprite(c.to[0], c.to[1], c.to[2], c.to[3], "Data\\a.png");
+        fresh.GetSprite(made)->SetColour(0xc8ffffff);
+
+        OverlayManager renewed;
+        const int before = renewed.CreateSprite(0.2f, 0.2f, 0.4f, 0.4f, "Data\\b.png");
+        const int old = renewed.CreateSprite(c.from[0], c.from[1], c.from[2], c.from[3], "Data\\a.png");
+        const int after = renewed.CreateSprite(0.5f, 0.5f, 0.6f, 0.6f, "Data\\b.png");
+        renewed.GetSprite(old)->SetColour(0xc8ffffff);
+        renewed.HideSprite(after);
+        const int id = renewed.RenewSprite(old, c.to[0], c.to[1], c.to[2], c.to[3]);
+
+        EXPECT_EQ(id, 4);
+        EXPECT_EQ(renewed.GetSprite(old), nullptr);
+        EXPECT_EQ(Ids(renewed), (std::vector<int>{before, after, id}));
+        EXPECT_EQ(renewed.GetSpriteCount(), 3);
+        EXPECT_STREQ(renewed.GetSprite(after)->Name(), "disabled");
+        const std::vector<uint8_t> expected = drawn(fresh, made);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(drawn(renewed, id), expected) << c.to[0] << " " << c.to[1] << " " << c.to[2] << " " << c.to[3];
+    }
+
+    OverlayManager overlay;
+    overlay.CreateSprite(0, 0, 1, 1, "Data\\a.png");
+    EXPECT_EQ(overlay.RenewSprite(0, 0, 0, 1, 1), -1);
+    EXPECT_EQ(overlay.RenewSprite(7, 0, 0, 1, 1), -1);
+    EXPECT_EQ(Ids(overlay), (std::vector<int>{1}));
+}

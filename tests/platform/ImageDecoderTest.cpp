@@ -147,6 +147,50 @@ TEST(ImageDecoder, TentFilterWeighsNeighbours) {
     EXPECT_EQ(one.pixels[0], 0xBFBFBFBFu);
 }
 
+// The integer filter must give the reference's texels for every size it
+// takes, edges and rounding included; sizes it does not take go to the
+// reference. Whole chains of real-sized pictures, down to 1 x 1, are
+// compared level by level.
+TEST(ImageDecoder, IntegerTentFilterGivesTheReferenceTexels) {
+    struct Size {
+        uint32_t w, h;
+    };
+    const Size sizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {4, 2}, {2, 8}, {6, 10}, {1, 64}, {256, 1},
+                          {64, 32}, {128, 128}, {3, 5}, {7, 4}, {4, 9}, {96, 40}};
+    uint32_t seed = 12345u;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (const Size& size : sizes) {
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            ImageLevel image;
+            image.width = size.w;
+            image.height = size.h;
+            image.pixels.resize(size_t(size.w) * size.h);
+            for (size_t i = 0; i < image.pixels.size(); ++i) {
+                // Noise, all-255 (the largest sums) and a checkerboard of 0
+                // and 255 (many halves to round).
+                if (pattern == 0) image.pixels[i] = next();
+                if (pattern == 1) image.pixels[i] = 0xFFFFFFFFu;
+                if (pattern == 2) image.pixels[i] = ((i % size.w + i / size.w) % 2) ? 0xFF00FF00u : 0x00FF00FFu;
+            }
+            ImageLevel level = image;
+            while (level.width > 1 || level.height > 1) {
+                const ImageLevel fast = DownsampleTent(level);
+                const ImageLevel reference = DownsampleTentReference(level);
+                ASSERT_EQ(fast.width, reference.width);
+                ASSERT_EQ(fast.height, reference.height);
+                ASSERT_EQ(fast.pixels.size(), reference.pixels.size());
+                for (size_t i = 0; i < fast.pixels.size(); ++i)
+                    ASSERT_EQ(fast.pixels[i], reference.pixels[i])
+                        << level.width << "x" << level.height << " pattern " << pattern << " texel " << i;
+                level = reference;
+            }
+        }
+    }
+}
+
 TEST(ImageDecoder, TextureFromMemoryFillsEveryLevelOfAManagedTexture) {
     std::vector<uint32_t> pixels(8 * 4);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 8) << 8;

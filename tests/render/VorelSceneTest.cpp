@@ -441,7 +441,12 @@ TEST_F(VorelSceneTest, DynamicObjectAddedAndRemovedKeepsShadowListSound) {
     RenderMesh* mesh = (*model)[1].get();  // the crate's shape
     mesh->SetCastsShadow(true);
     mesh->SetLit(false);
+    std::vector<ShadowVolume*> firstVolumes;
+    std::vector<ObjectView*> firstViews;
     for (int round = 0; round < 2; ++round) {
+        // Between its visits the model moves: the volumes it brings back
+        // must be the ones of where it is now.
+        if (round == 1) mesh->Translate(Vector3(3.0f, 0.0f, -2.0f));
         scene->AddDynamicObject(mesh);
         ASSERT_EQ(count + 1, scene->ObjectCount());
         EXPECT_EQ(mesh, scene->Object(count));
@@ -453,12 +458,38 @@ TEST_F(VorelSceneTest, DynamicObjectAddedAndRemovedKeepsShadowListSound) {
         for (ShadowVolume* v : mesh->ShadowVolumes())
             EXPECT_NE(scene->ShadowVolumes().end(),
                       std::find(scene->ShadowVolumes().begin(), scene->ShadowVolumes().end(), v));
+        // Coming back, the model brings its own volumes and views instead of
+        // making new ones, and the volumes are those a fresh copy builds here.
+        std::vector<ObjectView*> views;
+        for (int slot = 0; slot < SceneObject::kViewCount; ++slot) views.push_back(mesh->View(slot));
+        if (round == 0) {
+            firstVolumes = mesh->ShadowVolumes();
+            firstViews = views;
+        } else {
+            EXPECT_EQ(firstVolumes, mesh->ShadowVolumes());
+            EXPECT_EQ(firstViews, views);
+        }
+        std::unique_ptr<RenderMesh> fresh(mesh->Clone());
+        for (int i = 0; i < scene->GetLights()->Count(); ++i) {
+            const ShadowVolume* expected =
+                fresh->BuildShadowVolume(i, scene->GetLights()->Light(i)->Position(), scene->GetSceneSize(), 0);
+            ASSERT_NE(nullptr, expected);
+            const ShadowVolume* kept = mesh->ShadowVolumes()[size_t(i)];
+            ASSERT_EQ(expected->triangleCount, kept->triangleCount);
+            for (int k = 0; k < 3 * kept->triangleCount; ++k) {
+                EXPECT_EQ(expected->corners[size_t(k)].x, kept->corners[size_t(k)].x);
+                EXPECT_EQ(expected->corners[size_t(k)].y, kept->corners[size_t(k)].y);
+                EXPECT_EQ(expected->corners[size_t(k)].z, kept->corners[size_t(k)].z);
+            }
+        }
         scene->Draw();
 
         scene->RemoveObject(mesh);
         EXPECT_EQ(count, scene->ObjectCount());
         EXPECT_EQ(volumes, scene->ShadowVolumes().size());
-        EXPECT_TRUE(mesh->ShadowVolumes().empty());
+        for (ShadowVolume* v : mesh->ShadowVolumes())
+            EXPECT_EQ(scene->ShadowVolumes().end(),
+                      std::find(scene->ShadowVolumes().begin(), scene->ShadowVolumes().end(), v));
         for (int i = 0; i < scene->ObjectCount(); ++i) EXPECT_NE(mesh, scene->Object(i));
         scene->Draw();
     }
