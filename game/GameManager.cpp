@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "audio/SoundManager.h"
@@ -10,6 +11,7 @@
 #include "game/Hud.h"
 #include "game/MenuManager.h"
 #include "input/InputManager.h"
+#include "platform/Cursor.h"
 #include "platform/KeyNames.h"
 #include "platform/Timing.h"
 #include "render/RenderView.h"
@@ -72,15 +74,20 @@ void GameManager::Tick() {
     if (dt < 0.01f) return;
     lastClock = now;
     if (dt > 0.5f) return;
+    const float realStep = dt;
     if (GetInputManager()->IsKeyDown(KeyIndex::kT)) dt *= 5.0f;
-    ProcessInput();
+    ProcessInput(realStep);
     Advance(dt);
     if (drawing) Draw();
 }
 
-void GameManager::ProcessInput() {
+void GameManager::ProcessInput(float realStep) {
     InputManager* input = GetInputManager();
     input->Update();
+    PadSnapshot pad;
+    input->GetPad(pad);
+    // The controller's A confirms a name as Enter does.
+    if (pad.enter && IsNameEntryActive()) OnKey(kVirtualKeyReturn);
     if (state == GM_MENU) GetMenuManager()->HandleEscape();
 
     if (GetSettings()->FullScreen()) {
@@ -94,7 +101,12 @@ void GameManager::ProcessInput() {
         rightButton = right != 0 ? 1 : 0;
         mouseX = std::clamp(mouseX + dx / 300.0f, 0.0f, 1.0f);
         mouseY = std::clamp(mouseY + dy / 300.0f, 0.0f, 1.0f);
+    } else {
+        TakeWindowButtons();
     }
+    if (pad.left) leftButton = 1;
+    if (pad.right) rightButton = 1;
+    MovePointerByStick(pad, realStep);
 
     if (state == GM_PLAYING && level) level->HandleInput();
 
@@ -284,8 +296,7 @@ void GameManager::Draw() {
 
 void GameManager::OnMouse(float x, float y, int left, int right) {
     if (GetSettings()->FullScreen()) return;
-    leftButton = left;
-    rightButton = right;
+    LatchWindowButtons(left, right);
     int width = 0;
     int height = 0;
     GetRenderer()->GetSize(width, height);
@@ -293,6 +304,59 @@ void GameManager::OnMouse(float x, float y, int left, int right) {
     if (width <= 0 || height <= 0) return;
     mouseX = x / float(width);
     mouseY = y / float(height);
+}
+
+// The stick moves the same pointer as the mouse. In a window the system's
+// pointer is moved along with it, since the window reports the mouse's
+// position, and a mouse that moves next goes on from there; pixels the stick
+// has not made up yet are carried to the next frame, so a gentle push still
+// creeps.
+void GameManager::MovePointerByStick(const PadSnapshot& pad, float realStep) {
+    int width = 0;
+    int height = 0;
+    GetRenderer()->GetSize(width, height);
+    float aspect = width > 0 && height > 0 ? float(width) / float(height) : 4.0f / 3.0f;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    stickPointer.Step(pad.stickX, pad.stickY, realStep, aspect, dx, dy);
+    if (dx == 0.0f && dy == 0.0f) {
+        stickCarryX = stickCarryY = 0.0f;
+        return;
+    }
+    if (GetSettings()->FullScreen() || width <= 0 || height <= 0) {
+        mouseX = std::clamp(mouseX + dx, 0.0f, 1.0f);
+        mouseY = std::clamp(mouseY + dy, 0.0f, 1.0f);
+        return;
+    }
+    float moveX = dx * float(width) + stickCarryX;
+    float moveY = dy * float(height) + stickCarryY;
+    float wholeX = std::trunc(moveX);
+    float wholeY = std::trunc(moveY);
+    stickCarryX = moveX - wholeX;
+    stickCarryY = moveY - wholeY;
+    float x = std::clamp(std::round(mouseX * float(width)) + wholeX, 0.0f, float(width - 1));
+    float y = std::clamp(std::round(mouseY * float(height)) + wholeY, 0.0f, float(height - 1));
+    mouseX = x / float(width);
+    mouseY = y / float(height);
+    platform::SetCursorInClient(window, int(x), int(y));
+}
+
+// A click can begin and end between two ticks (a slow frame, or a tick
+// skipped because it came too soon): the press is kept until a tick has
+// taken it, so the click still counts once.
+void GameManager::LatchWindowButtons(int left, int right) {
+    heldLeft = left;
+    heldRight = right;
+    if (left) pressedLeft = true;
+    if (right) pressedRight = true;
+    leftButton = heldLeft || pressedLeft ? 1 : 0;
+    rightButton = heldRight || pressedRight ? 1 : 0;
+}
+
+void GameManager::TakeWindowButtons() {
+    leftButton = heldLeft || pressedLeft ? 1 : 0;
+    rightButton = heldRight || pressedRight ? 1 : 0;
+    pressedLeft = pressedRight = false;
 }
 
 void GameManager::GetMouse(float& x, float& y, int& left, int& right) const {

@@ -8,7 +8,14 @@
 //   longer than 0.5 s; holding T makes every step five times longer.
 // - Draw() draws one frame without advancing anything.
 // - OnMouse takes client pixels and the button states (0/1); it is ignored
-//   in full screen, where the pointer comes from the input snapshot.
+//   in full screen, where the pointer comes from the input snapshot. A
+//   button that went down is reported down by GetMouse until the next tick
+//   has read it, even when it is up again by then.
+// - A game controller plays beside the mouse: its stick moves the same
+//   pointer (faster the longer it is held; in a window the system's pointer
+//   moves with it), A or the right trigger is the left button, B or the left
+//   trigger the right one, Start is Escape, and A confirms the name entry as
+//   Enter does.
 // - State() is a bit set of the GM_ constants below.
 // - The level in play is made by the level factory (SetLevelFactory).
 #pragma once
@@ -18,6 +25,8 @@
 
 #include "game/Level.h"
 #include "game/OverlayManager.h"
+#include "game/StickPointer.h"
+#include "input/InputManager.h"
 #include "platform/Window.h"
 #include "scene/Vector3.h"
 
@@ -71,10 +80,13 @@ public:
     void SetDrawing(bool on) { drawing = on; }
 
 private:
-    void ProcessInput();
+    void ProcessInput(float realStep);
+    void MovePointerByStick(const PadSnapshot& pad, float realStep);
     void Advance(float dt);
     void RunTransitions();
     void StartLevel(int n);
+    void LatchWindowButtons(int left, int right);
+    void TakeWindowButtons();
     void EndGame();
     void Pause();
     void Resume();
@@ -92,6 +104,14 @@ private:
     float mouseY = 0.5f;
     int leftButton = 0;
     int rightButton = 0;
+    // The window's buttons: held now, and went down since the last tick.
+    int heldLeft = 0;
+    int heldRight = 0;
+    bool pressedLeft = false;
+    bool pressedRight = false;
+    StickPointer stickPointer;
+    float stickCarryX = 0.0f;  // window pixels the stick still owes
+    float stickCarryY = 0.0f;
     float actionTimer = 0.0f;
     int pausedSprite = 0;
     int lives = 0;

@@ -9,6 +9,10 @@ bool DirectInputManager::Initialise(void* instanceHandle, platform::WindowHandle
     // nothing to cooperate with.
     if (!window) return false;
 
+    // The pad is no part of the DirectInput pair: a game without one plays
+    // on, so its failure fails nothing.
+    pad = platform::CreateGamePad();
+
     keyboard = platform::CreateInputDevice(platform::InputDeviceKind::Keyboard);
     if (!keyboard) return false;
     keyboard->Acquire();
@@ -30,13 +34,25 @@ void DirectInputManager::Reacquire(platform::InputDevice& device, platform::Inpu
 void DirectInputManager::Update() {
     if (!keyboard) return;
     std::memset(keyState, 0, sizeof keyState);
+    padState = PadSnapshot{};
     if (!active) return;
+
+    // Read every time, so that presses made while the keyboard could not be
+    // read are not reported late.
+    platform::PadState padRead;
+    if (pad) pad->Read(padRead);
 
     platform::InputStatus status = keyboard->ReadKeyboard(keyState);
     if (status != platform::InputStatus::Ok) {
         Reacquire(*keyboard, status);
         return;
     }
+    padState.stickX = padRead.stickX;
+    padState.stickY = padRead.stickY;
+    padState.left = (padRead.down & (platform::PadA | platform::PadRightTrigger)) != 0;
+    padState.right = (padRead.down & (platform::PadB | platform::PadLeftTrigger)) != 0;
+    padState.enter = (padRead.pressed & platform::PadA) != 0;
+    if (padRead.down & platform::PadStart) keyState[KeyIndexToDik(KeyIndex::kEscape)] |= 0x80;
 
     mouseState.lX = 0;
     mouseState.lY = 0;
@@ -75,6 +91,8 @@ void DirectInputManager::GetButtons(int* button0, int* button1, int* button2) {
     if (button1) *button1 = mouseState.buttons[1];
     if (button2) *button2 = mouseState.buttons[2];
 }
+
+void DirectInputManager::GetPad(PadSnapshot& out) { out = padState; }
 
 void DirectInputManager::ClearMotion() {
     mouseState.lX = 0;

@@ -8,12 +8,17 @@
 //   the snapshot has no key and no button down and no motion. The first
 //   Update after the window comes back re-acquires them and may still report
 //   nothing; the next one reads normally.
+// - The game controllers are opened by Initialise (when SDL's controller
+//   support can come up) and followed as they are plugged in and out; the
+//   pad is read with the keyboard, and gives nothing when the keyboard
+//   cannot be read.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "input/InputManager.h"
+#include "platform/GamePad.h"
 #include "platform/InputDevice.h"
 
 class DirectInputManager : public InputManager {
@@ -31,6 +36,7 @@ public:
     bool IsKeyDownRaw(int index) override;
     void Update() override;
     bool Initialise(void* instance, platform::WindowHandle window) override;
+    void GetPad(PadSnapshot& out) override;
 
 private:
     void Reacquire(platform::InputDevice& device, platform::InputStatus status);
@@ -41,4 +47,6 @@ private:
     std::uint8_t keyState[256] = {};
     platform::MouseState mouseState;
     std::unique_ptr<platform::InputDevice> mouse;
+    std::unique_ptr<platform::GamePad> pad;
+    PadSnapshot padState;
 };

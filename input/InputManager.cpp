@@ -55,6 +55,7 @@ void InputManager::GetMotion(float&, float&) {}
 bool InputManager::IsKeyDown(int) { return false; }
 bool InputManager::IsKeyDownRaw(int) { return false; }
 void InputManager::Update() {}
+void InputManager::GetPad(PadSnapshot& pad) { pad = PadSnapshot{}; }
 
 namespace {
 InputManager*& CurrentInputManager() {

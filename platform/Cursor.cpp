@@ -26,4 +26,14 @@ void ShowCursor(bool show) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// The game controller's pointer moves the system's own: in a window the game
+// follows the mouse's position, and a mouse that moves next is moved on from
+// where the stick left the pointer.
+bool SetCursorInClient(WindowHandle window, int x, int y) {
+    SDL_Window* sdl = SdlWindow(window);
+    if (!sdl) return false;
+    SDL_WarpMouseInWindow(sdl, x, y);
+    return true;
+}
+
 }  // namespace platform

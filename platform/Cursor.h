@@ -2,7 +2,9 @@
 //
 // Contract: GetCursorPos gives screen pixels; ScreenToClient converts them to
 // the window's client pixels (false for no window). ShowCursor(false) hides
-// the system cursor over the game's window.
+// the system cursor over the game's window. SetCursorInClient moves the
+// pointer to client pixels of the window as a mouse would, so the window
+// receives the move like any other (false for no window).
 #pragma once
 
 #include "platform/Window.h"
@@ -12,5 +14,6 @@ namespace platform {
 bool GetCursorPos(int& x, int& y);
 bool ScreenToClient(WindowHandle window, int& x, int& y);
 void ShowCursor(bool show);
+bool SetCursorInClient(WindowHandle window, int x, int y);
 
 }  // namespace platform

@@ -1,7 +1,9 @@
-// The devices keep no state of their own beyond acquisition and motion: a
-// watcher on SDL's event queue keeps the current key and button state (and
-// the focus) as events are posted, so a read is a copy of what is held down
-// at that moment, whatever the message loop has or has not removed yet.
+// The devices keep little state of their own: a watcher on SDL's event queue
+// keeps the current key and button state (and the focus) as events are
+// posted, so a read is a copy of what is held down at that moment, whatever
+// the message loop has or has not removed yet. Each device also keeps the
+// presses it has not reported yet, so that a key or button that went down
+// and up again between two reads still shows in the second one.
 #include "platform/InputDevice.h"
 
 #include <SDL.h>
@@ -135,6 +137,10 @@ public:
     void OnFocusLost() {
         if (acquired) lost = true;
         acquired = false;
+        std::memset(pressed, 0, sizeof pressed);
+    }
+    void OnPress(int slot) {
+        if (acquired && slot >= 0 && slot < 256) pressed[slot] = 0x80;
     }
     void AddMotion(int dx, int dy, int dz) {
         if (!acquired) return;
@@ -156,6 +162,9 @@ private:
     std::int64_t motionX = 0;
     std::int64_t motionY = 0;
     std::int64_t motionZ = 0;
+    // Key codes (keyboard) or button slots (mouse) that went down since the
+    // last read; 0x80 each.
+    std::uint8_t pressed[256] = {};
 };
 
 std::int32_t ClampCounts(std::int64_t value) {
@@ -182,6 +191,7 @@ bool SdlInputDevice::Acquire() {
         acquired = true;
         lost = false;
         motionX = motionY = motionZ = 0;
+        std::memset(pressed, 0, sizeof pressed);
     }
     if (kind == InputDeviceKind::Mouse) UpdateRelativeMode();
     return true;
@@ -191,6 +201,7 @@ void SdlInputDevice::Unacquire() {
     std::lock_guard<std::mutex> lock(Hub().mutex);
     acquired = false;
     lost = false;
+    std::memset(pressed, 0, sizeof pressed);
 }
 
 // Called with the hub's mutex held.
@@ -207,7 +218,8 @@ InputStatus SdlInputDevice::ReadKeyboard(std::uint8_t keys[256]) {
     InputHub& hub = Hub();
     std::lock_guard<std::mutex> lock(hub.mutex);
     if (!acquired) return FailedRead();
-    std::memcpy(keys, hub.keys, sizeof hub.keys);
+    for (int code = 0; code < 256; ++code) keys[code] = hub.keys[code] | pressed[code];
+    std::memset(pressed, 0, sizeof pressed);
     return InputStatus::Ok;
 }
 
@@ -220,7 +232,8 @@ InputStatus SdlInputDevice::ReadMouse(MouseState& state) {
     state.lX = ClampCounts(motionX);
     state.lY = ClampCounts(motionY);
     state.lZ = ClampCounts(motionZ);
-    std::memcpy(state.buttons, hub.buttons, sizeof hub.buttons);
+    for (int slot = 0; slot < 4; ++slot) state.buttons[slot] = hub.buttons[slot] | pressed[slot];
+    std::memset(pressed, 0, sizeof pressed);
     motionX = motionY = motionZ = 0;
     return InputStatus::Ok;
 }
@@ -243,9 +256,15 @@ void SdlInputDevice::UpdateRelativeMode() {
     }
 }
 
+// Called with the hub's mutex held.
 void SetKey(InputHub& hub, SDL_Scancode scancode, bool down) {
     int dik = DikFromScancode(scancode);
-    if (dik != 0) hub.keys[dik] = down ? 0x80 : 0;
+    if (dik == 0) return;
+    hub.keys[dik] = down ? 0x80 : 0;
+    if (!down) return;
+    for (SdlInputDevice* device : hub.devices) {
+        if (device->Kind() == InputDeviceKind::Keyboard) device->OnPress(dik);
+    }
 }
 
 int SDLCALL WatchEvent(void*, SDL_Event* event) {
@@ -259,7 +278,13 @@ int SDLCALL WatchEvent(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int slot = MouseButtonSlot(event->button.button);
-        if (slot >= 0) hub.buttons[slot] = event->type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        if (slot < 0) break;
+        bool down = event->type == SDL_MOUSEBUTTONDOWN;
+        hub.buttons[slot] = down ? 0x80 : 0;
+        if (!down) break;
+        for (SdlInputDevice* device : hub.devices) {
+            if (device->Kind() == InputDeviceKind::Mouse) device->OnPress(slot);
+        }
         break;
     }
     case SDL_MOUSEMOTION:

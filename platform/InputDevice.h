@@ -9,12 +9,14 @@
 //   next read reports InputLost; later reads report NotAcquired until an
 //   Acquire succeeds.
 // - ReadKeyboard fills 256 bytes indexed by DirectInput key codes
-//   (DIK_ values); bit 7 (0x80) is set while the key is down, every
-//   other byte is 0. It is a state read: a key pressed and released between
-//   two reads is not seen.
+//   (DIK_ values); bit 7 (0x80) is set while the key is down, and in the
+//   first read after it went down even when it is up again by then (a press
+//   is kept until one read has reported it); every other byte is 0.
 // - ReadMouse gives the motion in mouse counts since the previous read (or
 //   since the acquire), the wheel in lZ, and button bytes 0x80 / 0:
-//   0 left, 1 right, 2 middle, 3 the first extra button.
+//   0 left, 1 right, 2 middle, 3 the first extra button. A button is 0x80
+//   while held and in the first read after it went down, as keys are.
+// - Presses made while a device is not acquired are not kept.
 // - While a full-screen window of the game has the focus, the pointer is
 //   held in relative mode so that the motion does not stop at the screen's
 //   edge.

@@ -112,6 +112,28 @@ void Translate(const SDL_Event& event) {
     }
 }
 
+// As on Windows, a queue holds one mouse move, the latest: moves that follow
+// each other with nothing between them become one. The loop removes one
+// message per frame, and a slow frame would otherwise fall further behind
+// a moving mouse with every frame, and the clicks after the moves with it.
+void CoalesceMouseMoves(Message& move) {
+    while (true) {
+        if (!pending.empty()) {
+            const Message& next = pending.front();
+            if (next.message != WM_MOUSEMOVE || next.window != move.window) return;
+            move = next;
+            pending.pop_front();
+            continue;
+        }
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return;
+        if (next.type != SDL_MOUSEMOTION) return;
+        // The first motion event in the queue is the one at its head.
+        if (SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) != 1) return;
+        Translate(next);
+    }
+}
+
 }  // namespace
 
 void RegisterWindowProcedure(WindowProc windowProcedure) { procedure = windowProcedure; }
@@ -124,6 +146,7 @@ bool PeekMessage(Message& out) {
     if (pending.empty()) return false;
     out = pending.front();
     pending.pop_front();
+    if (out.message == WM_MOUSEMOVE) CoalesceMouseMoves(out);
     return true;
 }
 

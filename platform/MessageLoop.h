@@ -5,7 +5,9 @@
 //   DispatchMessage and SendMessage deliver to (the window class's one).
 // - PeekMessage removes at most one message and never blocks; false when
 //   the queue is empty. WM_QUIT comes out of it like any other message, with
-//   the exit code in wParam.
+//   the exit code in wParam. Mouse moves that follow each other with no
+//   other message between them come out as one, the latest (as on Windows).
+//   Button and key messages keep their order with the moves.
 // - PostMessage may be called from any thread; the message arrives through
 //   PeekMessage on the main thread. PostQuitMessage queues WM_QUIT.
 // - DefWindowProcedure gives the default handling: WM_CLOSE destroys the

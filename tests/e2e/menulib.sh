@@ -12,16 +12,17 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-1}"
 
 # write_cfg FILE [field=value ...]: writes a 213-byte settings file with the
 # game's defaults, windowed, 800 x 600, overridden by the given fields
-# (full, sound, music, res, highest, difficulty, last).
+# (full, sound, music, res, highest, difficulty, last, shadows).
 write_cfg() {
   local file="$1"; shift
-  local full=0 sound=10 music=10 res=3 highest=1 difficulty=1 last=1 kv
+  local full=0 sound=10 music=10 res=3 highest=1 difficulty=1 last=1 shadows=0 kv
   for kv in "$@"; do
     case "$kv" in
       full=*) full="${kv#*=}" ;; sound=*) sound="${kv#*=}" ;;
       music=*) music="${kv#*=}" ;; res=*) res="${kv#*=}" ;;
       highest=*) highest="${kv#*=}" ;; difficulty=*) difficulty="${kv#*=}" ;;
-      last=*) last="${kv#*=}" ;; *) fail "write_cfg: unknown field $kv" ;;
+      last=*) last="${kv#*=}" ;; shadows=*) shadows="${kv#*=}" ;;
+      *) fail "write_cfg: unknown field $kv" ;;
     esac
   done
   local names=(Ysel Bremo Kelvaro Oru Tamb) scores=(500 300 200 150 100) i
@@ -29,7 +30,7 @@ write_cfg() {
     cfg_byte "$full"
     for ((i = 0; i < 5; i++)); do cfg_int $((14 + i)); cfg_int 65535; done
     for ((i = 0; i < 5; i++)); do cfg_int "${scores[$i]}"; cfg_text "${names[$i]}" 25; done
-    cfg_int "$sound"; cfg_byte 0; cfg_byte 0; cfg_byte 0
+    cfg_int "$sound"; cfg_byte 0; cfg_byte "$shadows"; cfg_byte 0
     cfg_int "$res"; cfg_int "$music"; cfg_int "$highest"; cfg_int "$difficulty"; cfg_int "$last"
   } >"$file"
   [ "$(stat -c %s "$file")" = 213 ] || fail "write_cfg made $(stat -c %s "$file") bytes"
@@ -71,9 +72,8 @@ point_at() {
 }
 
 # click_at X Y: moves there, lets the game see the pointer over the item,
-# then holds the left button long enough for frames to see it even when the
-# machine is busy (a press and release handled between two frames would be
-# lost; holding longer activates nothing twice).
+# then holds the left button as a person does (the game would see a quicker
+# click too; holding longer activates nothing twice).
 click_at() {
   point_at "$1" "$2"
   sleep 0.3
@@ -83,9 +83,8 @@ click_at() {
   sleep 0.6
 }
 
-# hold_key KEY: a real key press held across several frames (a tap shorter
-# than one input poll would never be seen), but released before the menu's
-# 0.5 s key gate could let it act twice.
+# hold_key KEY: a real key press held across several frames, but released
+# before the menu's 0.5 s key gate could let it act twice.
 hold_key() {
   xdotool windowactivate --sync "$GAME_WINDOW" >/dev/null 2>&1
   xdotool keydown "$1"; sleep 0.35; xdotool keyup "$1"
@@ -172,15 +171,17 @@ expected_sprite_mean() {
   convert "$image" -crop "$geo" +repage -format '%[fx:mean.r] %[fx:mean.g] %[fx:mean.b]' info:
 }
 
-# start_menu: starts the game in GAME_DIR, presses OK in the video dialog
-# and waits for the main menu; GAME_WINDOW is the game's window.
+# start_menu [SIZE]: starts the game in GAME_DIR, presses OK in the video
+# dialog and waits for the main menu in a client area of SIZE (800x600 unless
+# given, as data.cfg chose it); GAME_WINDOW is the game's window.
 start_menu() {
+  local size="${1:-800x600}"
   start_game
   wait_window "Hollowmarch Video Settings"
   press_keys "$WINDOW_ID" Return
   wait_game_window
   GAME_WINDOW="$WINDOW_ID"
-  wait_until "the client area is 800x600" '[ "$(client_size "$GAME_WINDOW")" = "800x600" ]'
+  wait_until "the client area is $size" '[ "$(client_size "$GAME_WINDOW")" = "$size" ]'
   read_client_size
   # Keep the hand pointer off the picture while waiting for it.
   point_at 0.40 0.05

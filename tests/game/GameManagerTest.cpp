@@ -94,6 +94,36 @@ TEST_F(GameManagerTest, AClickResumesAPausedLevel) {
     EXPECT_EQ(f.game->State(), GM_PLAYING);
 }
 
+TEST_F(GameManagerTest, AWindowClickBetweenTwoTicksCountsOnce) {
+    // On the main page: pressed and let go before the next tick, the click
+    // still opens the item under the pointer.
+    f.Run(0.4);
+    f.game->OnMouse(0.15f * 800, 0.35f * 600, 1, 0);
+    f.game->OnMouse(0.15f * 800, 0.35f * 600, 0, 0);
+    f.Tick(0.02);
+    EXPECT_EQ(GetMenuManager()->Page(), MenuManager::kNewGamePage);
+    float x = 0, y = 0;
+    int left = 0, right = 0;
+    f.Tick(0.02);
+    f.game->GetMouse(x, y, left, right);
+    EXPECT_EQ(left, 0) << "seen by one tick only";
+
+    // In a paused level: a quick right click resumes.
+    f.Run(0.4);
+    f.Click(0.15f, 0.35f);
+    f.Run(3.0);
+    ASSERT_EQ(f.game->State(), GM_PLAYING);
+    f.input.keys.insert(KeyIndex::kEscape);
+    f.Tick(0.02);
+    f.input.keys.clear();
+    ASSERT_EQ(f.game->State(), GM_PLAYING | GM_PAUSED);
+    f.Run(1.1);
+    f.game->OnMouse(400, 300, 0, 1);
+    f.game->OnMouse(400, 300, 0, 0);
+    f.Tick(0.02);
+    EXPECT_EQ(f.game->State(), GM_PLAYING);
+}
+
 TEST_F(GameManagerTest, OutcomeClicksFollowTheLevelTable) {
     StartGameAt(7);
     ClickOutcome(true);  // won: the next level's loading picture
@@ -174,6 +204,87 @@ TEST_F(GameManagerTest, NameEntryKeepsNineCharactersAndStoresTheScore) {
     EXPECT_EQ(GetSettings()->HighScore(2), 250);
     EXPECT_STREQ(GetSettings()->HighScoreName(2), "ABCDEFGH");
     EXPECT_EQ(TempDir::ReadAll("data.cfg").size(), size_t(Settings::kFileSize));
+}
+
+TEST_F(GameManagerTest, AControllersAConfirmsTheNameOnceAsEnterDoes) {
+    StartGameAt(1);
+    f.game->AddScore(250);
+    for (int i = 0; i < 3; ++i) ClickOutcome(false);
+    f.Run(3.0);
+    ASSERT_TRUE(f.game->IsNameEntryActive());
+    f.game->OnKey('Z');
+    f.input.pad.left = true;  // A is held: only its press is an Enter
+    f.Tick(0.02);
+    EXPECT_TRUE(f.game->IsNameEntryActive());
+    f.input.pad.enter = true;
+    f.Tick(0.02);
+    EXPECT_EQ(f.game->State(), GM_MENU);
+    EXPECT_STREQ(GetSettings()->HighScoreName(2), "Z");
+    EXPECT_EQ(GetSettings()->HighScore(2), 250);
+}
+
+TEST_F(GameManagerTest, ControllerButtonsPressBesideTheMouseButtons) {
+    struct Case {
+        int mouseLeft, mouseRight;
+        bool padLeft, padRight;
+        int left, right;
+    } cases[] = {
+        {0, 0, false, false, 0, 0}, {0, 0, true, false, 1, 0}, {0, 0, false, true, 0, 1},
+        {1, 0, false, true, 1, 1},  {0, 1, false, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        f.game->OnMouse(400, 300, c.mouseLeft, c.mouseRight);
+        f.input.pad.left = c.padLeft;
+        f.input.pad.right = c.padRight;
+        f.Tick(0.02);
+        float x = 0, y = 0;
+        int left = -1, right = -1;
+        f.game->GetMouse(x, y, left, right);
+        EXPECT_EQ(left, c.left) << c.mouseLeft << c.mouseRight << c.padLeft << c.padRight;
+        EXPECT_EQ(right, c.right) << c.mouseLeft << c.mouseRight << c.padLeft << c.padRight;
+        f.game->OnMouse(400, 300, 0, 0);
+        f.input.pad = PadSnapshot{};
+        f.Tick(0.02);
+    }
+}
+
+TEST_F(GameManagerTest, TheStickMovesThePointerInAWindowAndInFullScreen) {
+    // Full screen first: there the pointer starts in the middle.
+    for (bool fullScreen : {true, false}) {
+        GetSettings()->SetFullScreen(fullScreen);
+        if (!fullScreen) f.game->OnMouse(400, 300, 0, 0);
+        f.input.pad.stickX = 1.0f;
+        f.input.pad.stickY = -0.5f;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int left = 0, right = 0;
+        f.game->GetMouse(x0, y0, left, right);
+        f.Run(0.2);
+        f.game->GetMouse(x1, y1, left, right);
+        EXPECT_GT(x1, x0 + 0.02f) << "full screen " << fullScreen;
+        EXPECT_LT(y1, y0 - 0.01f) << "full screen " << fullScreen;
+        // Held for long, it ends at the screen's edge.
+        f.Run(3.0);
+        f.game->GetMouse(x1, y1, left, right);
+        EXPECT_NEAR(x1, 1.0f, 1.5f / 800) << "full screen " << fullScreen;
+        EXPECT_FLOAT_EQ(y1, 0.0f) << "full screen " << fullScreen;
+        f.input.pad = PadSnapshot{};
+        f.Run(0.1);
+        float x2 = 0, y2 = 0;
+        f.game->GetMouse(x2, y2, left, right);
+        EXPECT_EQ(x2, x1) << "at rest the stick leaves the pointer where it is";
+        EXPECT_EQ(y2, y1);
+    }
+}
+
+TEST_F(GameManagerTest, AGentlePushOnTheStickStillCreepsInAWindow) {
+    f.game->OnMouse(400, 300, 0, 0);
+    f.input.pad.stickX = 0.02f;  // well under a pixel a tick
+    f.Run(1.0);
+    float x = 0, y = 0;
+    int left = 0, right = 0;
+    f.game->GetMouse(x, y, left, right);
+    EXPECT_GT(x * 800, 401.0f);
+    EXPECT_FLOAT_EQ(y, 0.5f);
 }
 
 TEST_F(GameManagerTest, AnEmptyNameIsStoredAsTheDefaultName) {

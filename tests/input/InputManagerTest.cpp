@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/SdlEvents.h"
+#include "../support/VirtualPad.h"
 
 #include <cstdlib>
 #include <set>
@@ -24,6 +25,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         input = std::make_unique<DirectInputManager>();
+        // This also brings SDL's controller support up, which virtual pads need.
         ASSERT_TRUE(input->Initialise(nullptr, FakeWindow()));
         // The dummy driver gives no window the focus. In front, the first
         // update re-acquires the keyboard, the second the mouse.
@@ -123,25 +125,38 @@ TEST_F(InputManagerTest, KeyNames) {
     for (const auto& entry : names) EXPECT_STREQ(input->KeyName(entry.index), entry.name) << entry.index;
 }
 
-TEST_F(InputManagerTest, SnapshotIsAStateNotAnEventLog) {
+TEST_F(InputManagerTest, APressBetweenTwoUpdatesIsSeenOnce) {
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
+    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape)) << "queries answer from the last update";
+    input->Update();
+    int b0 = -1;
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
+    EXPECT_TRUE(input->AnyKeyDown());
+    input->GetButtons(&b0, nullptr, nullptr);
+    EXPECT_EQ(b0, 128);
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape)) << "the snapshot holds until the next update";
+
+    input->Update();
+    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape));
+    EXPECT_FALSE(input->AnyKeyDown());
+    input->GetButtons(&b0, nullptr, nullptr);
+    EXPECT_EQ(b0, 0);
+}
+
+TEST_F(InputManagerTest, AHeldKeyIsSeenInEverySnapshotUntilLetGo) {
+    // T (fast forward) and O act for as long as they are held.
     PushKey(SDL_SCANCODE_T, true);
+    for (int update = 0; update < 4; ++update) {
+        input->Update();
+        EXPECT_TRUE(input->IsKeyDown(KeyIndex::kT)) << "update " << update;
+    }
     PushKey(SDL_SCANCODE_T, false);
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kT));
     input->Update();
     EXPECT_FALSE(input->IsKeyDown(KeyIndex::kT));
-    EXPECT_FALSE(input->AnyKeyDown());
-
-    // A held key stays down from snapshot to snapshot, and the snapshot does
-    // not change between updates.
-    PushKey(SDL_SCANCODE_ESCAPE, true);
-    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape));
-    input->Update();
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
-    input->Update();
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
-    PushKey(SDL_SCANCODE_ESCAPE, false);
-    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
-    input->Update();
-    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape));
 }
 
 TEST_F(InputManagerTest, MotionAccumulatesAndResetsEachUpdate) {
@@ -225,6 +240,84 @@ TEST_F(InputManagerTest, BackgroundGivesNothingAndTheFirstUpdateInFrontReacquire
     EXPECT_EQ(b0, 0) << "the button held when the focus went is up";
     EXPECT_FLOAT_EQ(dx, 2.0f);
     EXPECT_FLOAT_EQ(dy, 1.0f);
+}
+
+// What each control of a game controller is in the snapshot.
+struct PadCase {
+    const char* what;
+    SDL_GameControllerButton button;  // or SDL_CONTROLLER_BUTTON_INVALID
+    SDL_GameControllerAxis trigger;   // or SDL_CONTROLLER_AXIS_INVALID
+    bool left, right, escape, enter;
+};
+
+const PadCase kPadCases[] = {
+    {"A", SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_AXIS_INVALID, true, false, false, true},
+    {"B", SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_AXIS_INVALID, false, true, false, false},
+    {"Start", SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_AXIS_INVALID, false, false, true, false},
+    {"X", SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_AXIS_INVALID, false, false, false, false},
+    {"right trigger", SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true, false, false, false},
+    {"left trigger", SDL_CONTROLLER_BUTTON_INVALID, SDL_CONTROLLER_AXIS_TRIGGERLEFT, false, true, false, false},
+};
+
+TEST_F(InputManagerTest, AGameControllerPlaysBesideTheKeyboardAndMouse) {
+    sdl_events::VirtualPad pad;
+    input->Update();
+    for (const PadCase& c : kPadCases) {
+        auto set = [&](bool down) {
+            if (c.button != SDL_CONTROLLER_BUTTON_INVALID) pad.Button(c.button, down);
+            else pad.Axis(c.trigger, down ? 32767 : -32768);
+            sdl_events::VirtualPad::Update();
+        };
+        set(true);
+        for (int update = 0; update < 2; ++update) {
+            input->Update();
+            PadSnapshot snapshot;
+            snapshot.enter = !c.enter;
+            input->GetPad(snapshot);
+            EXPECT_EQ(snapshot.left, c.left) << c.what << ", update " << update;
+            EXPECT_EQ(snapshot.right, c.right) << c.what << ", update " << update;
+            EXPECT_EQ(input->IsKeyDown(KeyIndex::kEscape), c.escape) << c.what << ", update " << update;
+            EXPECT_EQ(snapshot.enter, c.enter && update == 0) << c.what << ": a press, not a hold";
+        }
+        set(false);
+        input->Update();
+        PadSnapshot snapshot;
+        input->GetPad(snapshot);
+        EXPECT_FALSE(snapshot.left || snapshot.right || snapshot.enter) << c.what;
+        EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape)) << c.what;
+    }
+
+    // A quick Start between two updates still counts as Escape, once.
+    pad.Button(SDL_CONTROLLER_BUTTON_START, true);
+    sdl_events::VirtualPad::Update();
+    pad.Button(SDL_CONTROLLER_BUTTON_START, false);
+    sdl_events::VirtualPad::Update();
+    input->Update();
+    EXPECT_TRUE(input->IsKeyDown(KeyIndex::kEscape));
+    input->Update();
+    EXPECT_FALSE(input->IsKeyDown(KeyIndex::kEscape));
+
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -32767);
+    sdl_events::VirtualPad::Update();
+    input->Update();
+    PadSnapshot snapshot;
+    input->GetPad(snapshot);
+    EXPECT_FLOAT_EQ(snapshot.stickX, -1.0f);
+    EXPECT_FLOAT_EQ(snapshot.stickY, 0.0f);
+}
+
+TEST_F(InputManagerTest, TheControllerGivesNothingWhileTheWindowIsNotInFront) {
+    sdl_events::VirtualPad pad;
+    input->Update();
+    PushFocus(false);
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    sdl_events::VirtualPad::Update();
+    input->Update();
+    PadSnapshot snapshot;
+    input->GetPad(snapshot);
+    EXPECT_FALSE(snapshot.left || snapshot.enter);
+    EXPECT_FLOAT_EQ(snapshot.stickY, 0.0f);
 }
 
 TEST(InputManagerSetup, WithoutVideoOrWindowNothingIsEverDown) {

@@ -74,6 +74,70 @@ TEST_F(InputDeviceTest, KeyByteHasBit7WhileDownOnly) {
     EXPECT_EQ(keys[0xCD], 0x80);
 }
 
+// What the reads report for scripted events between them: a press that is
+// over before a read still shows in that read, once; a held key or button
+// shows in every read until it is let go.
+struct PressCase {
+    const char* what;
+    // Events before each of three reads: 'd' down, 'u' up.
+    const char* before[3];
+    bool seen[3];
+};
+
+const PressCase kPressCases[] = {
+    {"tap between two reads", {"du", "", ""}, {true, false, false}},
+    {"two taps between two reads", {"dudu", "", ""}, {true, false, false}},
+    {"held across reads", {"d", "", "u"}, {true, true, false}},
+    {"released just before the second read", {"d", "u", ""}, {true, false, false}},
+    {"tap, then a tap again", {"du", "du", ""}, {true, true, false}},
+    {"let go and pressed again before a read", {"d", "ud", ""}, {true, true, true}},
+};
+
+TEST_F(InputDeviceTest, KeyPressesAreKeptUntilOneReadReportsThem) {
+    for (const PressCase& c : kPressCases) {
+        std::uint8_t keys[256];
+        for (int read = 0; read < 3; ++read) {
+            for (const char* e = c.before[read]; *e; ++e) PushKey(SDL_SCANCODE_ESCAPE, *e == 'd');
+            ASSERT_EQ(keyboard->ReadKeyboard(keys), platform::InputStatus::Ok);
+            EXPECT_EQ(keys[0x01], c.seen[read] ? 0x80 : 0) << c.what << ", read " << read;
+            EXPECT_EQ(keys[0x14], 0) << c.what << ": only the key pressed shows";
+        }
+        PushKey(SDL_SCANCODE_ESCAPE, false);
+        keyboard->ReadKeyboard(keys);
+    }
+}
+
+TEST_F(InputDeviceTest, ButtonPressesAreKeptUntilOneReadReportsThem) {
+    for (const PressCase& c : kPressCases) {
+        platform::MouseState state;
+        for (int read = 0; read < 3; ++read) {
+            for (const char* e = c.before[read]; *e; ++e) PushButton(SDL_BUTTON_LEFT, *e == 'd');
+            ASSERT_EQ(mouse->ReadMouse(state), platform::InputStatus::Ok);
+            EXPECT_EQ(state.buttons[0], c.seen[read] ? 0x80 : 0) << c.what << ", read " << read;
+            EXPECT_EQ(state.buttons[1], 0) << c.what << ": only the button pressed shows";
+        }
+        PushButton(SDL_BUTTON_LEFT, false);
+        mouse->ReadMouse(state);
+    }
+}
+
+TEST_F(InputDeviceTest, PressBeforeAFocusLossIsNotReportedAfterIt) {
+    PushKey(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
+    PushButton(SDL_BUTTON_RIGHT, true);
+    PushButton(SDL_BUTTON_RIGHT, false);
+    PushFocus(false);
+    PushFocus(true);
+    ASSERT_TRUE(keyboard->Acquire());
+    ASSERT_TRUE(mouse->Acquire());
+    std::uint8_t keys[256];
+    platform::MouseState state;
+    ASSERT_EQ(keyboard->ReadKeyboard(keys), platform::InputStatus::Ok);
+    ASSERT_EQ(mouse->ReadMouse(state), platform::InputStatus::Ok);
+    EXPECT_EQ(keys[0x01], 0);
+    EXPECT_EQ(state.buttons[1], 0);
+}
+
 TEST_F(InputDeviceTest, MouseMotionIsSinceTheLastRead) {
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;

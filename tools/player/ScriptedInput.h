@@ -6,6 +6,7 @@
 // - IsKeyDown and IsKeyDownRaw are true exactly for the indices in keys.
 // - GetButtons gives 128 for a button held (left, right) and 0 otherwise;
 //   the third button is never held. GetMotion gives motionX and motionY.
+//   GetPad gives pad.
 // - Initialise and Update do nothing; nothing changes but by the program.
 #pragma once
 
@@ -28,10 +29,12 @@ public:
         if (b1) *b1 = right ? 128 : 0;
         if (b2) *b2 = 0;
     }
+    void GetPad(PadSnapshot& out) override { out = pad; }
 
     std::set<int> keys;
     float motionX = 0.0f;
     float motionY = 0.0f;
     bool left = false;
     bool right = false;
+    PadSnapshot pad;
 };
