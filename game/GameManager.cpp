@@ -80,19 +80,6 @@ void GameManager::ProcessInput() {
     input->Update();
     if (state == GM_MENU) GetMenuManager()->HandleEscape();
 
-    if (GetSettings()->FullScreen()) {
-        float dx = 0.0f;
-        float dy = 0.0f;
-        input->GetMotion(dx, dy);
-        int left = 0;
-        int right = 0;
-        input->GetButtons(&left, &right, nullptr);
-        leftButton = left != 0 ? 1 : 0;
-        rightButton = right != 0 ? 1 : 0;
-        mouseX = std::clamp(mouseX + dx / 300.0f, 0.0f, 1.0f);
-        mouseY = std::clamp(mouseY + dy / 300.0f, 0.0f, 1.0f);
-    }
-
     if (state == GM_PLAYING && level) level->HandleInput();
 
     bool actionsOpen = actionTimer > 1.0f && (state & GM_PLAYING) && !(state & (GM_TRANSITION | GM_ENDING));
@@ -279,8 +266,10 @@ void GameManager::Draw() {
     renderer->PresentFrame();
 }
 
+// Full screen covers the desktop at its own mode, so the window's pointer
+// is where the player sees it in full screen too: both take the position
+// from the window's mouse messages, already in pixels of the picture.
 void GameManager::OnMouse(float x, float y, int left, int right) {
-    if (GetSettings()->FullScreen()) return;
     leftButton = left;
     rightButton = right;
     int width = 0;

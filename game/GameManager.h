@@ -7,8 +7,9 @@
 //   step only 0.01 s or more after the last accepted one and drops steps
 //   longer than 0.5 s; holding T makes every step five times longer.
 // - Draw() draws one frame without advancing anything.
-// - OnMouse takes client pixels and the button states (0/1); it is ignored
-//   in full screen, where the pointer comes from the input snapshot.
+// - OnMouse takes pixels of the picture (the window's mouse messages give
+//   them so, scaled or not) and the button states (0/1), in a window and in
+//   full screen alike.
 // - State() is a bit set of the GM_ constants below.
 // - The level in play is made by the level factory (SetLevelFactory).
 #pragma once

@@ -19,6 +19,7 @@ bool ScreenToClient(WindowHandle window, int& x, int& y) {
     SDL_GetWindowPosition(sdl, &originX, &originY);
     x -= originX;
     y -= originY;
+    WindowPointToPicture(window, x, y);
     return true;
 }
 

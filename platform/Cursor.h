@@ -1,7 +1,8 @@
 // Cursor: the pointer's position and the system cursor's visibility.
 //
 // Contract: GetCursorPos gives screen pixels; ScreenToClient converts them to
-// the window's client pixels (false for no window). ShowCursor(false) hides
+// the window's client pixels, and those to pixels of the picture once the
+// graphics device draws one (as the mouse messages do; false for no window). ShowCursor(false) hides
 // the system cursor over the game's window.
 #pragma once
 

@@ -147,12 +147,10 @@ public:
 
 private:
     InputStatus FailedRead();
-    void UpdateRelativeMode();
 
     InputDeviceKind kind;
     bool acquired = false;
     bool lost = false;
-    bool relativeModeSet = false;
     std::int64_t motionX = 0;
     std::int64_t motionY = 0;
     std::int64_t motionZ = 0;
@@ -163,7 +161,6 @@ std::int32_t ClampCounts(std::int64_t value) {
 }
 
 SdlInputDevice::~SdlInputDevice() {
-    if (relativeModeSet) SDL_SetRelativeMouseMode(SDL_FALSE);
     bool last = false;
     {
         InputHub& hub = Hub();
@@ -183,7 +180,6 @@ bool SdlInputDevice::Acquire() {
         lost = false;
         motionX = motionY = motionZ = 0;
     }
-    if (kind == InputDeviceKind::Mouse) UpdateRelativeMode();
     return true;
 }
 
@@ -213,7 +209,6 @@ InputStatus SdlInputDevice::ReadKeyboard(std::uint8_t keys[256]) {
 
 InputStatus SdlInputDevice::ReadMouse(MouseState& state) {
     if (kind != InputDeviceKind::Mouse) return InputStatus::NotAcquired;
-    UpdateRelativeMode();
     InputHub& hub = Hub();
     std::lock_guard<std::mutex> lock(hub.mutex);
     if (!acquired) return FailedRead();
@@ -223,24 +218,6 @@ InputStatus SdlInputDevice::ReadMouse(MouseState& state) {
     std::memcpy(state.buttons, hub.buttons, sizeof hub.buttons);
     motionX = motionY = motionZ = 0;
     return InputStatus::Ok;
-}
-
-// A pointer that stops at the screen's edge would stop the motion; in a
-// window the game takes the pointer's position instead and needs it free.
-void SdlInputDevice::UpdateRelativeMode() {
-    bool isAcquired = false;
-    {
-        std::lock_guard<std::mutex> lock(Hub().mutex);
-        isAcquired = acquired;
-    }
-    SDL_Window* focus = SDL_GetKeyboardFocus();
-    bool want = isAcquired && focus && (SDL_GetWindowFlags(focus) & SDL_WINDOW_FULLSCREEN);
-    if (want && !relativeModeSet) {
-        relativeModeSet = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
-    } else if (!want && relativeModeSet) {
-        SDL_SetRelativeMouseMode(SDL_FALSE);
-        relativeModeSet = false;
-    }
 }
 
 void SetKey(InputHub& hub, SDL_Scancode scancode, bool down) {
