@@ -4,7 +4,7 @@
 // and prints one "name value" pair per line.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
-//     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1]
+//     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1] [--fullscreen 0|1]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
 //   build/bin/bench_level --tick N --seconds S
 //
@@ -34,6 +34,11 @@
 // more update of every particle manager of the level, timed apart) and
 // gl_draw_calls_per_frame (the GL draws the device made, after it joins
 // draws that share their states).
+//
+// --fullscreen 1 plays in full screen: the window covers the display at its
+// own mode and the W x H picture is scaled onto it (letterboxed), so the
+// cost of showing a picture scaled can be set against the same run in a
+// window of the picture's size.
 //
 // --picture FILE writes the last frame's back buffer as a binary PPM, so two
 // builds can be compared pixel for pixel (the run is the same every time).
@@ -89,6 +94,7 @@ struct Options {
     int width = 1024;
     int height = 768;
     bool effects = true;
+    bool fullScreen = false;
     std::string load;  // --load FILE
     std::string picture;  // --picture FILE
     int repeat = 9;
@@ -113,6 +119,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--width") o.width = v;
         else if (a == "--height") o.height = v;
         else if (a == "--effects") o.effects = v != 0;
+        else if (a == "--fullscreen") o.fullScreen = v != 0;
         else return false;
     }
     if (o.tick != 0 && (o.tick < 1 || o.tick > 50 || !(o.seconds > 0.0f))) return false;
@@ -245,7 +252,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1] [--picture FILE]\n"
+                     "[--effects 0|1] [--fullscreen 0|1] [--picture FILE]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
@@ -274,20 +281,20 @@ int main(int argc, char** argv) {
     if (options.tick != 0) return cleanUp(RunTick(options));
 
     Settings* settings = GetSettings();
-    settings->SetFullScreen(false);
+    settings->SetFullScreen(options.fullScreen);
     settings->SetShadows(options.shadows);
     settings->SetDifficulty(1);
     settings->RaiseHighestLevel(options.level);
     settings->SetLastStartLevel(options.level);
 
     platform::WindowHandle window =
-        platform::CreateMainWindow("Hollowmarch level bench", "HollowmarchBench", false, false);
+        platform::CreateMainWindow("Hollowmarch level bench", "HollowmarchBench", options.fullScreen, false);
     if (window == nullptr) {
         std::fprintf(stderr, "no window (is there an X display? try xvfb-run -a)\n");
         return 1;
     }
     platform::ShowWindow(window);
-    if (!GetDXRenderer()->Initialise(window, options.width, options.height, false, false)) {
+    if (!GetDXRenderer()->Initialise(window, options.width, options.height, options.fullScreen, false)) {
         std::fprintf(stderr, "renderer did not initialise; see %s/trace.txt\n", folder.c_str());
         return 1;
     }
@@ -375,6 +382,7 @@ int main(int argc, char** argv) {
     const double frames = options.frames;
 
     std::printf("level %d\n", options.level);
+    std::printf("fullscreen %d\n", options.fullScreen ? 1 : 0);
     std::printf("width %d\n", options.width);
     std::printf("height %d\n", options.height);
     std::printf("shadows %d\n", options.shadows ? 1 : 0);

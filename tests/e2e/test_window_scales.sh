@@ -4,7 +4,8 @@
 # at 640 x 480 in a 1000 x 600 window it is 800 x 600 with bars of 100
 # columns, and the pointer still hits what it points at; maximised it fills
 # the larger window the same way; at 1024 x 768 in a 900 x 800 window it is
-# 900 x 675 with bars above and below.
+# 900 x 675 with bars above and below. On a desktop scaled twice the window
+# opens at twice the chosen size.
 source "$(dirname "$0")/menulib.sh"
 start_display
 
@@ -35,19 +36,19 @@ scaled_picture_shown() {
   poll_until "the main menu fills ${SW}x$SH+$SX+$SY of the ${size} window" \
     'picture_like "$E2E_TMP/menu.png" 0.55 0.05 0.95 0.95 8 8 0.06 && bars_black "$PICTURE_SHOT" "$SX" "$SY" "$SW" "$SH"' 30
 }
-open_menu() {  # RES WIDTH HEIGHT
+open_menu() {  # RES WIDTH HEIGHT [WINDOW-SIZE]
   make_menu_game_dir full=0 res="$1"
-  PW="$2" PH="$3"
+  PW="$2" PH="$3" WANTED="${4:-${2}x$3}"
   main_page_sprites
   start_game
   wait_window "Hollowmarch Video Settings"
   press_keys "$WINDOW_ID" Return
   wait_game_window
   GAME_WINDOW="$WINDOW_ID"
-  wait_until "the window opens at ${PW}x$PH" '[ "$(client_size "$GAME_WINDOW")" = "${PW}x$PH" ]'
-  read -r SX SY SW SH < <(letterbox "$PW" "$PH" "$PW" "$PH")
+  wait_until "the window opens at $WANTED" '[ "$(client_size "$GAME_WINDOW")" = "$WANTED" ]'
+  read -r SX SY SW SH < <(letterbox "$PW" "$PH" "${WANTED%x*}" "${WANTED#*x}")
   window_at 0.40 0.05
-  compose_sprites "$E2E_TMP/menu.png" "$PW" "$PH" "${MAIN_SPRITES[@]}"
+  compose_sprites "$E2E_TMP/menu.png" "$SW" "$SH" "${MAIN_SPRITES[@]}"
   poll_until "the main menu is on screen" 'picture_like "$E2E_TMP/menu.png" 0.55 0.05 0.95 0.95 8 8 0.06' 90
 }
 close_game() {
@@ -81,5 +82,13 @@ close_game
 open_menu 4 1024 768
 resized_to 900 800
 [ "$SX $SY $SW $SH" = "0 62 900 675" ] || fail "letterbox of 1024x768 in 900x800 is $SX $SY $SW $SH"
+close_game
+
+# A desktop that shows everything twice as large (GTK's scale, as a HiDPI
+# desktop sets it): the 640 x 480 window opens at 1280 x 960, the picture
+# scaled to fill it.
+export GDK_SCALE=2
+open_menu 2 640 480 1280x960
+unset GDK_SCALE
 close_game
 echo "PASS"
