@@ -5,6 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
 //     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1] [--vsync 0|1]
+//     [--fullscreen 0|1]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
 //   build/bin/bench_level --tick N --seconds S
 //
@@ -38,6 +39,11 @@
 // The swaps are unsynchronised unless --vsync 1 asks for the vertical sync
 // the game asks for; swap_interval says what the driver gave (-1 adaptive,
 // 1 synced, 0 not).
+//
+// --fullscreen 1 plays in full screen: the window covers the display at its
+// own mode and the W x H picture is scaled onto it (letterboxed), so the
+// cost of showing a picture scaled can be set against the same run in a
+// window of the picture's size.
 //
 // --picture FILE writes the last frame's back buffer as a binary PPM, so two
 // builds can be compared pixel for pixel (the run is the same every time).
@@ -93,6 +99,7 @@ struct Options {
     int width = 1024;
     int height = 768;
     bool effects = true;
+    bool fullScreen = false;
     std::string load;  // --load FILE
     std::string picture;  // --picture FILE
     int repeat = 9;
@@ -119,6 +126,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--height") o.height = v;
         else if (a == "--effects") o.effects = v != 0;
         else if (a == "--vsync") o.vsync = v != 0;
+        else if (a == "--fullscreen") o.fullScreen = v != 0;
         else return false;
     }
     if (o.tick != 0 && (o.tick < 1 || o.tick > 50 || !(o.seconds > 0.0f))) return false;
@@ -251,7 +259,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1] [--vsync 0|1] [--picture FILE]\n"
+                     "[--effects 0|1] [--vsync 0|1] [--fullscreen 0|1] [--picture FILE]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
@@ -280,14 +288,14 @@ int main(int argc, char** argv) {
     if (options.tick != 0) return cleanUp(RunTick(options));
 
     Settings* settings = GetSettings();
-    settings->SetFullScreen(false);
+    settings->SetFullScreen(options.fullScreen);
     settings->SetShadows(options.shadows);
     settings->SetDifficulty(1);
     settings->RaiseHighestLevel(options.level);
     settings->SetLastStartLevel(options.level);
 
     platform::WindowHandle window =
-        platform::CreateMainWindow("Hollowmarch level bench", "HollowmarchBench", false, false);
+        platform::CreateMainWindow("Hollowmarch level bench", "HollowmarchBench", options.fullScreen, false);
     if (window == nullptr) {
         std::fprintf(stderr, "no window (is there an X display? try xvfb-run -a)\n");
         return 1;
@@ -295,7 +303,7 @@ int main(int argc, char** argv) {
     platform::ShowWindow(window);
     // Frames are counted as fast as they come, unless asked to pace as the game does.
     platform::SetVerticalSyncWanted(options.vsync);
-    if (!GetDXRenderer()->Initialise(window, options.width, options.height, false, false)) {
+    if (!GetDXRenderer()->Initialise(window, options.width, options.height, options.fullScreen, false)) {
         std::fprintf(stderr, "renderer did not initialise; see %s/trace.txt\n", folder.c_str());
         return 1;
     }
@@ -383,6 +391,7 @@ int main(int argc, char** argv) {
     const double frames = options.frames;
 
     std::printf("level %d\n", options.level);
+    std::printf("fullscreen %d\n", options.fullScreen ? 1 : 0);
     std::printf("width %d\n", options.width);
     std::printf("height %d\n", options.height);
     std::printf("shadows %d\n", options.shadows ? 1 : 0);

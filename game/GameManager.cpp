@@ -90,20 +90,9 @@ void GameManager::ProcessInput(float realStep) {
     if (pad.enter && IsNameEntryActive()) OnKey(kVirtualKeyReturn);
     if (state == GM_MENU) GetMenuManager()->HandleEscape();
 
-    if (GetSettings()->FullScreen()) {
-        float dx = 0.0f;
-        float dy = 0.0f;
-        input->GetMotion(dx, dy);
-        int left = 0;
-        int right = 0;
-        input->GetButtons(&left, &right, nullptr);
-        leftButton = left != 0 ? 1 : 0;
-        rightButton = right != 0 ? 1 : 0;
-        mouseX = std::clamp(mouseX + dx / 300.0f, 0.0f, 1.0f);
-        mouseY = std::clamp(mouseY + dy / 300.0f, 0.0f, 1.0f);
-    } else {
-        TakeWindowButtons();
-    }
+    // Full screen covers the desktop at its own mode, so the pointer comes
+    // from the window's mouse messages in both modes.
+    TakeWindowButtons();
     if (pad.left) leftButton = 1;
     if (pad.right) rightButton = 1;
     MovePointerByStick(pad, realStep);
@@ -294,8 +283,10 @@ void GameManager::Draw() {
     renderer->PresentFrame();
 }
 
+// Full screen covers the desktop at its own mode, so the window's pointer
+// is where the player sees it in full screen too: both take the position
+// from the window's mouse messages, already in pixels of the picture.
 void GameManager::OnMouse(float x, float y, int left, int right) {
-    if (GetSettings()->FullScreen()) return;
     LatchWindowButtons(left, right);
     int width = 0;
     int height = 0;
@@ -306,8 +297,8 @@ void GameManager::OnMouse(float x, float y, int left, int right) {
     mouseY = y / float(height);
 }
 
-// The stick moves the same pointer as the mouse. In a window the system's
-// pointer is moved along with it, since the window reports the mouse's
+// The stick moves the same pointer as the mouse. The system's pointer is
+// moved along with it, since the window reports the mouse's
 // position, and a mouse that moves next goes on from there; pixels the stick
 // has not made up yet are carried to the next frame, so a gentle push still
 // creeps.
@@ -323,7 +314,7 @@ void GameManager::MovePointerByStick(const PadSnapshot& pad, float realStep) {
         stickCarryX = stickCarryY = 0.0f;
         return;
     }
-    if (GetSettings()->FullScreen() || width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0) {
         mouseX = std::clamp(mouseX + dx, 0.0f, 1.0f);
         mouseY = std::clamp(mouseY + dy, 0.0f, 1.0f);
         return;
@@ -338,7 +329,7 @@ void GameManager::MovePointerByStick(const PadSnapshot& pad, float realStep) {
     float y = std::clamp(std::round(mouseY * float(height)) + wholeY, 0.0f, float(height - 1));
     mouseX = x / float(width);
     mouseY = y / float(height);
-    platform::SetCursorInClient(window, int(x), int(y));
+    platform::SetCursorInPicture(window, int(x), int(y));
 }
 
 // A click can begin and end between two ticks (a slow frame, or a tick

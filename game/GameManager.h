@@ -7,15 +7,15 @@
 //   step only 0.01 s or more after the last accepted one and drops steps
 //   longer than 0.5 s; holding T makes every step five times longer.
 // - Draw() draws one frame without advancing anything.
-// - OnMouse takes client pixels and the button states (0/1); it is ignored
-//   in full screen, where the pointer comes from the input snapshot. A
-//   button that went down is reported down by GetMouse until the next tick
-//   has read it, even when it is up again by then.
+// - OnMouse takes pixels of the picture (the window's mouse messages give
+//   them so, scaled or not) and the button states (0/1), in a window and in
+//   full screen alike. A button that went down is reported down by GetMouse
+//   until the next tick has read it, even when it is up again by then.
 // - A game controller plays beside the mouse: its stick moves the same
-//   pointer (faster the longer it is held; in a window the system's pointer
-//   moves with it), A or the right trigger is the left button, B or the left
-//   trigger the right one, Start is Escape, and A confirms the name entry as
-//   Enter does.
+//   pointer (faster the longer it is held; the system's pointer moves with
+//   it), A or the right trigger is the left button, B or the left trigger
+//   the right one, Start is Escape, and A confirms the name entry as Enter
+//   does.
 // - State() is a bit set of the GM_ constants below.
 // - The level in play is made by the level factory (SetLevelFactory).
 #pragma once

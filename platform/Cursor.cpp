@@ -19,6 +19,7 @@ bool ScreenToClient(WindowHandle window, int& x, int& y) {
     SDL_GetWindowPosition(sdl, &originX, &originY);
     x -= originX;
     y -= originY;
+    WindowPointToPicture(window, x, y);
     return true;
 }
 
@@ -26,12 +27,13 @@ void ShowCursor(bool show) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-// The game controller's pointer moves the system's own: in a window the game
+// The game controller's pointer moves the system's own: the game
 // follows the mouse's position, and a mouse that moves next is moved on from
 // where the stick left the pointer.
-bool SetCursorInClient(WindowHandle window, int x, int y) {
+bool SetCursorInPicture(WindowHandle window, int x, int y) {
     SDL_Window* sdl = SdlWindow(window);
     if (!sdl) return false;
+    PicturePointToWindow(window, x, y);
     SDL_WarpMouseInWindow(sdl, x, y);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -162,6 +163,70 @@ std::string PrepareUserFolder(const std::string& folder) {
     close(fd);
     unlink(probe.c_str());
     return "";
+}
+
+std::string PicturesFolder(const char* xdgPicturesDir, const std::string& userDirsText, const char* home) {
+    if (xdgPicturesDir && xdgPicturesDir[0] == '/') return xdgPicturesDir;
+    const std::string homeFolder = home && home[0] == '/' ? home : "";
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    size_t start = 0;
+    while (start < userDirsText.size()) {
+        size_t end = userDirsText.find('\n', start);
+        if (end == std::string::npos) end = userDirsText.size();
+        std::string line = userDirsText.substr(start, end - start);
+        start = end + 1;
+        const size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+        const size_t close = line.find('"', at + key.size());
+        if (close == std::string::npos) continue;
+        std::string value = line.substr(at + key.size(), close - at - key.size());
+        if (value.rfind("$HOME", 0) == 0) {
+            if (homeFolder.empty()) continue;
+            const std::string rest = value.substr(5);
+            if (rest.empty() || rest == "/") continue;
+            value = homeFolder + rest;
+        }
+        if (!value.empty() && value[0] == '/') return value;
+    }
+    if (homeFolder.empty()) return "";
+    return Join(homeFolder, "Pictures");
+}
+
+std::string ScreenshotFolder() {
+    if (!Folders().installed) {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) return "";
+        return Join(cwd, "screenshots");
+    }
+    const std::string home = HomeFolder();
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string userDirs;
+    if (configHome && configHome[0] == '/')
+        userDirs = Join(configHome, "user-dirs.dirs");
+    else if (!home.empty())
+        userDirs = Join(home, ".config/user-dirs.dirs");
+    std::string text;
+    if (!userDirs.empty()) {
+        if (std::FILE* file = std::fopen(userDirs.c_str(), "r")) {
+            char chunk[1024];
+            size_t got;
+            while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() < 65536) text.append(chunk, got);
+            std::fclose(file);
+        }
+    }
+    const std::string pictures =
+        PicturesFolder(std::getenv("XDG_PICTURES_DIR"), text, home.empty() ? nullptr : home.c_str());
+    return pictures.empty() ? "" : Join(pictures, "Hollowmarch");
+}
+
+std::string MakeFolders(const std::string& folder) {
+    if (folder.empty()) return "no folder is known";
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return std::strerror(errno);
+        if (slash == std::string::npos) break;
+    }
+    return IsFolder(folder) ? "" : std::strerror(ENOTDIR);
 }
 
 std::string SetUpGameFolders() {

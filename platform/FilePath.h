@@ -47,6 +47,20 @@ std::string UserDataFolder(const char* xdgDataHome, const char* home);
 // checks that a file can be created in it. Empty when it can be used;
 // otherwise why not, in a few words ("Permission denied").
 std::string PrepareUserFolder(const std::string& folder);
+// The player's pictures folder by the XDG user-dirs rules: XDG_PICTURES_DIR
+// from the environment when it is absolute, else from the user-dirs.dirs
+// text (the line XDG_PICTURES_DIR="$HOME/..." or an absolute path; a
+// folder that is just $HOME does not count, as xdg-user-dirs means "unset"
+// by it), else $HOME/Pictures. Empty when no absolute folder results.
+std::string PicturesFolder(const char* xdgPicturesDir, const std::string& userDirsText, const char* home);
+// Where screenshots go: run from the build tree, "screenshots" in the
+// working directory (the game's folder), as an absolute path; installed,
+// <pictures folder>/Hollowmarch, the user-dirs file read from
+// $XDG_CONFIG_HOME or ~/.config. Empty when no folder is known.
+std::string ScreenshotFolder();
+// Creates folder and its missing parents (0755). Empty when the folder is
+// there afterwards; otherwise why not, in a few words.
+std::string MakeFolders(const std::string& folder);
 // Start-up: reads /proc/self/exe, XDG_DATA_HOME and HOME (falling back to
 // the password database), sets the folders and prepares the user folder.
 // Returns "" when all is well (or the game runs from its build tree),

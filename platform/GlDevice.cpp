@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/GlDeviceInternal.h"
 #include "platform/GlTexture.h"
+#include "platform/WindowRecord.h"
 
 namespace platform {
 
@@ -42,6 +44,20 @@ void GlFunctions::Load() {
     ClientActiveTexture = reinterpret_cast<void (*)(GLenum)>(SDL_GL_GetProcAddress("glClientActiveTexture"));
     BlendEquation = reinterpret_cast<void (*)(GLenum)>(SDL_GL_GetProcAddress("glBlendEquation"));
     loaded = ActiveTexture && ClientActiveTexture;
+    auto find = [](auto& entry, const char* name) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(SDL_GL_GetProcAddress(name));
+        return entry != nullptr;
+    };
+    // Looked up by the core names; a driver without framebuffer objects
+    // draws scaled pictures straight into the window instead.
+    framebuffers = SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
+                   find(GenFramebuffers, "glGenFramebuffers") && find(DeleteFramebuffers, "glDeleteFramebuffers") &&
+                   find(BindFramebuffer, "glBindFramebuffer") &&
+                   find(CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+                   find(FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+                   find(GenRenderbuffers, "glGenRenderbuffers") && find(DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+                   find(BindRenderbuffer, "glBindRenderbuffer") &&
+                   find(RenderbufferStorage, "glRenderbufferStorage") && find(BlitFramebuffer, "glBlitFramebuffer");
 }
 
 GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceCaps& caps)
@@ -54,6 +70,7 @@ GlDevice::~GlDevice() {
     ReleaseBoundObjects();
     LoseAll();
     SDL_DelEventWatch(&GlDevice::WatchWindow, this);
+    if (SDL_GL_GetCurrentContext() == context) DeletePictureFramebuffer();
     if (whiteTexture && SDL_GL_GetCurrentContext()) glDeleteTextures(1, &whiteTexture);
     if (context) SDL_GL_DeleteContext(context);
 }
@@ -93,6 +110,10 @@ Result GlDevice::BeginScene() {
     FlushPending();
     if (inScene) return Result::InvalidCall;
     inScene = true;
+    if (state == Result::Ok) {
+        MakeCurrent();
+        ChooseTarget();
+    }
     return Result::Ok;
 }
 
@@ -108,8 +129,130 @@ Result GlDevice::Present() {
     if (CannotDraw()) state = Result::DeviceLost;
     if (state != Result::Ok) return Result::DeviceLost;
     MakeCurrent();
+    ComposeWindow();
     SDL_GL_SwapWindow(window);
+    if (offscreen && gl.framebuffers) gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
     return Result::Ok;
+}
+
+void GlDevice::ChooseTarget() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    dw = std::max(1, dw);
+    dh = std::max(1, dh);
+    const bool scaled = uint32_t(dw) != backWidth || uint32_t(dh) != backHeight;
+    const bool wantOffscreen = scaled && multiSample == MultiSample::None && EnsurePictureFramebuffer();
+    if (gl.framebuffers && (wantOffscreen || offscreen))
+        gl.BindFramebuffer(GL_FRAMEBUFFER, wantOffscreen ? pictureFramebuffer : 0);
+    offscreen = wantOffscreen;
+    targetWidth = offscreen ? int(backWidth) : dw;
+    targetHeight = offscreen ? int(backHeight) : dh;
+    shown = offscreen ? ShownRect{0, 0, int(backWidth), int(backHeight)}
+                      : LetterboxRect(int(backWidth), int(backHeight), dw, dh);
+    ApplyViewport();
+}
+
+bool GlDevice::EnsurePictureFramebuffer() {
+    if (!gl.framebuffers || pictureFramebufferFailed) return false;
+    if (pictureFramebuffer && pictureWidth == backWidth && pictureHeight == backHeight) return true;
+    DeletePictureFramebuffer();
+    gl.GenFramebuffers(1, &pictureFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
+    gl.GenRenderbuffers(1, &pictureColour);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, pictureColour);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(backWidth), GLsizei(backHeight));
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pictureColour);
+    if (hasDepth) {
+        // Depth and stencil as the window's own buffer has them.
+        gl.GenRenderbuffers(1, &pictureDepth);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, pictureDepth);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(backWidth), GLsizei(backHeight));
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pictureDepth);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, pictureDepth);
+    }
+    gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        DeletePictureFramebuffer();
+        pictureFramebufferFailed = true;
+        return false;
+    }
+    pictureWidth = backWidth;
+    pictureHeight = backHeight;
+    return true;
+}
+
+void GlDevice::DeletePictureFramebuffer() {
+    if (!gl.framebuffers) return;
+    if (offscreen) gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    offscreen = false;
+    if (pictureFramebuffer) gl.DeleteFramebuffers(1, &pictureFramebuffer);
+    if (pictureColour) gl.DeleteRenderbuffers(1, &pictureColour);
+    if (pictureDepth) gl.DeleteRenderbuffers(1, &pictureDepth);
+    pictureFramebuffer = pictureColour = pictureDepth = 0;
+    pictureWidth = pictureHeight = 0;
+}
+
+void GlDevice::ComposeWindow() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    dw = std::max(1, dw);
+    dh = std::max(1, dh);
+    // The window's own buffer is bound before its states are saved: the
+    // saved draw buffer is then the window's, not the framebuffer object's.
+    if (offscreen) gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (offscreen) {
+        // The window may have changed size since the frame began: the
+        // letterbox is taken for its size now.
+        const ShownRect r = LetterboxRect(int(backWidth), int(backHeight), dw, dh);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, pictureFramebuffer);
+        gl.BlitFramebuffer(0, 0, GLint(backWidth), GLint(backHeight), r.x, dh - r.y - r.height, r.x + r.width,
+                           dh - r.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    } else if (shown.x > 0 || shown.y > 0 || shown.width < dw || shown.height < dh) {
+        // Drawn in place, letterboxed: only the bars are left to fill.
+        glEnable(GL_SCISSOR_TEST);
+        const int right = shown.x + shown.width, bottom = shown.y + shown.height;
+        const GLint bars[4][4] = {{0, 0, shown.x, dh},
+                                  {right, 0, dw - right, dh},
+                                  {0, dh - shown.y, dw, shown.y},
+                                  {0, 0, dw, dh - bottom}};
+        for (const auto& bar : bars) {
+            if (bar[2] <= 0 || bar[3] <= 0) continue;
+            glScissor(bar[0], bar[1], bar[2], bar[3]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+    glPopAttrib();
+    if (captureRequested) {
+        captureRequested = false;
+        std::vector<uint32_t> rows(static_cast<size_t>(dw) * dh);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        captured.resize(rows.size());
+        for (int r = 0; r < dh; ++r)
+            std::memcpy(&captured[static_cast<size_t>(r) * dw], &rows[static_cast<size_t>(dh - 1 - r) * dw],
+                        static_cast<size_t>(dw) * 4);
+        capturedWidth = dw;
+        capturedHeight = dh;
+    }
+}
+
+bool GlDevice::TakeCapture(int& width, int& height, std::vector<uint32_t>& argb) {
+    if (capturedWidth <= 0 || capturedHeight <= 0) return false;
+    width = capturedWidth;
+    height = capturedHeight;
+    argb.swap(captured);
+    captured.clear();
+    capturedWidth = capturedHeight = 0;
+    return true;
 }
 
 Result GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
@@ -160,11 +303,10 @@ bool GlDevice::ReadPixels(int x, int y, int w, int h, std::vector<uint32_t>& out
     if (w <= 0 || h <= 0) return false;
     FlushPending();
     MakeCurrent();
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const int dh = targetHeight;
     std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(x, dh - y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     out.resize(rows.size());
     for (int r = 0; r < h; ++r)
@@ -177,8 +319,7 @@ bool GlDevice::ReadStencilValues(int x, int y, int w, int h, std::vector<uint8_t
     if (w <= 0 || h <= 0 || stencilBits == 0) return false;
     FlushPending();
     MakeCurrent();
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const int dh = targetHeight;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, dh - y - h, w, h, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, rows.data());
@@ -192,16 +333,16 @@ bool GlDevice::ReadStencilValues(int x, int y, int w, int h, std::vector<uint8_t
 bool GlDevice::ApplyPresentation(PresentParameters& p) {
     if (!p.windowed) {
         if (p.backBufferWidth == 0 || p.backBufferHeight == 0) return false;
-        SDL_DisplayMode want{}, got{};
-        want.w = static_cast<int>(p.backBufferWidth);
-        want.h = static_cast<int>(p.backBufferHeight);
-        int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-        if (SDL_GetClosestDisplayMode(display, &want, &got)) SDL_SetWindowDisplayMode(window, &got);
-        SDL_SetWindowSize(window, want.w, want.h);
-        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+        // The desktop's own mode: the display is never switched, the
+        // back buffer is scaled onto it.
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) &&
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return false;
         SDL_RaiseWindow(window);
     } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window, 0);
+        // A window made for full screen has no frame of its own.
+        SDL_SetWindowBordered(window, SDL_TRUE);
     }
     return true;
 }
@@ -234,12 +375,13 @@ void GlDevice::Adopt(const PresentParameters& p) {
     SDL_GL_GetDrawableSize(window, &w, &h);
     backWidth = static_cast<uint32_t>(std::max(1, w));
     backHeight = static_cast<uint32_t>(std::max(1, h));
-    if (fullScreen && p.backBufferWidth > 0 && p.backBufferHeight > 0) {
-        // The display may not switch to that mode: the back buffer keeps
-        // its size and is scaled onto the window.
+    if (p.backBufferWidth > 0 && p.backBufferHeight > 0) {
+        // A back buffer of its own size, windowed or not, keeps that size
+        // whatever the window does and is scaled into it.
         backWidth = p.backBufferWidth;
         backHeight = p.backBufferHeight;
     }
+    SetWindowPicture(window, int(backWidth), int(backHeight));
     backFormat = p.backBufferFormat == Format::Unknown ? Format::X8R8G8B8 : p.backBufferFormat;
     hasDepth = p.enableAutoDepthStencil;
     depthFormat = p.autoDepthStencilFormat;
@@ -271,6 +413,7 @@ void GlDevice::Adopt(const PresentParameters& p) {
     glDisable(GL_FOG);
     glDisable(GL_DITHER);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    ChooseTarget();
     ResetStates(hasDepth, backWidth, backHeight);
 }
 
@@ -282,6 +425,15 @@ bool ReadBackBuffer(GraphicsDevice* device, int x, int y, int width, int height,
 bool ReadStencil(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint8_t>& out) {
     auto* glDevice = dynamic_cast<GlDevice*>(device);
     return glDevice && glDevice->ReadStencilValues(x, y, width, height, out);
+}
+
+void CaptureNextPresent(GraphicsDevice* device) {
+    if (auto* glDevice = dynamic_cast<GlDevice*>(device)) glDevice->CaptureNextPresent();
+}
+
+bool TakePresentedPicture(GraphicsDevice* device, int& width, int& height, std::vector<uint32_t>& argb) {
+    auto* glDevice = dynamic_cast<GlDevice*>(device);
+    return glDevice && glDevice->TakeCapture(width, height, argb);
 }
 
 uint64_t IssuedDrawCalls(GraphicsDevice* device) {

@@ -6,9 +6,18 @@
 //   null when SDL's video subsystem cannot be started.
 // - CreateDevice draws into the window given to it (one the window module
 //   made, with its OpenGL visual); in a program without the window module
-//   it answers InvalidCall. A windowed device's back buffer is the
-//   window's client area; a full-screen device makes the window a real
-//   full-screen window of the back-buffer size.
+//   it answers InvalidCall. A back buffer given a size keeps it, windowed
+//   or full screen; a windowed device given none takes the window's
+//   drawable size at creation and reset. A full-screen device makes the
+//   window cover its display at the desktop's own mode (no mode switch).
+// - The picture keeps its shape in a window of any size: when the window's
+//   drawable differs from the back buffer, the back buffer is scaled to the
+//   largest centred rectangle of its shape and the rest is black. Without
+//   multisampling it is drawn at its own size into a framebuffer object and
+//   scaled at Present (linear filtering); with it (or without framebuffer
+//   objects) it is drawn straight into that rectangle. Drawn 1:1 it goes
+//   straight into the window, as before. The window is told the picture's
+//   size, so its mouse messages report picture pixels.
 // - Antialiasing: MultiSample::Samples2 turns multisampling on when the
 //   window's visual has samples; otherwise the device draws without.
 // - Depth/stencil checks answer from the visual this display really gives
@@ -31,7 +40,9 @@
 //   Usage::RenderTarget answers NotAvailable); the back buffer is the only
 //   render target.
 // - ReadBackBuffer / ReadStencil read the current back buffer, rows top
-//   first, in render-target pixels (for tests and screenshots).
+//   first, in render-target pixels (for tests) while the picture is shown
+//   1:1 or drawn offscreen; drawn in place into a scaled rectangle they read
+//   window pixels.
 // - Draws of triangle lists issued back to back with no state changing in
 //   between (render, stage and transform states, viewport, textures, vertex
 //   format) are drawn as one GL draw, with their vertices in the order they
@@ -67,6 +78,12 @@ Result CreateGlDeviceOnWindow(GraphicsSystem* system, WindowHandle window, Prese
 bool ReadBackBuffer(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint32_t>& out);
 // Stencil values of the back-buffer rectangle.
 bool ReadStencil(GraphicsDevice* device, int x, int y, int width, int height, std::vector<uint8_t>& out);
+// Screenshots: the next Present keeps the frame as the window shows it
+// (the scaled picture and its bars, window pixels, rows top first, A8R8G8B8);
+// TakePresentedPicture hands it over once, false when nothing was kept (or
+// for a non-GL device).
+void CaptureNextPresent(GraphicsDevice* device);
+bool TakePresentedPicture(GraphicsDevice* device, int& width, int& height, std::vector<uint32_t>& argb);
 // GL draw calls the device has made since it was created; 0 for a non-GL device.
 uint64_t IssuedDrawCalls(GraphicsDevice* device);
 

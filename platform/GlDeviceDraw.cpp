@@ -29,7 +29,9 @@ Result GlDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stenci
     if (state != Result::Ok) return Result::Ok;
     FlushPending();
     MakeCurrent();
-    ApplyViewport();
+    // A frame's first clear comes before its scene begins: the target for
+    // the window's size is chosen here too.
+    ChooseTarget();
     const Viewport& vp = Current().viewport;
     GLint r[4];
     WindowRect(vp.x, vp.y, vp.width, vp.height, r);

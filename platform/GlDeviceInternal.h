@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/GlDevice.h"
+#include "platform/Letterbox.h"
 #include "platform/StatefulDevice.h"
 
 namespace platform {
@@ -22,7 +23,20 @@ struct GlFunctions {
     void (*ActiveTexture)(GLenum) = nullptr;
     void (*ClientActiveTexture)(GLenum) = nullptr;
     void (*BlendEquation)(GLenum) = nullptr;
+    // Framebuffer objects (OpenGL 3.0, or ARB_framebuffer_object on 2.1),
+    // for a picture drawn at its own size and scaled onto the window.
+    void (*GenFramebuffers)(GLsizei, GLuint*) = nullptr;
+    void (*DeleteFramebuffers)(GLsizei, const GLuint*) = nullptr;
+    void (*BindFramebuffer)(GLenum, GLuint) = nullptr;
+    GLenum (*CheckFramebufferStatus)(GLenum) = nullptr;
+    void (*FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint) = nullptr;
+    void (*GenRenderbuffers)(GLsizei, GLuint*) = nullptr;
+    void (*DeleteRenderbuffers)(GLsizei, const GLuint*) = nullptr;
+    void (*BindRenderbuffer)(GLenum, GLuint) = nullptr;
+    void (*RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei) = nullptr;
+    void (*BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
     bool loaded = false;
+    bool framebuffers = false;
 
     void Load();
 };
@@ -78,6 +92,11 @@ public:
     uint32_t BackBufferWidth() const { return backWidth; }
     uint32_t BackBufferHeight() const { return backHeight; }
 
+    // The next Present keeps the frame as the window shows it (bars
+    // included), in window pixels, rows top first.
+    void CaptureNextPresent() { captureRequested = true; }
+    bool TakeCapture(int& width, int& height, std::vector<uint32_t>& argb);
+
     // Makes the window match the presentation parameters; false on failure.
     bool ApplyPresentation(PresentParameters& p);
     // Takes on the parameters: back-buffer size, formats, default states.
@@ -90,6 +109,18 @@ private:
     static int WatchWindow(void* self, SDL_Event* event);
     bool CannotDraw() const;
     void MakeCurrent();
+    // Decides where the frame is drawn for the window's present size: into
+    // the window directly when it is the back buffer's size; otherwise into
+    // the picture framebuffer (back-buffer sized), which Present scales into
+    // the window with bars; without framebuffers (or with multisampling,
+    // which the window's own buffer holds) directly into the letterboxed
+    // rectangle of the window.
+    void ChooseTarget();
+    bool EnsurePictureFramebuffer();
+    void DeletePictureFramebuffer();
+    // Shows the frame in the window: the picture framebuffer scaled into the
+    // letterbox, or the bars beside a picture drawn in place made black.
+    void ComposeWindow();
 
     // GL window rectangle of a back-buffer rectangle (y down), scaled when
     // the window's drawable differs from the back buffer.
@@ -116,6 +147,23 @@ private:
     uint32_t backHeight = 1;
     uint32_t textureUnits = 1;
     GLuint whiteTexture = 0;
+    // Where drawing goes: the target's size (the window's drawable, or the
+    // back buffer when offscreen) and the rectangle of it the back buffer
+    // covers.
+    bool offscreen = false;
+    int targetWidth = 1;
+    int targetHeight = 1;
+    ShownRect shown{0, 0, 1, 1};
+    GLuint pictureFramebuffer = 0;
+    GLuint pictureColour = 0;
+    GLuint pictureDepth = 0;
+    uint32_t pictureWidth = 0;
+    uint32_t pictureHeight = 0;
+    bool pictureFramebufferFailed = false;
+    bool captureRequested = false;
+    int capturedWidth = 0;
+    int capturedHeight = 0;
+    std::vector<uint32_t> captured;
     // Draws issued back to back with the same states are queued and drawn
     // as one: the queue's vertices, already converted, and their primitive.
     std::vector<GlVertex> scratch;

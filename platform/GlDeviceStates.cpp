@@ -127,14 +127,18 @@ Result GlDevice::ApplyStateBlock(StateBlockHandle handle) {
 }
 
 void GlDevice::WindowRect(uint32_t x, uint32_t y, uint32_t w, uint32_t h, GLint out[4]) {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    double sx = dw > 0 ? double(dw) / backWidth : 1.0;
-    double sy = dh > 0 ? double(dh) / backHeight : 1.0;
-    out[0] = static_cast<GLint>(x * sx + 0.5);
-    out[1] = static_cast<GLint>((double(backHeight) - double(y + h)) * sy + 0.5);
-    out[2] = static_cast<GLint>(w * sx + 0.5);
-    out[3] = static_cast<GLint>(h * sy + 0.5);
+    // Back-buffer pixels (y down) into the shown rectangle of the target
+    // (GL's y up). Edges are scaled, not sizes, so that rectangles side by
+    // side stay side by side.
+    const double sx = double(shown.width) / backWidth;
+    const double sy = double(shown.height) / backHeight;
+    auto edge = [](double v, double scale) { return static_cast<GLint>(v * scale + 0.5); };
+    const GLint left = shown.x + edge(x, sx), right = shown.x + edge(double(x) + w, sx);
+    const GLint top = shown.y + edge(y, sy), bottom = shown.y + edge(double(y) + h, sy);
+    out[0] = left;
+    out[1] = targetHeight - bottom;
+    out[2] = right - left;
+    out[3] = bottom - top;
 }
 
 void GlDevice::ApplyViewport() {

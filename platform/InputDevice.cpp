@@ -153,12 +153,10 @@ public:
 
 private:
     InputStatus FailedRead();
-    void UpdateRelativeMode();
 
     InputDeviceKind kind;
     bool acquired = false;
     bool lost = false;
-    bool relativeModeSet = false;
     std::int64_t motionX = 0;
     std::int64_t motionY = 0;
     std::int64_t motionZ = 0;
@@ -172,7 +170,6 @@ std::int32_t ClampCounts(std::int64_t value) {
 }
 
 SdlInputDevice::~SdlInputDevice() {
-    if (relativeModeSet) SDL_SetRelativeMouseMode(SDL_FALSE);
     bool last = false;
     {
         InputHub& hub = Hub();
@@ -193,7 +190,6 @@ bool SdlInputDevice::Acquire() {
         motionX = motionY = motionZ = 0;
         std::memset(pressed, 0, sizeof pressed);
     }
-    if (kind == InputDeviceKind::Mouse) UpdateRelativeMode();
     return true;
 }
 
@@ -225,7 +221,6 @@ InputStatus SdlInputDevice::ReadKeyboard(std::uint8_t keys[256]) {
 
 InputStatus SdlInputDevice::ReadMouse(MouseState& state) {
     if (kind != InputDeviceKind::Mouse) return InputStatus::NotAcquired;
-    UpdateRelativeMode();
     InputHub& hub = Hub();
     std::lock_guard<std::mutex> lock(hub.mutex);
     if (!acquired) return FailedRead();
@@ -238,25 +233,6 @@ InputStatus SdlInputDevice::ReadMouse(MouseState& state) {
     return InputStatus::Ok;
 }
 
-// A pointer that stops at the screen's edge would stop the motion; in a
-// window the game takes the pointer's position instead and needs it free.
-void SdlInputDevice::UpdateRelativeMode() {
-    bool isAcquired = false;
-    {
-        std::lock_guard<std::mutex> lock(Hub().mutex);
-        isAcquired = acquired;
-    }
-    SDL_Window* focus = SDL_GetKeyboardFocus();
-    bool want = isAcquired && focus && (SDL_GetWindowFlags(focus) & SDL_WINDOW_FULLSCREEN);
-    if (want && !relativeModeSet) {
-        relativeModeSet = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
-    } else if (!want && relativeModeSet) {
-        SDL_SetRelativeMouseMode(SDL_FALSE);
-        relativeModeSet = false;
-    }
-}
-
-// Called with the hub's mutex held.
 void SetKey(InputHub& hub, SDL_Scancode scancode, bool down) {
     int dik = DikFromScancode(scancode);
     if (dik == 0) return;

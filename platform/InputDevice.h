@@ -17,9 +17,8 @@
 //   0 left, 1 right, 2 middle, 3 the first extra button. A button is 0x80
 //   while held and in the first read after it went down, as keys are.
 // - Presses made while a device is not acquired are not kept.
-// - While a full-screen window of the game has the focus, the pointer is
-//   held in relative mode so that the motion does not stop at the screen's
-//   edge.
+// - The pointer is never held in relative mode: full screen keeps the
+//   desktop's mode, and the game takes the pointer's position there too.
 // - Devices may be created and read on the main thread only; the events
 //   they watch may be posted from any thread.
 #pragma once

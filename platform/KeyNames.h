@@ -28,6 +28,7 @@ constexpr int VK_DOWN = 0x28;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F12 = 0x7B;
 
 int KeyToChar(int virtualKey);
 

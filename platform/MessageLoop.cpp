@@ -83,13 +83,17 @@ void Translate(const SDL_Event& event) {
         if (!window || virtualKey == 0) return;
         LParam flags = 1 | (static_cast<LParam>(event.key.keysym.scancode & 0xFF) << 16);
         if (event.key.repeat) flags |= static_cast<LParam>(1) << 30;
-        Queue(window, WM_KEYDOWN, static_cast<WParam>(virtualKey), flags);
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (alt) flags |= static_cast<LParam>(1) << 29;
+        Queue(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WParam>(virtualKey), flags);
         return;
     }
     case SDL_MOUSEMOTION: {
         WindowHandle window = RecordOfWindowId(event.motion.windowID);
         if (!window) return;
-        Queue(window, WM_MOUSEMOVE, MouseButtons(event.motion.state), MakeLParam(event.motion.x, event.motion.y));
+        int x = event.motion.x, y = event.motion.y;
+        WindowPointToPicture(window, x, y);
+        Queue(window, WM_MOUSEMOVE, MouseButtons(event.motion.state), MakeLParam(x, y));
         return;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -104,8 +108,9 @@ void Translate(const SDL_Event& event) {
             message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
         else
             return;
-        Queue(window, message, MouseButtons(SDL_GetMouseState(nullptr, nullptr)),
-              MakeLParam(event.button.x, event.button.y));
+        int x = event.button.x, y = event.button.y;
+        WindowPointToPicture(window, x, y);
+        Queue(window, message, MouseButtons(SDL_GetMouseState(nullptr, nullptr)), MakeLParam(x, y));
         return;
     }
     default: return;

@@ -5,8 +5,12 @@
 // - A Message is what PeekMessage (platform/MessageLoop.h) hands out and
 //   DispatchMessage delivers: window, message, wParam, lParam.
 // - Mouse messages pack the client position into lParam: x in the low 16
-//   bits, y in the high 16 bits (each signed). Key messages carry the Windows
-//   virtual-key code in wParam.
+//   bits, y in the high 16 bits (each signed). Once the graphics device
+//   draws, the position is a pixel of its picture (the back buffer), however
+//   the window scales it; a pointer over the bars beside a letterboxed
+//   picture is at the picture's nearest edge. Key messages carry the Windows
+//   virtual-key code in wParam; keys pressed with Alt come as WM_SYSKEYDOWN.
+//   Bit 30 of a key message's lParam is set for a key held down (repeat).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,8 @@ constexpr unsigned WM_CLOSE = 0x0010;
 constexpr unsigned WM_QUIT = 0x0012;
 constexpr unsigned WM_ERASEBKGND = 0x0014;
 constexpr unsigned WM_KEYDOWN = 0x0100;
+// A key pressed with Alt held; bit 29 of lParam is then set, as on Windows.
+constexpr unsigned WM_SYSKEYDOWN = 0x0104;
 constexpr unsigned WM_INITDIALOG = 0x0110;
 constexpr unsigned WM_COMMAND = 0x0111;
 constexpr unsigned WM_MOUSEMOVE = 0x0200;

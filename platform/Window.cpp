@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/DisplayScale.h"
 #include "platform/FilePath.h"
+#include "platform/Letterbox.h"
 #include "platform/MessageLoop.h"
 #include "platform/WindowRecord.h"
 
@@ -75,7 +77,9 @@ WindowHandle CreateMainWindow(const char* title, const char* className, bool ful
         SDL_SetHint(SDL_HINT_APP_NAME, className);
     }
     if (!EnsureVideo()) return nullptr;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // Resizable and maximisable: the picture keeps its size and is scaled
+    // into whatever the window is given.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullScreen) flags |= SDL_WINDOW_BORDERLESS;
     // The renderer gives the real size; until then a small default.
     const int x = SDL_WINDOWPOS_UNDEFINED, y = 0, width = 640, height = 480;
@@ -210,6 +214,30 @@ int DisplayBitsPerPixel(WindowHandle window) {
 
 SDL_Window* SdlWindow(WindowHandle window) { return Alive(window) ? window->sdl : nullptr; }
 
+void SetWindowPicture(SDL_Window* window, int width, int height) {
+    if (!window) return;
+    WindowRecord* record = RecordOfWindowId(SDL_GetWindowID(window));
+    if (!record) return;
+    record->pictureWidth = width;
+    record->pictureHeight = height;
+}
+
+void WindowPointToPicture(const WindowRecord* window, int& x, int& y) {
+    if (!window || !window->sdl || window->pictureWidth <= 0 || window->pictureHeight <= 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    const ShownRect shown = LetterboxRect(window->pictureWidth, window->pictureHeight, w, h);
+    WindowToPicture(shown, window->pictureWidth, window->pictureHeight, x, y, x, y);
+}
+
+void PicturePointToWindow(const WindowRecord* window, int& x, int& y) {
+    if (!window || !window->sdl || window->pictureWidth <= 0 || window->pictureHeight <= 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window->sdl, &w, &h);
+    const ShownRect shown = LetterboxRect(window->pictureWidth, window->pictureHeight, w, h);
+    PictureToWindow(shown, window->pictureWidth, window->pictureHeight, x, y, x, y);
+}
+
 bool GetObtainedVisual(WindowHandle window, VisualInfo& out) {
     if (!Alive(window)) return false;
     out = window->visual;
@@ -235,26 +263,25 @@ void ClearWindow(WindowHandle window, uint32_t argb) {
 bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fullScreen, int& originX,
                              int& originY) {
     if (!Alive(window) || width <= 0 || height <= 0) return false;
+    // A desktop that scales everything (HiDPI) gets a window as large on
+    // screen as the chosen size is on a plain one; the picture inside keeps
+    // the chosen size and is scaled up. Where SDL itself hands out a larger
+    // drawable than the window (scaled Wayland), it has done that already.
+    int pointsW = 0, pointsH = 0, pixelsW = 0, pixelsH = 0;
+    SDL_GetWindowSize(window->sdl, &pointsW, &pointsH);
+    SDL_GL_GetDrawableSize(window->sdl, &pixelsW, &pixelsH);
+    const int scale = pixelsW > pointsW ? 1 : DesktopScaleFactor();
+    const int clientWidth = width * scale, clientHeight = height * scale;
+
+    // Leaving full screen first, so that the frame sizes below are the
+    // window's own.
+    if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window->sdl, 0);
     Rect frame;
     GetWindowRect(window, frame);
-    if (fullScreen) {
-        originX = frame.left;
-        originY = frame.top;
-        MoveWindow(window, frame.left, frame.top, width, height, true);
-        SDL_SetWindowSize(window->sdl, width, height);
-        SDL_DisplayMode wanted = {SDL_PIXELFORMAT_UNKNOWN, width, height, 0, nullptr};
-        SDL_DisplayMode closest;
-        int display = SDL_GetWindowDisplayIndex(window->sdl);
-        if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
-            SDL_SetWindowDisplayMode(window->sdl, &closest);
-        if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0)
-            SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        return true;
-    }
     Rect client;
     GetClientRect(window, client);
-    const int frameWidth = width + (frame.Width() - client.Width());
-    const int frameHeight = height + (frame.Height() - client.Height());
+    const int frameWidth = clientWidth + (frame.Width() - client.Width());
+    const int frameHeight = clientHeight + (frame.Height() - client.Height());
     int x = frame.left, y = frame.top;
     // Window managers place the small first window and keep that spot when
     // it grows, which can leave a large one partly off screen. Centred on the
@@ -271,6 +298,16 @@ bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fu
     BordersOf(window, top, left, bottom, right);
     originX = x + left;
     originY = y + top;
+    if (fullScreen) {
+        // Full screen is the desktop's own size: the display keeps its mode
+        // and the picture is scaled onto it. The window size set above is
+        // what the window returns to when it leaves full screen.
+        SDL_Rect bounds{0, 0, 0, 0};
+        SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
+        originX = bounds.x;
+        originY = bounds.y;
+        SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     return true;
 }
 

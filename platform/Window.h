@@ -37,7 +37,8 @@ bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool r
 int DisplayBitsPerPixel(WindowHandle window);
 
 // Creates the main window (hidden until ShowWindow): full screen gives a
-// borderless window, otherwise a captioned, minimisable, fixed-size one. The
+// borderless window, otherwise a captioned, minimisable one; both can be
+// resized and maximised (the picture is scaled into them). The
 // X11 class is className. The icon is "Data\icon.png" when that file loads.
 // The GL attributes are set before creation (double buffer, depth 24,
 // stencil 8, and 2 samples when antialias is asked, retried without them
@@ -74,12 +75,15 @@ void SwapWindow(WindowHandle window);
 // with nothing else to draw.
 void ClearWindow(WindowHandle window, uint32_t argb);
 
-// Sizes the window so that its client area is exactly width x height, the way
-// the renderer does: windowed, the frame grows by the decorations and is
-// centred on the usable area of its display (a frame larger than that area
-// keeps its top left at the area's top left); full screen, the window becomes a real full-screen window of
-// that size. originX/Y receive the client origin (windowed) or the window's
-// position (full screen) in screen pixels. False for no window.
+// Sizes the window for a back buffer of width x height, the way the renderer
+// does: windowed, the client area becomes width x height times the desktop's
+// scale (DesktopScaleFactor; 1 where SDL scales the drawable itself), the
+// frame grows by the decorations and is centred on the usable area of its
+// display (a frame larger than that area keeps its top left at the area's
+// top left); full screen, the window gets that windowed size to return to
+// and then covers its display at the desktop's own mode (no mode switch).
+// originX/Y receive the client origin (windowed) or the display's origin
+// (full screen) in screen pixels. False for no window.
 bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fullScreen, int& originX,
                              int& originY);
 

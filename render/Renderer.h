@@ -228,7 +228,19 @@ public:
     // Draw the statistics text at the end of each frame.
     void SetShowStatistics(bool show) { options.showStatistics = show ? 1 : 0; }
 
+    // ---- display
+    // Switches between a window and full screen while the game runs. The
+    // back buffer keeps its size; the device is reset, so its default-pool
+    // objects are released and re-created as after a lost device. False
+    // without a device, or when the reset failed (then the next frame tries
+    // the restore again).
+    virtual bool SetFullScreen(bool) { return false; }
+    bool IsFullScreen() const { return fullScreen != 0; }
+    // The next presented frame is kept as a screenshot (render/Screenshot.h).
+    void RequestScreenshot() { screenshotRequested = true; }
+
 protected:
+    bool screenshotRequested = false;
     platform::WindowHandle window = nullptr;
     int width = 0;
     int height = 0;

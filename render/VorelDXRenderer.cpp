@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "core/TraceLog.h"
+#include "platform/GlDevice.h"
 #include "platform/Timing.h"
 #include "render/Font.h"
+#include "render/Screenshot.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
 #include "render/VorelViewDXSolid.h"
@@ -156,10 +159,10 @@ bool VorelDXRenderer::Initialise(WindowHandle newWindow, int newWidth, int newHe
     direct3D->GetAdapterDisplayMode(0, &mode);
 
     presentParameters = PresentParameters{};
-    if (fullScreen) {
-        presentParameters.backBufferWidth = static_cast<uint32_t>(width);
-        presentParameters.backBufferHeight = static_cast<uint32_t>(height);
-    }
+    // The back buffer has the chosen size in a window too: the window can be
+    // resized and maximised, and the picture is scaled into it.
+    presentParameters.backBufferWidth = static_cast<uint32_t>(width);
+    presentParameters.backBufferHeight = static_cast<uint32_t>(height);
     presentParameters.backBufferFormat = mode.format;
     if (antialias) presentParameters.multiSampleType = MultiSample::Samples2;
     presentParameters.swapEffect = SwapEffect::Discard;
@@ -410,12 +413,36 @@ bool VorelDXRenderer::PresentFrame() {
         options.totalMilliseconds += static_cast<int>(elapsed);
         options.lastTick = now;
     }
+    const bool screenshot = screenshotRequested;
+    screenshotRequested = false;
+    if (screenshot) CaptureNextPresent(device);
     Result presented = device->Present();
     if (Failed(presented)) {
         Trace(0, "Failed to present");
         if (presented == Result::DeviceLost) ResetDevice();
     }
+    if (screenshot) {
+        int shotWidth = 0, shotHeight = 0;
+        std::vector<uint32_t> pixels;
+        if (TakePresentedPicture(device, shotWidth, shotHeight, pixels))
+            SaveScreenshot(shotWidth, shotHeight, pixels);
+        else
+            TraceError("Screenshot not taken: the device keeps no picture of the screen.");
+    }
     return true;
+}
+
+bool VorelDXRenderer::SetFullScreen(bool on) {
+    if (!device) return false;
+    if ((fullScreen != 0) == on) return true;
+    Trace(0, "= Switching to %s", on ? "Full Screen" : "Windowed");
+    fullScreen = on ? 1 : 0;
+    presentParameters.windowed = !on;
+    presentParameters.fullScreenPresentationInterval = on ? PresentInterval::Immediate : PresentInterval::Default;
+    // The whole restore path, as after a lost device: the reset drops the
+    // default-pool objects, and they come back here.
+    Restore();
+    return device->TestCooperativeLevel() == Result::Ok;
 }
 
 bool VorelDXRenderer::ResetDevice() {

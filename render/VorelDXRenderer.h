@@ -49,6 +49,7 @@ public:
     void OnResize() override;
     void UpdateWindowOrigin() override;
     bool PresentFrame() override;
+    bool SetFullScreen(bool on) override;
     bool EndFrame() override;
     bool BeginFrame() override;
     bool Initialise(platform::WindowHandle window, int width, int height, bool fullScreen,

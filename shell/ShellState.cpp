@@ -149,3 +149,19 @@ void FrameTick() {
 void RestoreAfterFocusLoss() {
     if (!GetShellState().introRunning) GetMenuManager()->ReleaseFont();
 }
+
+void ToggleFullScreen() {
+    ShellState& shell = GetShellState();
+    if (!shell.initialised || !shell.mainWindow) return;
+    Renderer* renderer = GetRenderer();
+    const bool on = !shell.fullScreen;
+    Trace(0, on ? "SWITCH TO FULL SCREEN" : "SWITCH TO WINDOW");
+    // The switch resets the device as a lost focus in full screen does: the
+    // menu's font gives up its device objects first, as then.
+    RestoreAfterFocusLoss();
+    renderer->SetFullScreen(on);
+    shell.fullScreen = renderer->IsFullScreen();
+    Settings* settings = GetSettings();
+    settings->SetFullScreen(shell.fullScreen);
+    settings->Save();
+}

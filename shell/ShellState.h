@@ -47,6 +47,10 @@ void FirstFrameInit();
 void IntroStep();
 void FrameTick();
 void RestoreAfterFocusLoss();
+// Alt+Enter: full screen becomes a window or the other way round, while the
+// game runs; the choice is kept in the settings (and saved) as the dialog's
+// check box would. Nothing before the renderer is up.
+void ToggleFullScreen();
 
 enum class IntroAdvanceResult { TooSoon, Stalled, Advanced };
 // Steps 1-4 of the intro: the time since introClock (now / frequency when the

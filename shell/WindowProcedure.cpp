@@ -4,12 +4,16 @@
 #include "core/Settings.h"
 #include "core/TraceLog.h"
 #include "game/GameManager.h"
+#include "platform/KeyNames.h"
 #include "platform/MessageLoop.h"
+#include "render/Renderer.h"
 #include "shell/ShellState.h"
 
 using namespace platform;
 
 namespace {
+
+bool IsKeyRepeat(LParam flags) { return (flags >> 30) & 1; }
 
 void ReportMouse(ShellState& shell) {
     GetGameManager()->OnMouse(static_cast<float>(shell.lastMouseX), static_cast<float>(shell.lastMouseY),
@@ -53,8 +57,16 @@ LResult WindowProcedure(WindowHandle window, unsigned message, WParam wParam, LP
     case WM_ERASEBKGND:
         return 0;
     case WM_KEYDOWN:
+        if (wParam == static_cast<WParam>(VK_F12)) {
+            // One picture per press, not one per key repeat.
+            if (shell.initialised && !IsKeyRepeat(lParam)) GetRenderer()->RequestScreenshot();
+            break;
+        }
         if (!shell.introRunning && GetGameManager()->IsNameEntryActive())
             GetGameManager()->OnKey(static_cast<int>(wParam));
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam == static_cast<WParam>(VK_RETURN) && !IsKeyRepeat(lParam)) ToggleFullScreen();
         break;
     case WM_MOUSEMOVE:
         shell.lastMouseX = LowWord(lParam);

@@ -263,3 +263,35 @@ poll_until() {
   done
   fail "timed out after ${limit}s waiting until $what"
 }
+
+# letterbox PW PH WW WH: "X Y W H", where a PW x PH picture is shown in a
+# WW x WH window: the largest centred rectangle of its shape.
+letterbox() {
+  awk -v pw="$1" -v ph="$2" -v ww="$3" -v wh="$4" 'BEGIN {
+    x = 0; y = 0; w = ww; h = wh;
+    if (ww * ph > wh * pw) { w = int((wh * pw + int(ph / 2)) / ph); x = int((ww - w) / 2) }
+    else if (ww * ph < wh * pw) { h = int((ww * ph + int(pw / 2)) / pw); y = int((wh - h) / 2) }
+    printf "%d %d %d %d", x, y, w, h }'
+}
+
+# shown_shot SOURCE FILE X Y W H: a screenshot of SOURCE (a window id or
+# root) cut to the rectangle the picture is shown in (PICTURE_SHOT is the
+# whole, uncut shot).
+PICTURE_SHOT=""
+shown_shot() {
+  PICTURE_SHOT="$E2E_TMP/whole-$(basename "$2")"
+  import -window "$1" "$PICTURE_SHOT" 2>/dev/null || fail "screenshot failed"
+  convert "$PICTURE_SHOT" -crop "${5}x${6}+${3}+${4}" +repage "$2"
+}
+
+# bars_black SHOT X Y W H: every part of SHOT outside the rectangle is black
+# (a mean below 0.02 in each channel).
+bars_black() {
+  local shot="$1" x="$2" y="$3" w="$4" h="$5" size sw sh geo mean
+  size="$(identify -format '%w %h' "$shot")"; sw="${size% *}"; sh="${size#* }"
+  for geo in "${x}x${sh}+0+0" "$((sw - x - w))x${sh}+$((x + w))+0" "${sw}x${y}+0+0" "${sw}x$((sh - y - h))+0+$((y + h))"; do
+    case "$geo" in 0x*|*x0+*) continue ;; esac
+    mean="$(convert "$shot" -crop "$geo" +repage -format '%[fx:max(mean.r,max(mean.g,mean.b))]' info:)"
+    less_than "$mean" 0.02 || return 1
+  done
+}

@@ -1,13 +1,46 @@
 #!/usr/bin/env bash
-# Full screen (the default) gives a borderless full-screen window; a windowed
-# game reports minimising and restoring through WM_SIZE in trace.txt.
+# Full screen (the default) covers the screen at the desktop's own mode;
+# Alt+Enter switches to a window and back, each time saved in data.cfg and
+# restoring the device; losing and regaining the focus in full screen
+# restores it too. A windowed game reports minimising and restoring through
+# WM_SIZE in trace.txt.
 source "$(dirname "$0")/lib.sh"
 start_display
 make_game_dir
 
 start_with_choices Return
 game="$WINDOW_ID"
-wait_until "the window is full screen" 'xprop -id "$game" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN'
+trace="$GAME_DIR/trace.txt"
+is_full() { xprop -id "$game" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+wait_until "the window is full screen" is_full
+# The desktop keeps its mode: the window covers the whole screen.
+wait_until "the window covers the screen" '[ "$(client_size "$game")" = "1280x1024" ]'
+[ "$(xdpyinfo | awk '/dimensions:/ {print $2}')" = "1280x1024" ] || fail "the screen's mode changed"
+wait_until "the first frames run" 'grep -q "WM_SETFOCUS" "$trace"'
+
+# Alt+Enter: a window of the chosen size, kept in data.cfg at once; again:
+# full screen. Each switch runs the restore of the device's objects.
+restores() { grep -c "^End restoring render surfaces$" "$trace"; }
+before="$(restores)"
+press_keys "$game" alt+Return
+wait_until "Alt+Enter makes a window" '! is_full && [ "$(client_size "$game")" = "640x480" ]'
+wait_until "the window is kept in data.cfg" '[ "$(byte_at "$GAME_DIR/data.cfg" 0)" = 0 ]'
+wait_until "the switch restores the device" '[ "$(restores)" -gt "$before" ]'
+before="$(restores)"
+press_keys "$game" alt+Return
+wait_until "Alt+Enter makes it full screen again" 'is_full && [ "$(client_size "$game")" = "1280x1024" ]'
+wait_until "full screen is kept in data.cfg" '[ "$(byte_at "$GAME_DIR/data.cfg" 0)" = 1 ]'
+wait_until "the switch restores the device" '[ "$(restores)" -gt "$before" ]'
+
+# Losing the focus in full screen stops the frames; regaining it restores
+# the device and the picture is drawn again.
+xdotool windowminimize "$game" || fail "could not minimise"
+wait_until "the focus loss is traced" 'tail -n 5 "$trace" | grep -q "WM_KILLFOCUS\|FOCUS LOST - FULL SCREEN\|WM_SIZE MINIMISED"'
+before="$(restores)"
+wmctrl -ia "$game"
+wait_until "the device is restored after the focus comes back" '[ "$(restores)" -gt "$before" ]'
+wait_until "the picture is back" \
+  '[ "$(import -window root -crop 640x480+320+272 +repage -format "%[fx:mean]" info: 2>/dev/null | cut -c1-4)" != "0" ]'
 wmctrl -ic "$game"
 wait_exit "$GAME_PID"
 [ "$EXIT_CODE" = 0 ] || fail "full-screen game exited with $EXIT_CODE"

@@ -309,18 +309,21 @@ TEST_F(GameManagerTest, WindowedPointerFollowsClientPixelsUnclamped) {
     EXPECT_EQ(left, 1);
 }
 
-TEST_F(GameManagerTest, FullScreenPointerMovesByInputMotionAndStopsAtTheEdges) {
+TEST_F(GameManagerTest, FullScreenPointerFollowsTheWindowsPointerNotTheMotion) {
+    // Full screen keeps the desktop's mode: the pointer is where the window
+    // reports it, and the snapshot's motion counts do not move it again.
     GetSettings()->SetFullScreen(true);
-    f.game->OnMouse(10.0f, 10.0f, 1, 1);  // ignored in full screen
-    f.input.motionX = 600.0f;             // two screen widths to the right
+    f.game->OnMouse(200.0f, 150.0f, 1, 0);
+    f.input.motionX = 600.0f;
     f.input.motionY = -30.0f;
     f.Tick(0.02);
     float x = 0, y = 0;
     int left = 0, right = 0;
     f.game->GetMouse(x, y, left, right);
-    EXPECT_FLOAT_EQ(x, 1.0f);
-    EXPECT_FLOAT_EQ(y, 0.4f);
-    EXPECT_EQ(left, 0);
+    EXPECT_FLOAT_EQ(x, 0.25f);
+    EXPECT_FLOAT_EQ(y, 0.25f);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 0);
 }
 
 }  // namespace

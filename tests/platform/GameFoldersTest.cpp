@@ -174,3 +174,37 @@ TEST(GameFoldersTest, PrepareUserFolderSaysWhyAFolderCannotBeUsed) {
     for (const std::string& folder : unusable) EXPECT_NE(platform::PrepareUserFolder(folder), "") << folder;
     EXPECT_TRUE(fs::is_regular_file(work.Path() + "/file"));
 }
+
+namespace {
+
+struct PicturesCase {
+    const char* environment;
+    std::string userDirs;
+    const char* home;
+    std::string expected;
+};
+
+TEST(PicturesFolder, FollowsTheUserDirsRules) {
+    const std::vector<PicturesCase> cases = {
+        {"/data/pics", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/ysel", "/data/pics"},  // the environment first
+        {"relative/pics", "", "/home/ysel", "/home/ysel/Pictures"},                         // a relative one is ignored
+        {nullptr, "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/ysel",
+         "/home/ysel/Bilder"},
+        {nullptr, "  XDG_PICTURES_DIR=\"/srv/photos\"\n", "/home/ysel", "/srv/photos"},
+        {nullptr, "XDG_PICTURES_DIR=\"$HOME/\"\n", "/home/ysel", "/home/ysel/Pictures"},  // $HOME itself means unset
+        {nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", nullptr, ""},                     // no home to expand
+        {nullptr, "", "/home/ysel", "/home/ysel/Pictures"},
+        {nullptr, "", nullptr, ""},
+    };
+    for (const PicturesCase& c : cases)
+        EXPECT_EQ(platform::PicturesFolder(c.environment, c.userDirs, c.home), c.expected) << c.userDirs;
+}
+
+TEST(ScreenshotFolder, FromTheBuildTreeIsScreenshotsInTheWorkingDirectory) {
+    TempDir work;
+    ASSERT_TRUE(work.Ok());
+    platform::SetGameFolders({});
+    EXPECT_EQ(platform::ScreenshotFolder(), fs::current_path().string() + "/screenshots");
+}
+
+}  // namespace

@@ -4,9 +4,13 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/ImageEncoder.h"
 #include "platform/RecordingDevice.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 
@@ -241,3 +245,32 @@ TEST(ImageDecoder, TextureFromMemoryFillsEveryLevelOfAManagedTexture) {
     EXPECT_EQ(device->LiveObjects(), 0u) << "a failed fill releases the texture";
     device->Release();
 }
+
+namespace {
+
+TEST(WritePngFile, WritesWhatDecodesBackAndLeavesNothingWhenItCannot) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<uint32_t> pixels = {0xFF000000u, 0x00FFFFFFu, 0x7F808080u, 0xFF0A0B0Cu};
+    std::string why;
+    ASSERT_TRUE(platform::WritePngFile(dir.Path() + "/shot.png", 2, 2, pixels, why)) << why;
+    const std::string bytes = TempDir::ReadAll(dir.Path() + "/shot.png");
+    platform::ImageLevel image;
+    ASSERT_TRUE(platform::DecodeImage(bytes.data(), bytes.size(), 0, image));
+    ASSERT_EQ(image.width, 2u);
+    ASSERT_EQ(image.height, 2u);
+    for (size_t i = 0; i < pixels.size(); ++i) EXPECT_EQ(image.pixels[i], pixels[i] | 0xFF000000u) << i;
+
+    // A folder that is not there, and pixels that do not fill the picture.
+    why.clear();
+    EXPECT_FALSE(platform::WritePngFile(dir.Path() + "/missing/shot.png", 2, 2, pixels, why));
+    EXPECT_FALSE(why.empty());
+    why.clear();
+    EXPECT_FALSE(platform::WritePngFile(dir.Path() + "/short.png", 3, 2, pixels, why));
+    EXPECT_FALSE(why.empty());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);  // only the first picture; no temporary file left
+}
+
+}  // namespace

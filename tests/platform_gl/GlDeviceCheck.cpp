@@ -144,6 +144,35 @@ MultiSample TargetSamples(GraphicsDevice* d) {
     return desc.multiSampleType;
 }
 
+// Presents and checks the window as shown: `colour` inside the rectangle
+// (x, y, w, h) and black around it, one pixel in and out from each edge.
+void CheckShown(GraphicsDevice* d, int windowW, int windowH, int x, int y, int w, int h,
+                uint32_t colour, const char* name) {
+    CaptureNextPresent(d);
+    d->Present();
+    int sw = 0, sh = 0;
+    std::vector<uint32_t> shot;
+    if (!TakePresentedPicture(d, sw, sh, shot) || sw != windowW || sh != windowH) {
+        Check(false, name, "captured " + std::to_string(sw) + "x" + std::to_string(sh));
+        return;
+    }
+    auto at = [&](int px, int py) { return shot[size_t(py) * sw + px] & 0xFFFFFF; };
+    const int cx = x + w / 2, cy = y + h / 2;
+    std::string why;
+    const struct { int px, py; bool inside; } probes[] = {
+        {cx, cy, true},        {x, cy, true},          {x + w - 1, cy, true}, {cx, y, true},
+        {cx, y + h - 1, true}, {x - 1, cy, false},     {x + w, cy, false},    {cx, y - 1, false},
+        {cx, y + h, false},
+    };
+    for (const auto& p : probes) {
+        if (p.px < 0 || p.py < 0 || p.px >= sw || p.py >= sh) continue;  // no bar on that side
+        const uint32_t want = p.inside ? colour : 0u;
+        if (at(p.px, p.py) != want)
+            why += " (" + std::to_string(p.px) + "," + std::to_string(p.py) + ")=" + Hex(at(p.px, p.py));
+    }
+    Check(why.empty(), name, why);
+}
+
 void CheckAntialiasing() {
     WindowHandle window = OpenWindow("gldevice-aa", 128, 128, true);
     Check(window != nullptr, "multisampled window", SDL_GetError());
@@ -563,15 +592,34 @@ int main() {
     Check(fullLevel == Result::Ok, "full screen in front: usable", Hex(ResultCode(fullLevel)));
     d->BeginScene();
     d->Clear(ClearFlag::Target, 0xFF20A040u, 1.0f, 0);
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    uint32_t fullPixel = Pixel(d, dw / 2, dh / 2);
+    uint32_t fullPixel = Pixel(d, 320, 240);  // read-backs stay in back-buffer pixels
     Check((fullPixel & 0xFFFFFF) == 0x20A040, "full-screen clear", Hex(fullPixel));
     d->EndScene();
-    d->Present();
+    // The display keeps its 1280 x 1024 mode: the 640 x 480 picture is shown
+    // twice its size between two black bars of 32 rows.
+    CheckShown(d, 1280, 1024, 0, 32, 1280, 960, 0x20A040, "full screen at the desktop's size");
     Result toWindow = d->Reset(pp);
     WaitForFlags(window, SDL_WINDOW_FULLSCREEN, false);
     Check(toWindow == Result::Ok && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN), "back to a window");
+
+    // A window resized to another shape shows the picture scaled, with bars
+    // beside it. A back buffer of its own size keeps that size.
+    PresentParameters sized = pp;
+    sized.backBufferWidth = kWidth;
+    sized.backBufferHeight = kHeight;
+    Check(d->Reset(sized) == Result::Ok, "windowed back buffer of its own size");
+    SDL_SetWindowSize(window, 800, 480);
+    for (int i = 0; i < 3000; ++i) {
+        int w = 0, h = 0;
+        SDL_PumpEvents();
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        if (w == 800 && h == 480) break;
+        SDL_Delay(10);
+    }
+    d->BeginScene();
+    d->Clear(ClearFlag::Target, 0xFFC08010u, 1.0f, 0);
+    d->EndScene();
+    CheckShown(d, 800, 480, 80, 0, 640, 480, 0xC08010, "resized window letterboxed");
 
     d->SetTexture(0, nullptr);
     d->SetStreamSource(0, nullptr, 0);

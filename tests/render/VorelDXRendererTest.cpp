@@ -461,3 +461,45 @@ TEST_F(RendererTest, InitialiseFailsWithoutSystemOrDevice) {
     EXPECT_FALSE(renderer->PresentFrame());
     EXPECT_FALSE(renderer->EndFrame());
 }
+
+TEST_F(RendererTest, SwitchingToFullScreenAndBackResetsWithTheSameBackBuffer) {
+    device->SetStrictReset(true);  // the switch releases the default-pool objects first
+    EXPECT_EQ(device->Parameters().backBufferWidth, 800u);  // a window too has a back buffer of its own size
+
+    ASSERT_TRUE(renderer->SetFullScreen(true));
+    EXPECT_EQ(device->ResetCount(), 1u);
+    EXPECT_FALSE(device->Parameters().windowed);
+    EXPECT_EQ(device->Parameters().backBufferWidth, 800u);
+    EXPECT_EQ(device->Parameters().backBufferHeight, 600u);
+    EXPECT_TRUE(renderer->IsFullScreen());
+    int w = 0, h = 0;
+    renderer->GetSize(w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+
+    ASSERT_TRUE(renderer->SetFullScreen(true));  // already there: nothing to do
+    EXPECT_EQ(device->ResetCount(), 1u);
+    ASSERT_TRUE(renderer->SetFullScreen(false));
+    EXPECT_EQ(device->ResetCount(), 2u);
+    EXPECT_TRUE(device->Parameters().windowed);
+    EXPECT_FALSE(renderer->IsFullScreen());
+    EXPECT_EQ(CountLines("trace.txt", "= Switching to Full Screen"), 1);
+    EXPECT_EQ(CountLines("trace.txt", "= Switching to Windowed"), 1);
+    EXPECT_EQ(CountLines("trace.txt", "End restoring render surfaces"), 2);
+    ASSERT_TRUE(renderer->BeginFrame());
+}
+
+TEST_F(RendererTest, AScreenshotOnADeviceWithoutAScreenIsATraceLineNotAStop) {
+    renderer->RequestScreenshot();
+    ASSERT_TRUE(renderer->BeginFrame());
+    renderer->EndFrame();
+    EXPECT_TRUE(renderer->PresentFrame());
+    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Screenshot not taken: the device keeps no picture of the screen."),
+              1);
+    // The request was for one frame only.
+    ASSERT_TRUE(renderer->BeginFrame());
+    renderer->EndFrame();
+    EXPECT_TRUE(renderer->PresentFrame());
+    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Screenshot not taken: the device keeps no picture of the screen."),
+              1);
+}
