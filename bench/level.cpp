@@ -4,7 +4,7 @@
 // and prints one "name value" pair per line.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
-//     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1]
+//     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1] [--reference]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
 //   build/bin/bench_level --tick N --seconds S
 //
@@ -34,6 +34,9 @@
 // more update of every particle manager of the level, timed apart) and
 // gl_draw_calls_per_frame (the GL draws the device made, after it joins
 // draws that share their states).
+//
+// --reference draws the scene with the reference passes instead of the
+// folded path; "renderer" says which one drew the last frame.
 //
 // --picture FILE writes the last frame's back buffer as a binary PPM, so two
 // builds can be compared pixel for pixel (the run is the same every time).
@@ -89,6 +92,7 @@ struct Options {
     int width = 1024;
     int height = 768;
     bool effects = true;
+    bool reference = false;  // --reference: the scene's reference passes
     std::string load;  // --load FILE
     std::string picture;  // --picture FILE
     int repeat = 9;
@@ -99,6 +103,10 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--reference") {
+            o.reference = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* text = argv[++i];
         int v = std::atoi(text);
@@ -245,11 +253,12 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1] [--picture FILE]\n"
+                     "[--effects 0|1] [--picture FILE] [--reference]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
     }
+    SetReferenceScenePasses(options.reference);
     // The benchmark runs in a folder of its own, removed at the end.
     if (!options.picture.empty()) options.picture = fs::absolute(options.picture).string();
     const fs::path pack = HM_GAME_DIR;
@@ -379,6 +388,7 @@ int main(int argc, char** argv) {
     std::printf("height %d\n", options.height);
     std::printf("shadows %d\n", options.shadows ? 1 : 0);
     std::printf("effects %d\n", options.effects ? 1 : 0);
+    std::printf("renderer %s\n", level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded() ? "folded" : "reference");
     std::printf("create_ms %d\n", LastCreationMilliseconds());
     std::printf("fps %.1f\n", frames / wall);
     std::printf("thread_cpu_ms_per_frame %.3f\n", cpu * 1000.0 / frames);
