@@ -70,6 +70,8 @@
 #include "render/SceneRenderer.h"
 #include "render/VorelScene.h"
 #include "scene/Camera.h"
+#include "scene/LightList.h"
+#include "scene/PointLight.h"
 #include "render/VorelDXRenderer.h"
 #include "tools/player/ManualClock.h"
 #include "tools/player/PackFolder.h"
@@ -399,6 +401,20 @@ int main(int argc, char** argv) {
     std::printf("live_particles %d\n", liveParticles);
     std::printf("particle_update_us_per_frame %.1f\n", particleSeconds * 1e6 / frames);
     std::printf("gl_draw_calls_per_frame %.1f\n", double(glDraws) / frames);
+    // The view and lights, for the peer engines to draw the same scene with
+    // (bench/peers/irrlicht.cpp --camera / --look / --up / --light).
+    if (const Camera* camera = level->GetScene() ? level->GetScene()->GetCamera() : nullptr) {
+        const Vector3 &p = camera->Position(), l = camera->Look(), u = camera->Up();
+        std::printf("camera_position %g,%g,%g\n", p.x, p.y, p.z);
+        std::printf("camera_look %g,%g,%g\n", l.x, l.y, l.z);
+        std::printf("camera_up %g,%g,%g\n", u.x, u.y, u.z);
+    }
+    if (const LightList* lights = level->GetScene() ? level->GetScene()->GetLights() : nullptr)
+        for (int i = 0; i < lights->Count(); ++i)
+            if (const PointLight* light = lights->Light(i)) {
+                const Vector3& p = light->Position();
+                std::printf("light%d %g,%g,%g,%g,%06x\n", i, p.x, p.y, p.z, light->Range(), light->Colour() & 0xFFFFFFu);
+            }
 
     return cleanUp(0);
 }
