@@ -5,7 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
 //     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1] [--vsync 0|1]
-//     [--fullscreen 0|1]
+//     [--fullscreen 0|1] [--reference]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
 //   build/bin/bench_level --tick N --seconds S
 //
@@ -45,6 +45,17 @@
 // cost of showing a picture scaled can be set against the same run in a
 // window of the picture's size.
 //
+// --reference draws the scene with the reference passes instead of the
+// folded path; "renderer" says which one drew the last frame.
+//
+// --compare PREFIX: the picture test. The level is played to the same
+// point without drawing, then one frame is drawn with the reference passes
+// and one with the folded path (after a frame that makes its programs);
+// both are written (PREFIX-reference.ppm, PREFIX-folded.ppm) and compared:
+// differing_pixels counts pixels with a channel more than 3 levels apart.
+// Exit status 0 when at most 0.5 % of the pixels differ, the folded path
+// drew its frame and the reference picture is not flat; 1 otherwise.
+//
 // --picture FILE writes the last frame's back buffer as a binary PPM, so two
 // builds can be compared pixel for pixel (the run is the same every time).
 #include <time.h>
@@ -77,6 +88,8 @@
 #include "render/SceneRenderer.h"
 #include "render/VorelScene.h"
 #include "scene/Camera.h"
+#include "scene/LightList.h"
+#include "scene/PointLight.h"
 #include "render/VorelDXRenderer.h"
 #include "tools/player/ManualClock.h"
 #include "tools/player/PackFolder.h"
@@ -100,8 +113,10 @@ struct Options {
     int height = 768;
     bool effects = true;
     bool fullScreen = false;
+    bool reference = false;  // --reference: the scene's reference passes
     std::string load;  // --load FILE
     std::string picture;  // --picture FILE
+    std::string compare;  // --compare PREFIX
     int repeat = 9;
     int tick = 0;      // --tick N
     float seconds = 60.0f;
@@ -111,11 +126,16 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--reference") {
+            o.reference = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* text = argv[++i];
         int v = std::atoi(text);
         if (a == "--load") o.load = text;
         else if (a == "--picture") o.picture = text;
+        else if (a == "--compare") o.compare = text;
         else if (a == "--repeat") o.repeat = v;
         else if (a == "--tick") o.tick = v;
         else if (a == "--seconds") o.seconds = float(std::atof(text));
@@ -163,11 +183,13 @@ public:
     float y = 0.5f;
 };
 
-// The back buffer as it stands after the last frame, as a binary PPM.
-bool WritePicture(const std::string& path, int width, int height) {
-    std::vector<uint32_t> pixels;
-    if (!platform::ReadBackBuffer(GetDXRenderer()->GetDevice(), 0, 0, width, height, pixels)) return false;
-    if (pixels.size() != size_t(width) * size_t(height)) return false;
+// The back buffer as it stands after the last frame.
+bool ReadPicture(int width, int height, std::vector<uint32_t>& pixels) {
+    return platform::ReadBackBuffer(GetDXRenderer()->GetDevice(), 0, 0, width, height, pixels) &&
+           pixels.size() == size_t(width) * size_t(height);
+}
+
+bool WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     std::fprintf(file, "P6\n%d %d\n255\n", width, height);
@@ -182,6 +204,57 @@ bool WritePicture(const std::string& path, int width, int height) {
         std::fwrite(row.data(), 1, row.size(), file);
     }
     return std::fclose(file) == 0;
+}
+
+bool WritePicture(const std::string& path, int width, int height) {
+    std::vector<uint32_t> pixels;
+    return ReadPicture(width, height, pixels) && WritePpm(path, pixels, width, height);
+}
+
+// Pixels of a and b with some channel more than `levels` apart.
+long DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int levels) {
+    long count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int d = int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF);
+            if (d > levels || d < -levels) {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
+// The reference and the folded path on the frame the game stands at.
+int ComparePaths(const Options& options, GameManager* game, GameLevel* level) {
+    const int w = options.width, h = options.height;
+    std::vector<uint32_t> reference, folded;
+    SetReferenceScenePasses(true);
+    game->Draw();
+    const bool referenceRead = ReadPicture(w, h, reference);
+    SetReferenceScenePasses(false);
+    game->Draw();
+    game->Draw();
+    const bool drewFolded = level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded();
+    const bool foldedRead = ReadPicture(w, h, folded);
+    if (!referenceRead || !foldedRead) {
+        std::fprintf(stderr, "bench_level: cannot read the back buffer\n");
+        return 1;
+    }
+    WritePpm(options.compare + "-reference.ppm", reference, w, h);
+    WritePpm(options.compare + "-folded.ppm", folded, w, h);
+    std::vector<uint32_t> colours(reference.begin(), reference.end());
+    for (uint32_t& c : colours) c &= 0xFFFFFFu;
+    std::sort(colours.begin(), colours.end());
+    const long distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
+    const long differing = DifferingPixels(reference, folded, 3);
+    const double fraction = double(differing) / double(reference.size());
+    std::printf("level %d\nwidth %d\nheight %d\nshadows %d\n", options.level, w, h, options.shadows ? 1 : 0);
+    std::printf("renderer %s\n", drewFolded ? "folded" : "reference");
+    std::printf("distinct_colours %ld\n", distinct);
+    std::printf("differing_pixels %ld\n", differing);
+    std::printf("differing_fraction %.5f\n", fraction);
+    return drewFolded && distinct > 64 && fraction <= 0.005 ? 0 : 1;
 }
 
 // The scene load alone, as GameLevel makes it: a scene with a camera, the
@@ -259,13 +332,15 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1] [--vsync 0|1] [--fullscreen 0|1] [--picture FILE]\n"
+                     "[--effects 0|1] [--vsync 0|1] [--fullscreen 0|1] [--picture FILE] [--reference] [--compare PREFIX]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
     }
+    SetReferenceScenePasses(options.reference);
     // The benchmark runs in a folder of its own, removed at the end.
     if (!options.picture.empty()) options.picture = fs::absolute(options.picture).string();
+    if (!options.compare.empty()) options.compare = fs::absolute(options.compare).string();
     const fs::path pack = HM_GAME_DIR;
     if (!fs::exists(pack / "Data" / "levels.dat")) {
         std::fprintf(stderr, "bench_level: no asset pack in %s\n", pack.c_str());
@@ -317,6 +392,8 @@ int main(int argc, char** argv) {
     game->SetLevelFactory(MakeGameLevel);
     game->Initialise(window);
     game->OnIntroFinished();
+    // The picture test needs only the frame it compares.
+    if (!options.compare.empty()) game->SetDrawing(false);
 
     Session session(game, &input, options.width, options.height);
     session.Run(30);
@@ -351,6 +428,15 @@ int main(int argc, char** argv) {
             (throwStep % 2 ? input.left : input.right) = true;
         }
     };
+
+    if (!options.compare.empty()) {
+        for (int frame = 0; frame < options.frames; ++frame) {
+            effects(frame);
+            session.Frame();
+        }
+        if (game->CurrentLevel() != level) return cleanUp(1);
+        return cleanUp(ComparePaths(options, game, level));
+    }
 
     Renderer* renderer = GetRenderer();
     const long allocationsBefore = allocations.load();
@@ -396,6 +482,7 @@ int main(int argc, char** argv) {
     std::printf("height %d\n", options.height);
     std::printf("shadows %d\n", options.shadows ? 1 : 0);
     std::printf("effects %d\n", options.effects ? 1 : 0);
+    std::printf("renderer %s\n", level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded() ? "folded" : "reference");
     std::printf("create_ms %d\n", LastCreationMilliseconds());
     std::printf("fps %.1f\n", frames / wall);
     std::printf("thread_cpu_ms_per_frame %.3f\n", cpu * 1000.0 / frames);
@@ -407,6 +494,20 @@ int main(int argc, char** argv) {
     std::printf("particle_update_us_per_frame %.1f\n", particleSeconds * 1e6 / frames);
     std::printf("gl_draw_calls_per_frame %.1f\n", double(glDraws) / frames);
     std::printf("swap_interval %d\n", platform::SwapIntervalInUse());
+    // The view and lights, for the peer engines to draw the same scene with
+    // (bench/peers/irrlicht.cpp --camera / --look / --up / --light).
+    if (const Camera* camera = level->GetScene() ? level->GetScene()->GetCamera() : nullptr) {
+        const Vector3 &p = camera->Position(), l = camera->Look(), u = camera->Up();
+        std::printf("camera_position %g,%g,%g\n", p.x, p.y, p.z);
+        std::printf("camera_look %g,%g,%g\n", l.x, l.y, l.z);
+        std::printf("camera_up %g,%g,%g\n", u.x, u.y, u.z);
+    }
+    if (const LightList* lights = level->GetScene() ? level->GetScene()->GetLights() : nullptr)
+        for (int i = 0; i < lights->Count(); ++i)
+            if (const PointLight* light = lights->Light(i)) {
+                const Vector3& p = light->Position();
+                std::printf("light%d %g,%g,%g,%g,%06x\n", i, p.x, p.y, p.z, light->Range(), light->Colour() & 0xFFFFFFu);
+            }
 
     return cleanUp(0);
 }

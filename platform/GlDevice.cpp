@@ -67,6 +67,9 @@ GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceCaps& 
 
 GlDevice::~GlDevice() {
     FlushPending();
+    if (SDL_GL_GetCurrentContext() && gl.programs)
+        for (auto& entry : glPrograms) gl.DeleteProgram(entry.second.name);
+    glPrograms.clear();
     ReleaseBoundObjects();
     LoseAll();
     SDL_DelEventWatch(&GlDevice::WatchWindow, this);
@@ -370,6 +373,9 @@ void GlDevice::MakeCurrent() {
 void GlDevice::Adopt(const PresentParameters& p) {
     MakeCurrent();
     gl.Load();
+    if (gl.loaded) gl.LoadPrograms();
+    caps.shaderVersion = gl.programs ? 120 : 0;
+    boundProgram = 0;
     fullScreen = !p.windowed;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);

@@ -39,6 +39,18 @@
 // - Render-target textures are not offered (CheckDeviceFormat with
 //   Usage::RenderTarget answers NotAvailable); the back buffer is the only
 //   render target.
+// - Shader programs (GLSL 1.20) are offered when the context has OpenGL 2.0
+//   programs and buffer objects; the caps then give shaderVersion 120.
+//   Vertex buffers are mirrored in GL buffer objects for program draws, so
+//   a static buffer is handed to GL once, not at every draw. A program
+//   reads input i as attribute v<i> (GL draws only with input 0 in a
+//   buffer: it is the position), constants as uniform vec4 c[], stage i
+//   as sampler2D t<i>; gl_ModelViewProjectionMatrix holds the transforms
+//   with the device's conversions (ftransform() places a vertex exactly as a
+//   fixed-function draw does).
+// - CopyBackBufferToTexture leaves level 0 in GL's row order (bottom row
+//   first, as gl_FragCoord counts), not the top-first order of a lock, and
+//   does not change the level's system-memory copy.
 // - ReadBackBuffer / ReadStencil read the current back buffer, rows top
 //   first, in render-target pixels (for tests) while the picture is shown
 //   1:1 or drawn offscreen; drawn in place into a scaled rectangle they read
@@ -86,6 +98,8 @@ void CaptureNextPresent(GraphicsDevice* device);
 bool TakePresentedPicture(GraphicsDevice* device, int& width, int& height, std::vector<uint32_t>& argb);
 // GL draw calls the device has made since it was created; 0 for a non-GL device.
 uint64_t IssuedDrawCalls(GraphicsDevice* device);
+// The compiler's or linker's message about the last program that failed.
+const char* LastProgramLog();
 
 void SetVerticalSyncWanted(bool wanted);
 // The swap interval the last device made or reset got: -1 adaptive, 1 synced, 0 not.

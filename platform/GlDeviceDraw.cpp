@@ -61,6 +61,14 @@ Result GlDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stenci
 
 Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     const DeviceStateSet& s = Current();
+    if (CurrentProgram() != 0) {
+        const uint32_t vertices = VerticesForPrimitives(type, primitiveCount);
+        if (primitiveCount == 0 || primitiveCount > caps.maxPrimitiveCount || RecordingStateBlock() ||
+            Failed(CheckProgramDraw(startVertex, vertices)))
+            return Result::InvalidCall;
+        if (state != Result::Ok || !gl.loaded) return Result::Ok;
+        return DrawWithProgram(type, startVertex, vertices);
+    }
     auto* buffer = dynamic_cast<Buffer*>(s.stream);
     uint32_t fvf = s.fvf;
     uint32_t stride = s.stride;
@@ -141,17 +149,8 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     return Result::Ok;
 }
 
-void GlDevice::FlushPending() {
-    if (queued == 0) return;
-    const uint32_t count = queued;
-    queued = 0;
-    if (state != Result::Ok || !gl.loaded) return;
-    MakeCurrent();
+void GlDevice::LoadMatrices(bool rhw) {
     const DeviceStateSet& s = Current();
-    const uint32_t fvf = s.fvf;
-    const bool rhw = queuedRhw;
-    const uint32_t texSets = (fvf & Fvf::TexCountMask) >> 8;
-    ApplyViewport();
     const Viewport& vp = s.viewport;
     const float vw = static_cast<float>(std::max(1u, vp.width));
     const float vh = static_cast<float>(std::max(1u, vp.height));
@@ -175,6 +174,24 @@ void GlDevice::FlushPending() {
         glLoadMatrixf(s.transforms[StatefulDevice::TransformSlot(TransformType::View)].data());
         glMultMatrixf(s.transforms[StatefulDevice::TransformSlot(TransformType::World)].data());
     }
+}
+
+void GlDevice::FlushPending() {
+    if (queued == 0) return;
+    const uint32_t count = queued;
+    queued = 0;
+    if (state != Result::Ok || !gl.loaded) return;
+    MakeCurrent();
+    const DeviceStateSet& s = Current();
+    const uint32_t fvf = s.fvf;
+    const bool rhw = queuedRhw;
+    const uint32_t texSets = (fvf & Fvf::TexCountMask) >> 8;
+    ApplyViewport();
+    if (boundProgram != 0) {
+        gl.UseProgram(0);
+        boundProgram = 0;
+    }
+    LoadMatrices(rhw);
 
     ApplyRenderStates();
     glEnableClientState(GL_VERTEX_ARRAY);

@@ -10,6 +10,7 @@
 #include <SDL_opengl.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/GlDevice.h"
@@ -38,7 +39,36 @@ struct GlFunctions {
     bool loaded = false;
     bool framebuffers = false;
 
+    // OpenGL 2.0: programs and buffer objects (all null when any is missing).
+    PFNGLCREATESHADERPROC CreateShader = nullptr;
+    PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+    PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+    PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog = nullptr;
+    PFNGLDELETESHADERPROC DeleteShader = nullptr;
+    PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+    PFNGLATTACHSHADERPROC AttachShader = nullptr;
+    PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = nullptr;
+    PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+    PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+    PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog = nullptr;
+    PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+    PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
+    PFNGLUNIFORM1IPROC Uniform1i = nullptr;
+    PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
+    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
+    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
+    PFNGLDISABLEVERTEXATTRIBARRAYPROC DisableVertexAttribArray = nullptr;
+    PFNGLVERTEXATTRIB4FPROC VertexAttrib4f = nullptr;
+    PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+    PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC BufferData = nullptr;
+    PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+    bool programs = false;
+
     void Load();
+    void LoadPrograms();
 };
 extern GlFunctions gl;
 
@@ -87,6 +117,9 @@ public:
 
     // Draws the queued triangles with the current states.
     void FlushPending();
+
+    Result CopyBackBufferToTexture(DeviceTexture* texture) override;
+    Result SetShaderProgram(ShaderHandle handle) override;
     uint64_t IssuedDraws() const { return issuedDraws; }
 
     uint32_t BackBufferWidth() const { return backWidth; }
@@ -128,6 +161,25 @@ private:
     void ApplyViewport();
     void ApplyRenderStates();
     void ApplyStages(uint32_t texSets);
+    // Projection (with the device's depth and pixel-centre fix-up) and
+    // model-view of the current transforms, or identities for XYZRHW.
+    void LoadMatrices(bool rhw);
+    // Binds stage textures with their filters for a program draw.
+    void BindProgramTextures();
+    Result DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count);
+
+    // Programs.
+    Buffer* NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) override;
+    bool OffersShaders() const override { return gl.programs; }
+    Result CompileProgram(ShaderHandle handle, const Program& program, const char* vertexText,
+                          const char* fragmentText) override;
+    void ForgetProgram(ShaderHandle handle) override;
+    struct GlProgram {
+        GLuint name = 0;
+        GLint constants = -1;
+    };
+    std::map<ShaderHandle, GlProgram> glPrograms;
+    ShaderHandle boundProgram = 0;
     void SetCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t stage);
 
     SDL_Window* window;

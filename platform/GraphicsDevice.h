@@ -168,6 +168,28 @@ public:
     virtual Result SetRenderTarget(DeviceSurface* target, DeviceSurface* depthStencil) = 0;
 
     virtual Result GetDeviceCaps(DeviceCaps* caps) = 0;
+
+    // Shader programs, offered when DeviceCaps::shaderVersion is not 0
+    // (NotAvailable otherwise). CreateShaderProgram fails with InvalidCall
+    // when the text does not compile or link. With a program set (handle
+    // 0: none, the fixed stages), draws run it: the transforms and render
+    // states apply as for fixed-function draws, stage states give only the
+    // samplers' filters and addressing, and inputs come from the streams of
+    // SetStreamSourceAt (a stream without a buffer reads zeroes).
+    virtual Result CreateShaderProgram(const ShaderInput* inputs, uint32_t inputCount, const char* vertexText,
+                                       const char* fragmentText, ShaderHandle* out) = 0;
+    virtual Result DeleteShaderProgram(ShaderHandle handle) = 0;
+    virtual Result SetShaderProgram(ShaderHandle handle) = 0;
+    // count float4 registers from first; InvalidCall past kMaxShaderConstants.
+    virtual Result SetShaderConstants(uint32_t first, const float* values, uint32_t count) = 0;
+    // Stream `stream` (below kMaxStreams) of program draws: vertex i of a
+    // draw is read at offset + (startVertex + i) * stride. SetStreamSource
+    // sets stream 0 with offset 0.
+    virtual Result SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) = 0;
+    // Copies the back buffer's top-left corner, as large as level 0 of the
+    // texture (at most the back buffer), into level 0. The texture must
+    // not be locked.
+    virtual Result CopyBackBufferToTexture(DeviceTexture* texture) = 0;
 };
 
 // The "Direct3D object": adapter queries and device creation.

@@ -321,6 +321,30 @@ struct DeviceCaps {
     uint32_t maxSimultaneousTextures = 0;
     uint32_t maxPrimitiveCount = 0;
     uint32_t maxStreams = 0;
+    // 0: no shader programs; 120: programs in GLSL 1.20 text.
+    uint32_t shaderVersion = 0;
+};
+
+// Shader programs: a program reads its vertex inputs by register (the
+// index of the input in its declaration, named v0, v1, ... in the program
+// text) from the streams, and float4 constants c[0 .. kMaxShaderConstants-1]
+// that stay set across programs; texture stage i is sampler t<i>.
+constexpr uint32_t kMaxShaderConstants = 32;
+constexpr uint32_t kMaxShaderInputs = 12;
+constexpr uint32_t kMaxStreams = 12;
+using ShaderHandle = uint32_t;
+
+enum class ShaderInputType : uint32_t {
+    Float2 = 1,
+    Float3 = 2,
+    // A 32-bit ARGB colour, read as (r, g, b, a) in 0..1.
+    Colour = 4,
+};
+
+struct ShaderInput {
+    uint32_t stream = 0;
+    uint32_t offset = 0;  // bytes into each vertex of the stream
+    ShaderInputType type = ShaderInputType::Float3;
 };
 
 struct DisplayMode {

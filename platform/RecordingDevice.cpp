@@ -453,10 +453,16 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     uint32_t vertexCount = VerticesForPrimitives(type, primitiveCount);
     size_t begin = static_cast<size_t>(startVertex) * s.stride;
     size_t length = static_cast<size_t>(vertexCount) * s.stride;
+    const bool programDraw = CurrentProgram() != 0;
     if (Succeeded(r)) {
-        if (!buffer || s.stride == 0 || primitiveCount == 0 || primitiveCount > deviceCaps.maxPrimitiveCount ||
-            RecordingStateBlock() || buffer->Locked() || begin + length > buffer->Bytes().size())
+        if (programDraw) {
+            if (primitiveCount == 0 || primitiveCount > deviceCaps.maxPrimitiveCount || RecordingStateBlock() ||
+                Failed(CheckProgramDraw(startVertex, vertexCount)))
+                r = Result::InvalidCall;
+        } else if (!buffer || s.stride == 0 || primitiveCount == 0 || primitiveCount > deviceCaps.maxPrimitiveCount ||
+                   RecordingStateBlock() || buffer->Locked() || begin + length > buffer->Bytes().size()) {
             r = Result::InvalidCall;
+        }
     }
     DeviceCall& c = RecordState(DeviceCallKind::DrawPrimitive, r);
     c.state = static_cast<uint32_t>(type);
@@ -469,10 +475,14 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     states->render = s.render;
     states->stage[0] = s.stage[0];
     states->stage[1] = s.stage[1];
+    c.program = CurrentProgram();
+    if (programDraw) {
+        for (uint32_t i = 0; i < kMaxStreams; ++i) states->streams[i] = StreamAt(i);
+        states->constants = Constants();
+    }
     c.statesAtDraw = std::move(states);
-    c.textures[0] = s.textures[0];
-    c.textures[1] = s.textures[1];
-    if (Succeeded(r))
+    for (uint32_t i = 0; i < kMaxTextureStages; ++i) c.textures[i] = s.textures[i];
+    if (Succeeded(r) && !programDraw)
         c.vertices.assign(buffer->Bytes().begin() + static_cast<std::ptrdiff_t>(begin),
                           buffer->Bytes().begin() + static_cast<std::ptrdiff_t>(begin + length));
     return r;
@@ -676,6 +686,62 @@ void UseRecordingSystem(RecordingSystem* system) {
     if (usedSystem) usedSystem->Release();
     usedSystem = system;
     SetGraphicsSystemFactory(system ? &HandOutUsedSystem : nullptr);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+Result RecordingDevice::CreateShaderProgram(const ShaderInput* inputs, uint32_t inputCount, const char* vertexText,
+                                            const char* fragmentText, ShaderHandle* out) {
+    Result r = Injected(DeviceCallKind::CreateShaderProgram);
+    if (Succeeded(r)) r = StatefulDevice::CreateShaderProgram(inputs, inputCount, vertexText, fragmentText, out);
+    else if (out) *out = 0;
+    DeviceCall& c = RecordState(DeviceCallKind::CreateShaderProgram, r);
+    c.count = inputCount;
+    c.program = out ? *out : 0;
+    return r;
+}
+
+Result RecordingDevice::DeleteShaderProgram(ShaderHandle handle) {
+    Result r = Injected(DeviceCallKind::DeleteShaderProgram);
+    if (Succeeded(r)) r = StatefulDevice::DeleteShaderProgram(handle);
+    RecordState(DeviceCallKind::DeleteShaderProgram, r).program = handle;
+    return r;
+}
+
+Result RecordingDevice::SetShaderProgram(ShaderHandle handle) {
+    Result r = Injected(DeviceCallKind::SetShaderProgram);
+    if (Succeeded(r)) r = StatefulDevice::SetShaderProgram(handle);
+    RecordState(DeviceCallKind::SetShaderProgram, r).program = handle;
+    return r;
+}
+
+Result RecordingDevice::SetShaderConstants(uint32_t first, const float* values, uint32_t count) {
+    Result r = Injected(DeviceCallKind::SetShaderConstants);
+    if (Succeeded(r)) r = StatefulDevice::SetShaderConstants(first, values, count);
+    DeviceCall& c = RecordState(DeviceCallKind::SetShaderConstants, r);
+    c.value = first;
+    c.count = count;
+    return r;
+}
+
+Result RecordingDevice::SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) {
+    Result r = Injected(DeviceCallKind::SetStreamSourceAt);
+    if (Succeeded(r)) r = StatefulDevice::SetStreamSourceAt(stream, buffer, stride, offset);
+    DeviceCall& c = RecordState(DeviceCallKind::SetStreamSourceAt, r);
+    c.stage = stream;
+    c.object = buffer;
+    c.stride = stride;
+    c.value = offset;
+    return r;
+}
+
+Result RecordingDevice::CopyBackBufferToTexture(DeviceTexture* texture) {
+    Result r = Injected(DeviceCallKind::CopyBackBufferToTexture);
+    if (Succeeded(r) && !texture) r = Result::InvalidCall;
+    RecordState(DeviceCallKind::CopyBackBufferToTexture, r).object = texture;
+    return r;
 }
 
 }  // namespace platform

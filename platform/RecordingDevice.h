@@ -8,6 +8,9 @@
 //   result. A call made while a state block is recorded has inStateBlock set
 //   (it did not change the device). A draw keeps a copy of the vertex bytes
 //   it read and of the render / stage 0-1 states and textures it ran with.
+// - Shader programs are offered only when SetCaps gives a shaderVersion
+//   (the default caps give 0, as a device without them); a program draw
+//   records the program, every stage's texture, the streams and constants.
 // - Failure injection: FailNext(kind) makes the next call(s) of that kind
 //   return the given result without doing anything (they are still
 //   recorded); FailAlways until ClearFailures().
@@ -71,6 +74,12 @@ enum class DeviceCallKind {
     GetDepthStencilSurface,
     SetRenderTarget,
     GetDeviceCaps,
+    CreateShaderProgram,
+    DeleteShaderProgram,
+    SetShaderProgram,
+    SetShaderConstants,
+    SetStreamSourceAt,
+    CopyBackBufferToTexture,
     // system
     GetAdapterDisplayMode,
     CheckDepthStencilMatch,
@@ -101,10 +110,14 @@ struct DeviceCall {
     uint32_t fvf = 0;
     uint32_t stride = 0;
     std::vector<uint8_t> vertices;
-    std::array<const void*, 2> textures{};  // stages 0 and 1
+    std::array<const void*, kMaxTextureStages> textures{};  // every stage
+    uint32_t program = 0;  // draws: the shader program (0: fixed stages); CreateShaderProgram: the handle
     struct States {
         std::array<uint32_t, kRenderStateCount> render{};
         std::array<std::array<uint32_t, kStageStateCount>, 2> stage{};
+        // Program draws: the streams and constants they ran with.
+        std::array<StatefulDevice::Stream, kMaxStreams> streams{};
+        std::array<float, kMaxShaderConstants * 4> constants{};
     };
     std::shared_ptr<const States> statesAtDraw;  // kept apart: most calls are not draws
 
@@ -187,6 +200,14 @@ public:
     Result SetRenderTarget(DeviceSurface* target, DeviceSurface* depthStencil) override;
     Result GetDeviceCaps(DeviceCaps* caps) override;
 
+    Result CreateShaderProgram(const ShaderInput* inputs, uint32_t inputCount, const char* vertexText,
+                               const char* fragmentText, ShaderHandle* out) override;
+    Result DeleteShaderProgram(ShaderHandle handle) override;
+    Result SetShaderProgram(ShaderHandle handle) override;
+    Result SetShaderConstants(uint32_t first, const float* values, uint32_t count) override;
+    Result SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) override;
+    Result CopyBackBufferToTexture(DeviceTexture* texture) override;
+
     // Simulation controls.
     void LoseDevice() { cooperative = Result::DeviceLost; }
     void RegainDevice() { cooperative = Result::DeviceNotReset; }
@@ -213,6 +234,9 @@ public:
 protected:
     ~RecordingDevice() override;
     Buffer* NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) override;
+    // Programs are offered when the caps give a shader version (the
+    // default caps give none); their text is not compiled.
+    bool OffersShaders() const override { return deviceCaps.shaderVersion != 0; }
 
 private:
     DeviceCall& RecordState(DeviceCallKind kind, Result result);

@@ -212,7 +212,13 @@ void StatefulDevice::ReleaseSet(DeviceStateSet& set, const StateBlock* mask) {
     set.stream = nullptr;
 }
 
-void StatefulDevice::ReleaseBoundObjects() { ReleaseSet(current, nullptr); }
+void StatefulDevice::ReleaseBoundObjects() {
+    ReleaseSet(current, nullptr);
+    for (Stream& stream : streams) {
+        if (stream.buffer) stream.buffer->Release();
+        stream = Stream{};
+    }
+}
 
 void StatefulDevice::ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t height) {
     ReleaseBoundObjects();
@@ -372,6 +378,82 @@ Result StatefulDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, ui
     }
     Rebind(set.stream, buffer);
     set.stride = stride;
+    if (!recording) {
+        Rebind(streams[0].buffer, buffer);
+        streams[0].stride = stride;
+        streams[0].offset = 0;
+    }
+    return Result::Ok;
+}
+
+// ------------------------------------------------------------ programs
+
+Result StatefulDevice::CreateShaderProgram(const ShaderInput* inputs, uint32_t inputCount, const char* vertexText,
+                                           const char* fragmentText, ShaderHandle* out) {
+    if (!out) return Result::InvalidCall;
+    *out = 0;
+    if (!OffersShaders()) return Result::NotAvailable;
+    if (!vertexText || !fragmentText || inputCount > kMaxShaderInputs || (inputCount > 0 && !inputs))
+        return Result::InvalidCall;
+    Program made;
+    for (uint32_t i = 0; i < inputCount; ++i) {
+        if (inputs[i].stream >= kMaxStreams) return Result::InvalidCall;
+        made.inputs.push_back(inputs[i]);
+    }
+    const ShaderHandle handle = nextProgram++;
+    Result r = CompileProgram(handle, made, vertexText, fragmentText);
+    if (Failed(r)) return r;
+    programs[handle] = std::move(made);
+    *out = handle;
+    return Result::Ok;
+}
+
+Result StatefulDevice::DeleteShaderProgram(ShaderHandle handle) {
+    auto found = programs.find(handle);
+    if (found == programs.end()) return Result::InvalidCall;
+    if (program == handle) program = 0;
+    ForgetProgram(handle);
+    programs.erase(found);
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetShaderProgram(ShaderHandle handle) {
+    if (handle != 0 && !programs.count(handle)) return Result::InvalidCall;
+    program = handle;
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetShaderConstants(uint32_t first, const float* values, uint32_t count) {
+    if (!values || first >= kMaxShaderConstants || count > kMaxShaderConstants - first) return Result::InvalidCall;
+    std::memcpy(&constants[first * 4], values, size_t(count) * 4 * sizeof(float));
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) {
+    if (stream >= kMaxStreams) return Result::InvalidCall;
+    Rebind(streams[stream].buffer, buffer);
+    streams[stream].stride = stride;
+    streams[stream].offset = offset;
+    return Result::Ok;
+}
+
+const StatefulDevice::Program* StatefulDevice::FindProgram(ShaderHandle handle) const {
+    auto found = programs.find(handle);
+    return found == programs.end() ? nullptr : &found->second;
+}
+
+Result StatefulDevice::CheckProgramDraw(uint32_t startVertex, uint32_t vertexCount) const {
+    const Program* p = FindProgram(program);
+    if (!p || vertexCount == 0) return Result::InvalidCall;
+    for (const ShaderInput& input : p->inputs) {
+        const Stream& s = streams[input.stream];
+        if (!s.buffer) continue;
+        auto* buffer = dynamic_cast<const Buffer*>(s.buffer);
+        if (!buffer || buffer->Locked() || s.stride == 0) return Result::InvalidCall;
+        const uint32_t size = input.type == ShaderInputType::Float2 ? 8 : input.type == ShaderInputType::Float3 ? 12 : 4;
+        const size_t end = size_t(s.offset) + size_t(startVertex + vertexCount - 1) * s.stride + input.offset + size;
+        if (end > buffer->GetDesc().size) return Result::InvalidCall;
+    }
     return Result::Ok;
 }
 

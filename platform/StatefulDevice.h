@@ -159,6 +159,32 @@ public:
     Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
     Result SetVertexShader(uint32_t fvf) override;
 
+    // Shader programs: the declarations are kept here; a derived device
+    // that runs them compiles in CompileProgram. The program, its constants
+    // and the streams are not part of state blocks.
+    Result CreateShaderProgram(const ShaderInput* inputs, uint32_t inputCount, const char* vertexText,
+                               const char* fragmentText, ShaderHandle* out) override;
+    Result DeleteShaderProgram(ShaderHandle handle) override;
+    Result SetShaderProgram(ShaderHandle handle) override;
+    Result SetShaderConstants(uint32_t first, const float* values, uint32_t count) override;
+    Result SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) override;
+
+    struct Program {
+        std::vector<ShaderInput> inputs;
+    };
+    struct Stream {
+        VertexBuffer* buffer = nullptr;  // a reference is held
+        uint32_t stride = 0;
+        uint32_t offset = 0;
+    };
+    ShaderHandle CurrentProgram() const { return program; }
+    const Program* FindProgram(ShaderHandle handle) const;
+    const std::array<float, kMaxShaderConstants * 4>& Constants() const { return constants; }
+    const Stream& StreamAt(uint32_t stream) const { return streams[stream]; }
+    // InvalidCall unless every stream the current program reads either has
+    // no buffer or holds the vertices [start, start + count), unlocked.
+    Result CheckProgramDraw(uint32_t startVertex, uint32_t vertexCount) const;
+
     Result BeginStateBlock() override;
     Result EndStateBlock(StateBlockHandle* handle) override;
     Result CaptureStateBlock(StateBlockHandle handle) override;
@@ -185,6 +211,12 @@ protected:
     void ReleaseBoundObjects();
 
     virtual Buffer* NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool);
+    // Whether CreateShaderProgram is offered (NotAvailable otherwise).
+    virtual bool OffersShaders() const { return false; }
+    // Makes the device's own program for a new handle; a failure is the
+    // create's result.
+    virtual Result CompileProgram(ShaderHandle, const Program&, const char*, const char*) { return Result::Ok; }
+    virtual void ForgetProgram(ShaderHandle) {}
     size_t ResourceCount() const { return resources.size(); }
     // Default-pool objects whose contents are still there.
     size_t LiveDefaultPoolCount() const;
@@ -214,6 +246,11 @@ private:
     std::map<StateBlockHandle, StateBlock*> blocks;
     StateBlockHandle nextHandle = 1;
     std::set<Resource*> resources;
+    std::map<ShaderHandle, Program> programs;
+    ShaderHandle nextProgram = 1;
+    ShaderHandle program = 0;
+    std::array<float, kMaxShaderConstants * 4> constants{};
+    std::array<Stream, kMaxStreams> streams{};
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/DrawableScene.h"
+#include "render/FoldedSceneRenderer.h"
 #include "render/RenderMesh.h"
 #include "render/RenderView.h"
 #include "render/Renderer.h"
@@ -64,7 +65,12 @@ private:
     PointLight* light;
 };
 
+bool referencePasses = false;
+
 }  // namespace
+
+void SetReferenceScenePasses(bool on) { referencePasses = on; }
+bool ReferenceScenePasses() { return referencePasses; }
 
 SceneRenderer::SceneRenderer(DrawableScene* owner)
     : scene(owner),
@@ -101,6 +107,17 @@ void SceneRenderer::Draw() {
         objectMarks[i] = visible ? 0 : kNotVisible;
     }
     passStamp = 1;
+
+    drewFolded = false;
+    if (!referencePasses) {
+        if (!folded) folded = std::make_unique<FoldedSceneRenderer>(scene, this);
+        drewFolded = folded->Draw(objectMarks, shadows != 0);
+    }
+    if (drewFolded) {
+        renderer->SetStageTexture(0, nullptr);
+        renderer->SetDepthBias(0);
+        return;
+    }
 
     LightingPasses();
     TexturePass();

@@ -23,14 +23,21 @@
 //   afterwards; objects get their colour back.
 // - Without a stencil buffer the renderer's presets leave the stencil
 //   alone, so every light pass lights everything.
+// - This is the reference. Unless ReferenceScenePasses() is set, Draw()
+//   first offers the frame to the folded path (render/FoldedSceneRenderer.h),
+//   which draws the same picture in one shading pass per object where the
+//   device has shader programs; the passes above run when it declines.
 // - ObjectMark(i) after a Draw: 255 for an object culled this frame,
-//   otherwise the number of the last textured pass that drew it (0: none).
+//   otherwise the number of the last textured pass that drew it (0: none;
+//   the folded path leaves 0 on every visible object).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class DrawableScene;
+class FoldedSceneRenderer;
 class LightList;
 class VorelViewDXSolid;
 class VorelViewDXTextured1;
@@ -53,11 +60,16 @@ public:
 
     static constexpr uint8_t kNotVisible = 255;
 
+    // Light `light`'s volumes of sample `sample` into the stencil buffer:
+    // front faces, then back faces, counting where they fail the depth test.
+    void DrawShadowVolumes(int light, int sample);
+    // Whether the last Draw went through the folded path.
+    bool DrewFolded() const { return drewFolded; }
+
 private:
     void LightingPasses();
     void AmbientPass();
     void TexturePass();
-    void DrawShadowVolumes(int light, int sample);
     void DrawBatched(RenderView* flusher, int slot, int layer, int stage);
     bool Visible(int i) const { return i < static_cast<int>(objectMarks.size()) && objectMarks[i] != kNotVisible; }
 
@@ -69,4 +81,11 @@ private:
     VorelViewDXTextured1* texturedFlusher = nullptr;
     std::vector<uint8_t> objectMarks;
     uint8_t passStamp = 0;
+    std::unique_ptr<FoldedSceneRenderer> folded;
+    bool drewFolded = false;
 };
+
+// Which way scenes are drawn: the folded path where the device offers it
+// (the default), or always the reference passes.
+void SetReferenceScenePasses(bool on);
+bool ReferenceScenePasses();

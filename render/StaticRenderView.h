@@ -96,6 +96,9 @@ public:
     int GetStart() const { return start; }
     int GetPoolIndex() const { return poolIndex; }
     int GetTriangleCount() const { return triangleCount; }
+    // The pool buffer that holds the slice; null while unbuilt or when the
+    // buffer is missing (lost and not restored).
+    platform::VertexBuffer* SliceBuffer() const { return poolIndex >= 0 ? pool.Buffer(poolIndex) : nullptr; }
 
 protected:
     friend class StaticViewPool;

@@ -2,6 +2,7 @@
 // guard, video settings dialog, main window, and the message loop that
 // interleaves messages with frames.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timing.h"
+#include "render/SceneRenderer.h"
 #include "shell/FatalError.h"
 #include "shell/Resources.h"
 #include "shell/ShellState.h"
@@ -85,6 +87,11 @@ int main(int argc, char** argv) {
     const int stopWith = HandleCommandLine(argc, argv);
     if (stopWith >= 0) return stopWith;
     InstallFatalErrorBox();
+    // HM_RENDERER=reference draws scenes with the reference passes, for
+    // comparing pictures or working round a driver; any other value, or
+    // none, leaves the folded path where the device offers it.
+    if (const char* choice = std::getenv("HM_RENDERER"); choice && std::strcmp(choice, "reference") == 0)
+        SetReferenceScenePasses(true);
 
     // Before anything opens a file: where the pack and the player's files are.
     const std::string folderProblem = platform::SetUpGameFolders();

@@ -1,18 +1,61 @@
 // Irrlicht 1.8 on a 3D Studio file: its load (mesh and textures, as its
-// scene manager does it), then K frames at W x H on its OpenGL driver, lit by
-// one point light, with or without its stencil shadow volumes.
+// scene manager does it), then K frames at W x H on its OpenGL driver, lit
+// per vertex, with or without its stencil shadow volumes (one per light).
 //   xvfb-run -a -s "-screen 0 1280x1024x24" peer_irrlicht FILE [--frames K] [--shadows 0|1]
-//     [--width W --height H]
+//     [--width W --height H] [--camera X,Y,Z --look X,Y,Z --up X,Y,Z] [--light X,Y,Z,RANGE,RRGGBB]...
+//     [--picture FILE]
+// Without --camera: a camera above one side of the scene and one light high
+// above it. With them: the camera and lights a level draws the file with, as
+// bench_level prints them (camera_position, camera_look, camera_up, light0
+// ...), the level's projection (horizontal field 2 atan(1 / 1.5), near 0.05,
+// far 500) and ambient 0x55. --picture writes the last frame as a binary PPM.
 // Run it in the folder the file's textures are named from.
+#include <GL/gl.h>
 #include <irrlicht.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "timing.h"
 
 using namespace irr;
+
+namespace {
+
+// "a,b,c,..." as floats (the colour field as hexadecimal).
+std::vector<float> Numbers(const char* text, bool lastHex) {
+    std::vector<float> out;
+    std::string s = text;
+    size_t at = 0;
+    while (at <= s.size()) {
+        size_t comma = s.find(',', at);
+        if (comma == std::string::npos) comma = s.size();
+        const std::string field = s.substr(at, comma - at);
+        const bool hex = lastHex && comma == s.size();
+        out.push_back(hex ? float(std::strtoul(field.c_str(), nullptr, 16)) : std::strtof(field.c_str(), nullptr));
+        at = comma + 1;
+    }
+    return out;
+}
+
+// The back buffer as a binary PPM (Irrlicht's own screenshot reads the
+// front buffer, which Xvfb leaves black).
+void WritePicture(const std::string& path, int width, int height) {
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    for (int y = height - 1; y >= 0; --y) std::fwrite(&pixels[size_t(y) * size_t(width) * 3], 1, size_t(width) * 3, file);
+    std::fclose(file);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -22,6 +65,9 @@ int main(int argc, char** argv) {
     const char* file = argv[1];
     int frames = 200, width = 1024, height = 768;
     bool shadows = false;
+    std::vector<float> camera, look, up;
+    std::vector<std::vector<float>> lights;
+    std::string picture;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         const int v = std::atoi(argv[i + 1]);
@@ -29,7 +75,18 @@ int main(int argc, char** argv) {
         else if (a == "--shadows") shadows = v != 0;
         else if (a == "--width") width = v;
         else if (a == "--height") height = v;
+        else if (a == "--camera") camera = Numbers(argv[i + 1], false);
+        else if (a == "--look") look = Numbers(argv[i + 1], false);
+        else if (a == "--up") up = Numbers(argv[i + 1], false);
+        else if (a == "--light") lights.push_back(Numbers(argv[i + 1], true));
+        else if (a == "--picture") picture = argv[i + 1];
     }
+    const bool levelView = camera.size() == 3 && look.size() == 3 && up.size() == 3;
+    for (const auto& light : lights)
+        if (light.size() != 5) {
+            std::fprintf(stderr, "peer_irrlicht: --light takes X,Y,Z,RANGE,RRGGBB\n");
+            return 2;
+        }
     IrrlichtDevice* device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(width, height), 32, false,
                                           /*stencilbuffer*/ true, /*vsync*/ false, nullptr);
     if (!device) {
@@ -50,21 +107,44 @@ int main(int argc, char** argv) {
     }
     scene::IAnimatedMeshSceneNode* node = scene->addAnimatedMeshSceneNode(mesh);
     node->setMaterialFlag(video::EMF_LIGHTING, true);
+    // Irrlicht's 3DS loader winds the game's ground the other way, so seen
+    // from the level's camera it faces away: drawn unculled, every
+    // triangle costs what it would facing the camera.
+    node->setMaterialFlag(video::EMF_BACK_FACE_CULLING, false);
     if (shadows) node->addShadowVolumeSceneNode();
     scene->setShadowColor(video::SColor(150, 0, 0, 0));
 
-    // The camera looks down on the middle of the scene from above one side,
-    // as a level's camera does; the light stands high above it.
-    const core::aabbox3df box = mesh->getBoundingBox();
-    const core::vector3df centre = box.getCenter();
-    const core::vector3df extent = box.getExtent();
-    const float reach = extent.getLength();
-    scene->addCameraSceneNode(nullptr, centre + core::vector3df(0, extent.Y * 0.5f + reach * 0.45f, -reach * 0.45f),
-                              centre)
-        ->setFarValue(reach * 4.0f);
-    scene->addLightSceneNode(nullptr, centre + core::vector3df(reach * 0.2f, reach * 0.6f, -reach * 0.1f),
-                             video::SColorf(1.0f, 1.0f, 1.0f), reach * 2.0f);
-    scene->setAmbientLight(video::SColorf(0.3f, 0.3f, 0.3f));
+    if (levelView) {
+        const core::vector3df eye(camera[0], camera[1], camera[2]);
+        scene::ICameraSceneNode* node =
+            scene->addCameraSceneNode(nullptr, eye, eye + core::vector3df(look[0], look[1], look[2]));
+        node->setUpVector(core::vector3df(up[0], up[1], up[2]));
+        node->setAspectRatio(float(width) / float(height));
+        node->setFOV(2.0f * std::atan(float(height) / (1.5f * float(width))));
+        node->setNearValue(0.05f);
+        node->setFarValue(500.0f);
+        for (const auto& light : lights) {
+            const uint32_t rgb = uint32_t(light[4]);
+            scene->addLightSceneNode(nullptr, core::vector3df(light[0], light[1], light[2]),
+                                     video::SColorf(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
+                                                    (rgb & 0xFF) / 255.0f),
+                                     light[3]);
+        }
+        scene->setAmbientLight(video::SColorf(0x55 / 255.0f, 0x55 / 255.0f, 0x55 / 255.0f));
+    } else {
+        // The camera looks down on the middle of the scene from above one side,
+        // as a level's camera does; the light stands high above it.
+        const core::aabbox3df box = mesh->getBoundingBox();
+        const core::vector3df centre = box.getCenter();
+        const core::vector3df extent = box.getExtent();
+        const float reach = extent.getLength();
+        scene->addCameraSceneNode(nullptr,
+                                  centre + core::vector3df(0, extent.Y * 0.5f + reach * 0.45f, -reach * 0.45f), centre)
+            ->setFarValue(reach * 4.0f);
+        scene->addLightSceneNode(nullptr, centre + core::vector3df(reach * 0.2f, reach * 0.6f, -reach * 0.1f),
+                                 video::SColorf(1.0f, 1.0f, 1.0f), reach * 2.0f);
+        scene->setAmbientLight(video::SColorf(0.3f, 0.3f, 0.3f));
+    }
 
     // A few frames first, so driver set-up and the first shadow build are not counted.
     for (int i = 0; i < 5 && device->run(); ++i) {
@@ -72,19 +152,27 @@ int main(int argc, char** argv) {
         scene->drawAll();
         driver->endScene();
     }
-    const double begun = NowMilliseconds();
+    double begun = NowMilliseconds();
     int drawn = 0;
     for (; drawn < frames && device->run(); ++drawn) {
         driver->beginScene(true, true, video::SColor(255, 100, 101, 140));
         scene->drawAll();
+        // The last frame is read back before it is shown (not counted).
+        if (drawn + 1 == frames && !picture.empty()) {
+            const double before = NowMilliseconds();
+            WritePicture(picture, width, height);
+            begun += NowMilliseconds() - before;
+        }
         driver->endScene();
     }
     const double seconds = (NowMilliseconds() - begun) / 1000.0;
+
     std::printf("peer irrlicht\n");
     std::printf("width %d\nheight %d\nshadows %d\n", width, height, shadows ? 1 : 0);
     std::printf("load_ms %.2f\n", loadMs);
     std::printf("fps %.1f\n", seconds > 0 ? drawn / seconds : 0.0);
     std::printf("triangles %u\n", driver->getPrimitiveCountDrawn());
+    std::printf("lights %zu\n", levelView ? lights.size() : size_t(1));
     device->drop();
     return 0;
 }

@@ -1,0 +1,276 @@
+// The OpenGL device's programmable path: GLSL programs, vertex buffers kept
+// in GL buffer objects, program draws and the copy of the back buffer into
+// a texture.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/GlDeviceInternal.h"
+#include "platform/GlTexture.h"
+
+namespace platform {
+
+namespace {
+
+template <typename F>
+void Find(F& entry, const char* name) {
+    entry = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+// A vertex buffer whose bytes are mirrored in a GL buffer object, refreshed
+// at the first program draw after a lock that could write. Fixed-function
+// draws still read the system-memory bytes.
+class GlBuffer final : public StatefulDevice::Buffer {
+public:
+    using Buffer::Buffer;
+    ~GlBuffer() override { DeleteName(); }
+
+    Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override {
+        Result r = Buffer::Lock(offset, size, data, flags);
+        if (Succeeded(r) && !(flags & LockFlag::ReadOnly)) dirty = true;
+        return r;
+    }
+
+    // Binds the buffer object to GL_ARRAY_BUFFER, uploading what changed.
+    void Bind() {
+        if (name == 0) {
+            gl.GenBuffers(1, &name);
+            dirty = true;
+        }
+        gl.BindBuffer(GL_ARRAY_BUFFER, name);
+        if (!dirty) return;
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+        dirty = false;
+    }
+
+protected:
+    void DropContents() override {
+        DeleteName();
+        Buffer::DropContents();
+    }
+
+private:
+    void DeleteName() {
+        if (name != 0 && SDL_GL_GetCurrentContext() && gl.DeleteBuffers) gl.DeleteBuffers(1, &name);
+        name = 0;
+    }
+
+    GLuint name = 0;
+    bool dirty = true;
+};
+
+// The last compile or link message, for whoever debugs a program text.
+std::string lastProgramLog;
+
+bool Compiled(GLuint shader) {
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return true;
+    char log[1024] = {};
+    gl.GetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+    lastProgramLog = log;
+    return false;
+}
+
+}  // namespace
+
+const char* LastProgramLog() { return lastProgramLog.c_str(); }
+
+void GlFunctions::LoadPrograms() {
+    Find(CreateShader, "glCreateShader");
+    Find(ShaderSource, "glShaderSource");
+    Find(CompileShader, "glCompileShader");
+    Find(GetShaderiv, "glGetShaderiv");
+    Find(GetShaderInfoLog, "glGetShaderInfoLog");
+    Find(DeleteShader, "glDeleteShader");
+    Find(CreateProgram, "glCreateProgram");
+    Find(AttachShader, "glAttachShader");
+    Find(BindAttribLocation, "glBindAttribLocation");
+    Find(LinkProgram, "glLinkProgram");
+    Find(GetProgramiv, "glGetProgramiv");
+    Find(GetProgramInfoLog, "glGetProgramInfoLog");
+    Find(DeleteProgram, "glDeleteProgram");
+    Find(UseProgram, "glUseProgram");
+    Find(GetUniformLocation, "glGetUniformLocation");
+    Find(Uniform1i, "glUniform1i");
+    Find(Uniform4fv, "glUniform4fv");
+    Find(VertexAttribPointer, "glVertexAttribPointer");
+    Find(EnableVertexAttribArray, "glEnableVertexAttribArray");
+    Find(DisableVertexAttribArray, "glDisableVertexAttribArray");
+    Find(VertexAttrib4f, "glVertexAttrib4f");
+    Find(GenBuffers, "glGenBuffers");
+    Find(BindBuffer, "glBindBuffer");
+    Find(BufferData, "glBufferData");
+    Find(DeleteBuffers, "glDeleteBuffers");
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0, minor = 0;
+    const bool glsl120 = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && major * 100 + minor >= 120;
+    programs = glsl120 && CreateShader && ShaderSource && CompileShader && GetShaderiv && GetShaderInfoLog &&
+               DeleteShader && CreateProgram && AttachShader && BindAttribLocation && LinkProgram && GetProgramiv &&
+               GetProgramInfoLog && DeleteProgram && UseProgram && GetUniformLocation && Uniform1i && Uniform4fv &&
+               VertexAttribPointer && EnableVertexAttribArray && DisableVertexAttribArray && VertexAttrib4f &&
+               GenBuffers && BindBuffer && BufferData && DeleteBuffers;
+}
+
+StatefulDevice::Buffer* GlDevice::NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) {
+    return new GlBuffer(this, length, usage, fvf, pool);
+}
+
+Result GlDevice::CompileProgram(ShaderHandle handle, const Program& program, const char* vertexText,
+                                const char* fragmentText) {
+    if (!gl.programs) return Result::NotAvailable;
+    MakeCurrent();
+    GLuint vertex = gl.CreateShader(GL_VERTEX_SHADER);
+    GLuint fragment = gl.CreateShader(GL_FRAGMENT_SHADER);
+    gl.ShaderSource(vertex, 1, &vertexText, nullptr);
+    gl.ShaderSource(fragment, 1, &fragmentText, nullptr);
+    gl.CompileShader(vertex);
+    gl.CompileShader(fragment);
+    const bool ok = Compiled(vertex) && Compiled(fragment);
+    GLuint name = 0;
+    if (ok) {
+        name = gl.CreateProgram();
+        gl.AttachShader(name, vertex);
+        gl.AttachShader(name, fragment);
+        for (size_t i = 0; i < program.inputs.size(); ++i)
+            gl.BindAttribLocation(name, static_cast<GLuint>(i), ("v" + std::to_string(i)).c_str());
+        gl.LinkProgram(name);
+        GLint linked = GL_FALSE;
+        gl.GetProgramiv(name, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            char log[1024] = {};
+            gl.GetProgramInfoLog(name, sizeof log - 1, nullptr, log);
+            lastProgramLog = log;
+            gl.DeleteProgram(name);
+            name = 0;
+        }
+    }
+    gl.DeleteShader(vertex);
+    gl.DeleteShader(fragment);
+    if (name == 0) return Result::InvalidCall;
+    GlProgram made;
+    made.name = name;
+    gl.UseProgram(name);
+    made.constants = gl.GetUniformLocation(name, "c");
+    for (uint32_t stage = 0; stage < kMaxTextureStages; ++stage) {
+        GLint sampler = gl.GetUniformLocation(name, ("t" + std::to_string(stage)).c_str());
+        if (sampler >= 0) gl.Uniform1i(sampler, static_cast<GLint>(stage));
+    }
+    gl.UseProgram(0);
+    boundProgram = 0;
+    glPrograms[handle] = made;
+    return Result::Ok;
+}
+
+void GlDevice::ForgetProgram(ShaderHandle handle) {
+    auto found = glPrograms.find(handle);
+    if (found == glPrograms.end()) return;
+    if (SDL_GL_GetCurrentContext() && gl.programs) gl.DeleteProgram(found->second.name);
+    glPrograms.erase(found);
+}
+
+Result GlDevice::SetShaderProgram(ShaderHandle handle) { return StatefulDevice::SetShaderProgram(handle); }
+
+void GlDevice::BindProgramTextures() {
+    const DeviceStateSet& s = Current();
+    for (uint32_t stage = 0; stage < textureUnits; ++stage) {
+        const auto& t = s.stage[stage];
+        auto ts = [&t](StageState st) { return t[static_cast<uint32_t>(st)]; };
+        gl.ActiveTexture(GL_TEXTURE0 + stage);
+        auto* texture = dynamic_cast<GlTexture*>(s.textures[stage]);
+        if (!texture || texture->Lost()) {
+            glBindTexture(GL_TEXTURE_2D, whiteTexture);
+            continue;
+        }
+        texture->Bind();
+        bool mip = texture->GetLevelCount() > 1;
+        uint32_t minF = ts(StageState::MinFilter), mipF = ts(StageState::MipFilter);
+        bool linear = minF >= TexFilter::Linear;
+        GLint min = linear ? GL_LINEAR : GL_NEAREST;
+        if (mip && mipF == TexFilter::Point) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        if (mip && mipF >= TexFilter::Linear) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                        ts(StageState::MagFilter) >= TexFilter::Linear ? GL_LINEAR : GL_NEAREST);
+        const bool clamp = ts(StageState::AddressU) == TexAddress::Clamp;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                        ts(StageState::AddressV) == TexAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+}
+
+Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count) {
+    const Program* program = FindProgram(CurrentProgram());
+    auto found = glPrograms.find(CurrentProgram());
+    if (!program || found == glPrograms.end()) return Result::InvalidCall;
+    FlushPending();
+    MakeCurrent();
+    ApplyViewport();
+    LoadMatrices(false);
+    ApplyRenderStates();
+    BindProgramTextures();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    if (boundProgram != CurrentProgram()) {
+        gl.UseProgram(found->second.name);
+        boundProgram = CurrentProgram();
+    }
+    if (found->second.constants >= 0)
+        gl.Uniform4fv(found->second.constants, static_cast<GLsizei>(kMaxShaderConstants), Constants().data());
+    const auto& inputs = program->inputs;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const ShaderInput& input = inputs[i];
+        const Stream& stream = StreamAt(input.stream);
+        const GLuint location = static_cast<GLuint>(i);
+        auto* buffer = dynamic_cast<GlBuffer*>(stream.buffer);
+        if (!buffer || buffer->Lost()) {
+            gl.DisableVertexAttribArray(location);
+            gl.VertexAttrib4f(location, 0.0f, 0.0f, 0.0f, 0.0f);
+            continue;
+        }
+        buffer->Bind();
+        const GLint size = input.type == ShaderInputType::Float2 ? 2 : input.type == ShaderInputType::Float3 ? 3 : 4;
+        const GLenum kind = input.type == ShaderInputType::Colour ? GL_UNSIGNED_BYTE : GL_FLOAT;
+        const size_t at = size_t(stream.offset) + input.offset;
+        gl.VertexAttribPointer(location, size, kind, input.type == ShaderInputType::Colour ? GL_TRUE : GL_FALSE,
+                               static_cast<GLsizei>(stream.stride), reinterpret_cast<const void*>(at));
+        gl.EnableVertexAttribArray(location);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    GLenum mode = GL_TRIANGLES;
+    switch (type) {
+        case PrimitiveType::TriangleStrip: mode = GL_TRIANGLE_STRIP; break;
+        case PrimitiveType::TriangleFan: mode = GL_TRIANGLE_FAN; break;
+        case PrimitiveType::LineList: mode = GL_LINES; break;
+        case PrimitiveType::LineStrip: mode = GL_LINE_STRIP; break;
+        case PrimitiveType::PointList: mode = GL_POINTS; break;
+        default: break;
+    }
+    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    for (size_t i = 0; i < inputs.size(); ++i) gl.DisableVertexAttribArray(static_cast<GLuint>(i));
+    ++issuedDraws;
+    return Result::Ok;
+}
+
+Result GlDevice::CopyBackBufferToTexture(DeviceTexture* texture) {
+    auto* target = dynamic_cast<GlTexture*>(texture);
+    if (!target) return Result::InvalidCall;
+    SurfaceDesc desc;
+    if (Failed(target->GetLevelDesc(0, desc))) return Result::InvalidCall;
+    if (state != Result::Ok || !gl.loaded) return Result::Ok;
+    FlushPending();
+    MakeCurrent();
+    gl.ActiveTexture(GL_TEXTURE0);
+    target->Bind();
+    const GLsizei w = static_cast<GLsizei>(std::min(desc.width, backWidth));
+    const GLsizei h = static_cast<GLsizei>(std::min(desc.height, backHeight));
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    glReadBuffer(GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, dh - h, w, h);
+    return Result::Ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,478 @@
+#include "render/FoldedSceneRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/GraphicsDevice.h"
+#include "render/DrawableScene.h"
+#include "render/RenderMesh.h"
+#include "render/RenderView.h"
+#include "render/SceneRenderer.h"
+#include "render/StaticRenderView.h"
+#include "render/Texture.h"
+#include "render/VorelDXRenderer.h"
+#include "scene/LightList.h"
+#include "scene/PointLight.h"
+#include "scene/TextureLayer.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kLights = FoldedSceneRenderer::kMaxLights;
+constexpr uint32_t kViewStride = sizeof(ViewVertex);
+constexpr uint32_t kLitStride = sizeof(FoldedSceneRenderer::LitVertex);
+// Streams: 0 position and ambient term, 1 + s light slot s's colour,
+// kPictureStream the texture's coordinates, kMapStream + s slot s's
+// lightmap coordinates. Stages: 0 the texture, 1 + s slot s's lightmap,
+// kMaskStage and kMaskStage + 1 the shadow masks.
+constexpr uint32_t kPictureStream = 1 + kLights;
+constexpr uint32_t kMapStream = kPictureStream + 1;
+constexpr uint32_t kMaskStage = 1 + kLights;
+constexpr uint32_t kStagesUsed = kMaskStage + 2;
+constexpr int kLightsPerMask = 3;
+
+// Every input reads at the offset a view vertex has it: position at 0,
+// colour at 12, coordinates at 16. A lit vertex is read through the same
+// inputs with each stream's offset moved onto its field.
+const ShaderInput kShadeInputs[] = {
+    {0, 0, ShaderInputType::Float3},  {0, 12, ShaderInputType::Colour}, {1, 12, ShaderInputType::Colour},
+    {2, 12, ShaderInputType::Colour}, {3, 12, ShaderInputType::Colour}, {4, 12, ShaderInputType::Colour},
+    {5, 16, ShaderInputType::Float2}, {6, 16, ShaderInputType::Float2}, {7, 16, ShaderInputType::Float2},
+    {8, 16, ShaderInputType::Float2}, {9, 16, ShaderInputType::Float2},
+};
+static_assert(kPictureStream == 5 && kMapStream == 6, "the inputs above name these streams");
+static_assert(offsetof(FoldedSceneRenderer::LitVertex, ambient) == 12);
+static_assert(offsetof(FoldedSceneRenderer::LitVertex, light) == 16);
+static_assert(offsetof(FoldedSceneRenderer::LitVertex, u) == 16 + 4 * kLights);
+
+// gl_Vertex is input 0; colours arrive as (b, g, r, a) from ARGB words.
+const char* const kShadeVertex = R"(#version 120
+attribute vec4 v1, v2, v3, v4, v5;
+attribute vec2 v6, v7, v8, v9, v10;
+varying vec3 ambient, light0, light1, light2, light3;
+varying vec2 picture, map0, map1, map2, map3;
+void main() {
+    gl_Position = ftransform();
+    ambient = v1.zyx;
+    light0 = v2.zyx;
+    light1 = v3.zyx;
+    light2 = v4.zyx;
+    light3 = v5.zyx;
+    picture = v6;
+    map0 = v7;
+    map1 = v8;
+    map2 = v9;
+    map3 = v10;
+}
+)";
+
+// The fragment program of one kind of object: what a pixel gets from the
+// passes, with only the terms that kind has (llvmpipe samples every texture
+// a program names, taken branch or not). c[0].zw is 1 / the mask size. q()
+// is the rounding of a blended pass's colour to the 8 bits of the target.
+std::string FragmentText(uint32_t key, int slots) {
+    const bool picture = key & 1u;
+    const bool masks = key & 0x20u;
+    std::string text =
+        "#version 120\n"
+        "uniform vec4 c[32];\n"
+        "uniform sampler2D t0, t1, t2, t3, t4, t5, t6;\n"
+        "varying vec3 ambient, light0, light1, light2, light3;\n"
+        "varying vec2 picture, map0, map1, map2, map3;\n"
+        "vec3 q(vec3 x) { return floor(clamp(x, 0.0, 1.0) * 255.0 + 0.5) / 255.0; }\n"
+        "void main() {\n"
+        "    vec3 sum = q(ambient);\n";
+    if (masks && slots > 0) {
+        text += "    vec2 at = gl_FragCoord.xy * c[0].zw;\n";
+        text += "    vec3 lit = texture2D(t5, at).rgb;\n";
+        if (slots > 3) text += "    float lit3 = texture2D(t6, at).r;\n";
+    }
+    static const char* const components[4] = {"lit.r", "lit.g", "lit.b", "lit3"};
+    for (int s = 0; s < slots; ++s) {
+        const std::string n = std::to_string(s);
+        std::string term = "q(light" + n + ")";
+        if (key & (2u << s)) term += " + q(texture2D(t" + std::to_string(1 + s) + ", map" + n + ").rgb)";
+        if (masks) term = components[s] + std::string(" * (") + term + ")";
+        text += "    sum += " + term + ";\n";
+    }
+    text += "    sum = min(sum, vec3(1.0));\n";
+    if (picture) text += "    sum = min(2.0 * q(q(texture2D(t0, picture).rgb) * sum), vec3(1.0));\n";
+    text += "    gl_FragColor = vec4(sum, 1.0);\n}\n";
+    return text;
+}
+
+const ShaderInput kDepthInputs[] = {{0, 0, ShaderInputType::Float3}};
+const char* const kDepthVertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
+const char* const kDepthFragment = "#version 120\nvoid main() { gl_FragColor = vec4(0.0); }\n";
+
+// The screen quad of the masks: pixels, with their centres on integers.
+struct QuadVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+};
+constexpr uint32_t kQuadFvf = Fvf::XyzRhw | Fvf::Diffuse;
+
+uint32_t Channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
+
+// c scaled channel by channel by a, alpha from c: the ambient pass's
+// colour of a lit object, and a view's colour under one light.
+uint32_t Scaled(uint32_t c, uint32_t a) {
+    uint32_t result = c & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) result |= ((Channel(c, shift) * Channel(a, shift)) >> 8) << shift;
+    return result;
+}
+
+StaticRenderView* StaticView(const RenderMesh& object, int slot) {
+    return dynamic_cast<StaticRenderView*>(RenderViewAt(object, slot));
+}
+
+Texture* TextureOf(const RenderMesh& object, int slot) {
+    RenderView* view = RenderViewAt(object, slot);
+    return view ? view->GetLayerTexture(0) : nullptr;
+}
+
+template <typename T>
+void ReleaseOf(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+}  // namespace
+
+FoldedSceneRenderer::FoldedSceneRenderer(DrawableScene* owner, SceneRenderer* passes)
+    : scene(owner), reference(passes) {}
+
+FoldedSceneRenderer::~FoldedSceneRenderer() { ReleaseDeviceObjects(); }
+
+void FoldedSceneRenderer::ReleaseDeviceObjects() {
+    // The device may have gone with a renderer that was initialised again:
+    // only objects of the current device are still to be released.
+    if (device && device == GetDXRenderer()->GetDevice()) {
+        for (const auto& entry : shadePrograms)
+            if (entry.second) device->DeleteShaderProgram(entry.second);
+        if (depthProgram) device->DeleteShaderProgram(depthProgram);
+        ReleaseOf(quad);
+        ReleaseOf(litBuffer);
+        ReleaseOf(masks[0]);
+        ReleaseOf(masks[1]);
+    }
+    shadePrograms.clear();
+    depthProgram = 0;
+    quad = litBuffer = nullptr;
+    masks[0] = masks[1] = nullptr;
+    litCapacity = 0;
+    maskWidth = maskHeight = 0;
+    device = nullptr;
+}
+
+bool FoldedSceneRenderer::Ready(GraphicsDevice* current) {
+    if (!current) return false;
+    if (device != current) {
+        ReleaseDeviceObjects();
+        DeviceCaps caps;
+        if (Failed(current->GetDeviceCaps(&caps)) || caps.shaderVersion < 120 ||
+            caps.maxSimultaneousTextures < kStagesUsed)
+            return false;
+        device = current;
+        if (!ShadeProgram(0, 0) ||
+            Failed(device->CreateShaderProgram(kDepthInputs, std::size(kDepthInputs), kDepthVertex, kDepthFragment,
+                                               &depthProgram)) ||
+            Failed(device->CreateVertexBuffer(6 * sizeof(QuadVertex), Usage::WriteOnly, kQuadFvf, Pool::Managed,
+                                              &quad))) {
+            ReleaseDeviceObjects();
+            device = current;  // remembered, so a device without programs is asked once
+            return false;
+        }
+    }
+    return depthProgram != 0;
+}
+
+uint32_t FoldedSceneRenderer::ShadeProgram(uint32_t key, int lightSlots) {
+    const uint32_t full = key | uint32_t(lightSlots) << 8;
+    auto found = shadePrograms.find(full);
+    if (found != shadePrograms.end()) return found->second;
+    uint32_t handle = 0;
+    const std::string fragment = FragmentText(key, lightSlots);
+    if (Failed(device->CreateShaderProgram(kShadeInputs, std::size(kShadeInputs), kShadeVertex, fragment.c_str(),
+                                           &handle)))
+        handle = 0;
+    shadePrograms[full] = handle;
+    return handle;
+}
+
+bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
+    const int count = scene->ObjectCount();
+    LightList* lights = scene->GetLights();
+    const uint32_t ambient = lights ? lights->Ambient() : 0;
+    if (litStart.size() < size_t(count)) litStart.resize(size_t(count) * 2, -1);
+    staging.clear();
+    for (int i = 0; i < count; ++i) {
+        litStart[size_t(i)] = -1;
+        if (marks[size_t(i)] == SceneRenderer::kNotVisible) continue;
+        RenderMesh* object = scene->Object(i);
+        if (!object || !object->IsLit()) continue;
+        litStart[size_t(i)] = static_cast<int>(staging.size());
+        // As the views write a face: world corners in index order, the
+        // vertex normal of a smooth mesh or else the face normal, the
+        // texture view's layer for the coordinates.
+        const uint32_t colour = object->colour;
+        const uint32_t ambientTerm = Scaled(colour, ambient);
+        RenderView* textured = RenderViewAt(*object, kViewTextured);
+        const TextureLayer* layer = textured ? object->Layer(textured->LayerIndex()) : nullptr;
+        const int layerCount = layer ? layer->Count() : 0;
+        const Vector3* vertices = object->WorldVertices();
+        const Vector3* faceNormals = object->WorldFaceNormals();
+        const Vector3* vertexNormals = object->WorldVertexNormals();
+        const bool smooth = object->IsSmooth();
+        const int faces = object->FaceCount();
+        for (int f = 0; f < faces; ++f) {
+            const Face& face = object->Faces()[f];
+            for (int corner = 0; corner < 3; ++corner) {
+                const int index = face[corner];
+                const Vector3& p = vertices[index];
+                const Vector3& n = smooth ? vertexNormals[index] : faceNormals[f];
+                LitVertex v{};
+                v.x = p.x;
+                v.y = p.y;
+                v.z = p.z;
+                v.ambient = ambientTerm;
+                for (int s = 0; s < slots; ++s)
+                    v.light[s] = Scaled(colour, lights->Light(lightIndex[s])->ColourAt(p, n));
+                if (index < layerCount) {
+                    v.u = layer->U()[index];
+                    v.v = layer->V()[index];
+                }
+                staging.push_back(v);
+            }
+        }
+    }
+    if (staging.empty()) return true;
+    const uint32_t needed = static_cast<uint32_t>(staging.size());
+    if (needed > litCapacity) {
+        ReleaseOf(litBuffer);
+        uint32_t capacity = std::max<uint32_t>(4096, litCapacity);
+        while (capacity < needed) capacity *= 2;
+        if (Failed(device->CreateVertexBuffer(capacity * kLitStride, Usage::WriteOnly | Usage::Dynamic, 0,
+                                              Pool::Managed, &litBuffer))) {
+            litCapacity = 0;
+            return false;
+        }
+        litCapacity = capacity;
+    }
+    uint8_t* bytes = nullptr;
+    if (Failed(litBuffer->Lock(0, needed * kLitStride, &bytes, 0))) return false;
+    std::memcpy(bytes, staging.data(), size_t(needed) * kLitStride);
+    litBuffer->Unlock();
+    return true;
+}
+
+bool FoldedSceneRenderer::BindObject(int i, bool depthOnly, int& vertexStart, int& triangles, uint32_t& key) {
+    RenderMesh* object = scene->Object(i);
+    float constants[4] = {};
+    constants[2] = maskWidth ? 1.0f / float(maskWidth) : 0.0f;
+    constants[3] = maskHeight ? 1.0f / float(maskHeight) : 0.0f;
+    key = 0;
+
+    Renderer* renderer = GetRenderer();
+    Texture* picture = TextureOf(*object, kViewTextured);
+    if (object->IsLit()) {
+        const int first = litStart[size_t(i)];
+        if (first < 0 || !litBuffer) return false;
+        vertexStart = first;
+        triangles = object->FaceCount();
+        device->SetStreamSourceAt(0, litBuffer, kLitStride, 0);
+        if (depthOnly) return triangles > 0;
+        for (int s = 0; s < kLights; ++s)
+            device->SetStreamSourceAt(1 + s, s < slots ? litBuffer : nullptr, kLitStride, 4 + 4 * uint32_t(s));
+        device->SetStreamSourceAt(kPictureStream, litBuffer, kLitStride, 16 + 4 * kLights - 16);
+        for (int s = 0; s < kLights; ++s) {
+            device->SetStreamSourceAt(kMapStream + s, nullptr, 0, 0);
+            renderer->SetStageTexture(1 + s, nullptr);
+        }
+    } else {
+        StaticRenderView* ambientView = StaticView(*object, kViewAmbient);
+        if (!ambientView) return false;
+        if (!ambientView->IsBuilt()) ambientView->Build();
+        if (!ambientView->SliceBuffer()) return false;
+        triangles = ambientView->GetTriangleCount();
+        vertexStart = 0;
+        device->SetStreamSourceAt(0, ambientView->SliceBuffer(), kViewStride, uint32_t(ambientView->GetStart()) * kViewStride);
+        if (depthOnly) return triangles > 0;
+        // A slice joins the draw only when it holds the same triangles.
+        auto slice = [&](StaticRenderView* view, uint32_t stream) {
+            if (view && view->IsBuilt() && view->SliceBuffer() && view->GetTriangleCount() == triangles) {
+                device->SetStreamSourceAt(stream, view->SliceBuffer(), kViewStride,
+                                          uint32_t(view->GetStart()) * kViewStride);
+                return true;
+            }
+            device->SetStreamSourceAt(stream, nullptr, 0, 0);
+            return false;
+        };
+        for (int s = 0; s < kLights; ++s) {
+            const int l = s < slots ? lightIndex[s] : -1;
+            RenderView* map = l >= 0 ? RenderViewAt(*object, kViewLightmapBase + l) : nullptr;
+            Texture* mapTexture = map ? map->GetLayerTexture(0) : nullptr;
+            const bool mapped = mapTexture && slice(dynamic_cast<StaticRenderView*>(map), kMapStream + s);
+            if (!mapped) device->SetStreamSourceAt(kMapStream + s, nullptr, 0, 0);
+            if (mapped) key |= 2u << s;
+            renderer->SetStageTexture(1 + s, mapped ? mapTexture : nullptr);
+            // The single-light view is drawn only for objects without that
+            // light's lightmap view.
+            if (l >= 0 && !map) slice(StaticView(*object, kViewSingleLightBase + l), 1 + s);
+            else device->SetStreamSourceAt(1 + s, nullptr, 0, 0);
+        }
+        if (!picture || !slice(StaticView(*object, kViewTextured), kPictureStream)) picture = nullptr;
+    }
+    key |= picture ? 1u : 0u;
+    key |= masksOn ? 0x20u : 0u;
+    renderer->SetStageTexture(0, picture);
+    device->SetShaderConstants(0, constants, 1);
+    return triangles > 0;
+}
+
+void FoldedSceneRenderer::DrawObjects(const std::vector<uint8_t>& marks, bool depthOnly, bool withMasks) {
+    masksOn = withMasks;
+    uint32_t current = depthOnly ? depthProgram : 0;
+    device->SetShaderProgram(current);
+    const int count = scene->ObjectCount();
+    for (int i = 0; i < count; ++i) {
+        if (marks[size_t(i)] == SceneRenderer::kNotVisible || !scene->Object(i)) continue;
+        int start = 0, triangles = 0;
+        uint32_t key = 0;
+        if (!BindObject(i, depthOnly, start, triangles, key)) continue;
+        if (!depthOnly) {
+            const uint32_t program = ShadeProgram(key, slots);
+            if (!program) continue;
+            if (program != current) device->SetShaderProgram(current = program);
+        }
+        if (Succeeded(device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(start), uint32_t(triangles))))
+            GetRenderer()->GetStatistics().AddStatic(triangles, 3 * triangles);
+    }
+    device->SetShaderProgram(0);
+}
+
+bool FoldedSceneRenderer::EnsureMasks() {
+    int width = 0, height = 0;
+    GetRenderer()->GetSize(width, height);
+    if (uint32_t(width) == maskWidth && uint32_t(height) == maskHeight && masks[0] && masks[1]) return true;
+    for (DeviceTexture*& mask : masks) ReleaseOf(mask);
+    maskWidth = maskHeight = 0;
+    for (DeviceTexture*& mask : masks)
+        if (width <= 0 || height <= 0 ||
+            Failed(device->CreateTexture(uint32_t(width), uint32_t(height), 1, 0, Format::X8R8G8B8, Pool::Managed,
+                                         &mask)))
+            return false;
+    QuadVertex* corners = nullptr;
+    if (Failed(quad->Lock(0, 0, reinterpret_cast<uint8_t**>(&corners), 0))) return false;
+    const float l = -0.5f, t = -0.5f, r = float(width) - 0.5f, b = float(height) - 0.5f;
+    const QuadVertex made[6] = {{l, t, 0, 1, 0xFFFFFFFFu}, {r, t, 0, 1, 0xFFFFFFFFu}, {r, b, 0, 1, 0xFFFFFFFFu},
+                                {l, t, 0, 1, 0xFFFFFFFFu}, {r, b, 0, 1, 0xFFFFFFFFu}, {l, b, 0, 1, 0xFFFFFFFFu}};
+    std::memcpy(corners, made, sizeof made);
+    quad->Unlock();
+    maskWidth = uint32_t(width);
+    maskHeight = uint32_t(height);
+    return true;
+}
+
+void FoldedSceneRenderer::MakeMasks(const std::vector<uint8_t>& marks, int maskCount) {
+    Renderer* renderer = GetRenderer();
+    // The depth of the scene, which the volumes test against.
+    renderer->SetZWrite(true);
+    renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+    device->SetRenderState(RenderState::ColorWriteEnable, 0);
+    DrawObjects(marks, true, false);
+    device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+
+    const uint32_t channels[kLightsPerMask] = {ColorWrite::Red, ColorWrite::Green, ColorWrite::Blue};
+    for (int m = 0; m < maskCount; ++m) {
+        device->Clear(ClearFlag::Target, 0, 1.0f, 0);
+        for (int k = 0; k < kLightsPerMask; ++k) {
+            const int s = m * kLightsPerMask + k;
+            if (s >= slots) break;
+            reference->DrawShadowVolumes(lightIndex[s], 0);
+            // Where the count is 0 the light reaches: its channel becomes 1.
+            renderer->SetStencilLitPass();
+            renderer->SetStageColorOp(0, TextureOp::SelectArg1);
+            renderer->SetStageColorOp(1, TextureOp::Disable);
+            renderer->SetDepthTest(false);
+            device->SetRenderState(RenderState::CullMode, Cull::None);
+            device->SetRenderState(RenderState::ColorWriteEnable, channels[k]);
+            device->SetStreamSource(0, quad, sizeof(QuadVertex));
+            device->SetVertexShader(kQuadFvf);
+            device->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+            renderer->SetDepthTest(true);
+            renderer->EndStencilShadows(true);
+        }
+        device->CopyBackBufferToTexture(masks[m]);
+    }
+    device->Clear(ClearFlag::Target, renderer->GetOptions().clearColour, 1.0f, 0);
+}
+
+bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) {
+    if (!scene) return false;
+    VorelDXRenderer* renderer = GetDXRenderer();
+    if (!Ready(renderer->GetDevice())) return false;
+    if (marks.size() < size_t(scene->ObjectCount())) return false;
+
+    LightList* lights = scene->GetLights();
+    const int lightCount = reference->LightCount();
+    slots = 0;
+    for (int l = 0; l < lightCount; ++l) {
+        PointLight* light = lights ? lights->Light(l) : nullptr;
+        if (!light || !light->Enabled()) continue;
+        if (slots == kLights) return false;
+        lightIndex[slots++] = l;
+    }
+    // Every visible object must be one this path can read.
+    const int count = scene->ObjectCount();
+    for (int i = 0; i < count; ++i) {
+        if (marks[size_t(i)] == SceneRenderer::kNotVisible) continue;
+        const RenderMesh* object = scene->Object(i);
+        if (!object) continue;
+        if (object->IsLit() ? !RenderViewAt(*object, kViewSolidLit) : !StaticView(*object, kViewAmbient)) return false;
+    }
+    const int maskCount =
+        shadows && renderer->HasStencil() && slots > 0 ? (slots + kLightsPerMask - 1) / kLightsPerMask : 0;
+    if (maskCount > 0 && !EnsureMasks()) return false;
+    if (!StageLitObjects(marks)) return false;
+
+    // Stage filters as the passes sample: the texture as stage 0 has it
+    // for the texture pass, the lightmaps linear without mips, the masks
+    // point-sampled. Stages 1-6 get theirs back at the end.
+    uint32_t saved[kStagesUsed][3] = {};
+    const StageState filters[3] = {StageState::MinFilter, StageState::MagFilter, StageState::MipFilter};
+    for (uint32_t stage = 1; stage < kStagesUsed; ++stage)
+        for (int f = 0; f < 3; ++f) {
+            device->GetTextureStageState(stage, filters[f], &saved[stage][f]);
+            const bool mask = stage >= kMaskStage;
+            const uint32_t value = f == 2 ? uint32_t(TexFilter::None) : mask ? uint32_t(TexFilter::Point) : uint32_t(TexFilter::Linear);
+            device->SetTextureStageState(stage, filters[f], value);
+        }
+    renderer->SetMipFilter(0, true);
+    renderer->SetDepthBias(0);
+
+    if (maskCount > 0) MakeMasks(marks, maskCount);
+    const bool withMasks = maskCount > 0;
+    if (withMasks)
+        for (int m = 0; m < 2; ++m) device->SetTexture(kMaskStage + m, m < maskCount ? masks[m] : nullptr);
+
+    renderer->SetZWrite(true);
+    renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+    renderer->EndStencilShadows(false);
+    DrawObjects(marks, false, withMasks);
+
+    for (uint32_t stage = 0; stage < kMaxStreams; ++stage) device->SetStreamSourceAt(stage, nullptr, 0, 0);
+    for (uint32_t m = 0; m < 2; ++m) device->SetTexture(kMaskStage + m, nullptr);
+    for (int s = 0; s < kLights; ++s) renderer->SetStageTexture(1 + s, nullptr);
+    for (uint32_t stage = 1; stage < kStagesUsed; ++stage)
+        for (int f = 0; f < 3; ++f) device->SetTextureStageState(stage, filters[f], saved[stage][f]);
+    // The states the reference passes end with.
+    renderer->SetStageColorOp(0, TextureOp::SelectArg2);
+    renderer->SetStageColorOp(1, TextureOp::Disable);
+    renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+    renderer->EndStencilShadows(false);
+    return true;
+}

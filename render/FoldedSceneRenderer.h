@@ -1,0 +1,100 @@
+// FoldedSceneRenderer: the scene renderer's passes folded into one shading
+// pass per object, on a device with shader programs.
+//
+// Contract:
+// - Draw(marks, shadows) draws every object whose mark is not
+//   SceneRenderer::kNotVisible as the reference passes of SceneRenderer
+//   leave it on the screen, and returns true. It returns false, having
+//   drawn nothing, when it cannot, and the caller then runs the reference
+//   passes: a device without shader programs or with fewer than seven
+//   texture stages, more than kMaxLights enabled lights, or a visible object
+//   it cannot read (a lit object without its solid view 0, a static one
+//   without a built ambient view 30).
+// - What a pixel gets is what the passes leave there: the ambient term,
+//   plus for every enabled light that no shadow volume of that light covers
+//   at the pixel its vertex colour (view 0 lit by that light alone for lit
+//   objects, view 31 + i for static objects without a lightmap view 6 + i)
+//   and its lightmap texel (view 6 + i); each term rounded to 8 bits as a
+//   blended pass rounds it, the sum clamped; then, where view 2 carries a
+//   texture, twice the texture times that sum, clamped (the texture pass).
+// - Without shadows that is one draw per visible object. With shadows (and
+//   a stencil buffer): a depth pass; per enabled light its volumes into the
+//   stencil (SceneRenderer::DrawShadowVolumes) and the unlit pixels kept out
+//   of one colour channel of a screen-size mask, copied into a mask texture
+//   (three lights a texture); the back buffer cleared back to the clear
+//   colour; then the shading pass, which reads the masks. It must then be
+//   the first thing drawn in the frame, as the scene is.
+// - Static objects are drawn from their views' slices in the static pools,
+//   which stay in the device; lit objects are lit on the processor each
+//   frame into one buffer of this renderer, each light's colour apart.
+// - States it sets on the device directly (program, streams, colour write
+//   mask, filters of stages 1-6, textures of stages 5 and 6) are put back
+//   before it returns; everything else goes through the renderer's switches
+//   and ends as the reference passes leave it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace platform {
+class DeviceTexture;
+class GraphicsDevice;
+class VertexBuffer;
+}  // namespace platform
+
+class DrawableScene;
+class RenderMesh;
+class SceneRenderer;
+
+class FoldedSceneRenderer {
+public:
+    static constexpr int kMaxLights = 4;
+
+    FoldedSceneRenderer(DrawableScene* scene, SceneRenderer* reference);
+    ~FoldedSceneRenderer();
+    FoldedSceneRenderer(const FoldedSceneRenderer&) = delete;
+    FoldedSceneRenderer& operator=(const FoldedSceneRenderer&) = delete;
+
+    bool Draw(const std::vector<uint8_t>& marks, bool shadows);
+
+    // The vertex lit objects are lit into: position, ambient term, one
+    // colour per light, texture coordinates.
+    struct LitVertex {
+        float x, y, z;
+        uint32_t ambient;
+        uint32_t light[kMaxLights];
+        float u, v;
+    };
+
+private:
+    bool Ready(platform::GraphicsDevice* device);
+    void ReleaseDeviceObjects();
+    bool StageLitObjects(const std::vector<uint8_t>& marks);
+    bool EnsureMasks();
+    void MakeMasks(const std::vector<uint8_t>& marks, int maskCount);
+    // Binds the streams of object i; false when it has nothing to draw.
+    bool BindObject(int i, bool depthOnly, int& vertexStart, int& triangles, uint32_t& key);
+    // The shading program of one kind of object (made at its first use): key
+    // bit 0 texture, bits 1-4 lightmap of each slot, bit 5 masks.
+    uint32_t ShadeProgram(uint32_t key, int lightSlots);
+    void DrawObjects(const std::vector<uint8_t>& marks, bool depthOnly, bool masks);
+
+    DrawableScene* scene;
+    SceneRenderer* reference;
+    platform::GraphicsDevice* device = nullptr;  // the device the objects below belong to
+    std::map<uint32_t, uint32_t> shadePrograms;
+    uint32_t depthProgram = 0;
+    platform::VertexBuffer* quad = nullptr;
+    platform::VertexBuffer* litBuffer = nullptr;
+    uint32_t litCapacity = 0;  // vertices
+    platform::DeviceTexture* masks[2] = {};
+    uint32_t maskWidth = 0;
+    uint32_t maskHeight = 0;
+    bool masksOn = false;
+
+    int lightIndex[kMaxLights] = {};  // scene light of each slot
+    int slots = 0;
+    std::vector<LitVertex> staging;
+    std::vector<int> litStart;  // per object: first vertex in litBuffer, -1 for none
+};
