@@ -118,7 +118,9 @@ TEST_P(GamesInOneProcess, EachPlaysLevelOneOnADeviceOfItsOwn) {
         if (game == 1) startItem = startPicture;
         EXPECT_EQ(startPicture, startItem);
         if (game == 2) sprites = player->Game()->Overlay()->GetSpriteCount();
-        if (game > 2) EXPECT_EQ(player->Game()->Overlay()->GetSpriteCount(), sprites);
+        if (game > 2) {
+            EXPECT_EQ(player->Game()->Overlay()->GetSpriteCount(), sprites);
+        }
         EXPECT_EQ(player->Game()->CurrentLevel(), nullptr);
 
         ASSERT_TRUE(player->StartGame(1, 1));
