@@ -163,7 +163,7 @@ ShadowVolume* RenderMesh::BuildShadowVolume(int lightIndex, const Vector3& light
     awayFaces.clear();
     for (int f = 0; f < faceCount; ++f) {
         const Vector3& c0 = worldVertices[faces[f][0]];
-        float d = Dot(light - c0, worldFaceNormals[f]);
+        float d = Dot(light - c0, WorldFaceNormals()[f]);
         if (d <= kFacingTolerance) {
             edgeTable[f].lightState = 2;
             awayFaces.push_back(f);

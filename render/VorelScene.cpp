@@ -126,6 +126,13 @@ bool VorelScene::IsOwned(int i) const { return i >= 0 && i < ObjectCount() && !n
 
 void VorelScene::Draw() {
     GetRenderer()->SetCamera(camera);
+    // Models added while shadows were off got no volumes; once shadows are
+    // on they get them before they are drawn.
+    if (volumesDeferred && renderer->Shadows()) {
+        volumesDeferred = false;
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (notOwned[i] && objects[i]->CastsShadow()) BuildShadowsOf(objects[i]);
+    }
     renderer->Draw();
 }
 
@@ -426,7 +433,14 @@ void VorelScene::AddDynamicObject(MeshObject* mesh) {
     }
     CreateViews(object, false);
     object->SetLit(true);
-    if (object->CastsShadow()) BuildShadowsOf(object);
+    // With shadows off nobody draws the volumes: an ant setting off would
+    // pay three for nothing.
+    if (object->CastsShadow()) {
+        if (renderer->Shadows())
+            BuildShadowsOf(object);
+        else
+            volumesDeferred = true;
+    }
     Append(object, true);
 }
 
@@ -483,6 +497,10 @@ Texture* LoadPicture(const RenderMesh& object) {
 
 void VorelScene::LoadTexturesOf(const RenderMesh* object) const {
     if (object) LoadPicture(*object);
+}
+
+void VorelScene::PrepareViewsOf(RenderMesh* object) {
+    if (object) CreateViews(object, false);
 }
 
 void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {

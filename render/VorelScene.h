@@ -32,12 +32,16 @@
 //   the destructor; objects added with AddDynamicObject or AddObject(o, true)
 //   stay their owner's. RemoveObject takes an object out (its shadow volumes
 //   leave the list; the mesh keeps them, and adding it again rewrites them in
-//   place; it destroys the object only when owned and asked to). Adding a
+//   place; it destroys the object only when owned and asked to). A dynamic
+//   object added while the scene renderer's shadows are off gets its volumes
+//   at the first Draw with shadows on (or when it is rebuilt); adding a
 //   dynamic object again reuses the views it kept, so a model that comes and
 //   goes makes nothing after its first time. Lightmap textures are released on Clear.
 // - LoadTexturesOf(object) loads the picture that adding the object would
 //   load (shared through the texture manager), without adding it, so that
-//   adding it later decodes nothing.
+//   adding it later decodes nothing. PrepareViewsOf(object) also makes the
+//   views AddDynamicObject would make, without adding it: its first
+//   addition then makes nothing.
 // - Draw() hands the camera to the renderer and draws through the scene
 //   renderer. The camera is the owner's and may be null.
 // - LastLoadTimes() gives the stages of the last Load in milliseconds
@@ -88,6 +92,7 @@ public:
     void RebuildObjectShadows(MeshObject* object) override;
     void RebuildShadows();
     void LoadTexturesOf(const RenderMesh* object) const;
+    void PrepareViewsOf(RenderMesh* object);
 
     // DrawableScene
     int ObjectCount() const override { return static_cast<int>(objects.size()); }
@@ -142,6 +147,8 @@ private:
     std::vector<Texture*> lightmapTextures;
     std::vector<ShadowVolume*> shadowVolumes;
     std::unique_ptr<SceneRenderer> renderer;
+    // A model was added while the renderer's shadows were off.
+    bool volumesDeferred = false;
     std::unique_ptr<AnimationPlayer> animation;
     float sceneSize = 0.0f;
     LoadTimes loadTimes;

@@ -213,6 +213,10 @@ MeshObject::MeshObject(const MeshObject& other, CopyTag tag)
       worldFaceNormals(other.worldFaceNormals),
       localVertexNormals(other.localVertexNormals),
       worldVertexNormals(other.worldVertexNormals),
+      normalsStale(other.normalsStale),
+      normalAxisX(other.normalAxisX),
+      normalAxisY(other.normalAxisY),
+      normalAxisZ(other.normalAxisZ),
       centre(other.centre),
       boundsMin(other.boundsMin),
       boundsMax(other.boundsMax),
@@ -230,6 +234,7 @@ MeshObject::MeshObject(const MeshObject& other, CopyTag tag)
 MeshObject::~MeshObject() = default;
 
 void MeshObject::ComputeNormals() {
+    RefreshNormals();
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = faces[f];
         localFaceNormals[f] =
@@ -355,11 +360,22 @@ bool MeshObject::HasShallowFaces() const {
 }
 
 void MeshObject::UpdateWorld() {
-    for (int i = 0; i < vertexCount; ++i) {
-        worldVertices[i] = position + Rotated(localVertices[i], axisX, axisY, axisZ);
-        worldVertexNormals[i] = Rotated(localVertexNormals[i], axisX, axisY, axisZ);
-    }
-    for (int f = 0; f < faceCount; ++f) worldFaceNormals[f] = Rotated(localFaceNormals[f], axisX, axisY, axisZ);
+    for (int i = 0; i < vertexCount; ++i) worldVertices[i] = position + Rotated(localVertices[i], axisX, axisY, axisZ);
+    // A model walking about is moved every frame, but its normals are read
+    // only when it is drawn lit, casts a shadow or is hit.
+    normalAxisX = axisX;
+    normalAxisY = axisY;
+    normalAxisZ = axisZ;
+    normalsStale = true;
+}
+
+void MeshObject::RefreshNormals() const {
+    if (!normalsStale) return;
+    normalsStale = false;
+    for (int i = 0; i < vertexCount; ++i)
+        worldVertexNormals[i] = Rotated(localVertexNormals[i], normalAxisX, normalAxisY, normalAxisZ);
+    for (int f = 0; f < faceCount; ++f)
+        worldFaceNormals[f] = Rotated(localFaceNormals[f], normalAxisX, normalAxisY, normalAxisZ);
 }
 
 void MeshObject::UpdateBounds() {
@@ -412,6 +428,7 @@ void MeshObject::SetLocalVertices(const Vector3* vertices) {
 
 void MeshObject::BakeTransform() {
     UpdateWorld();
+    RefreshNormals();
     localVertices = worldVertices;
     localVertexNormals = worldVertexNormals;
     localFaceNormals = worldFaceNormals;
@@ -547,6 +564,7 @@ MeshObject* MakeGridPlane(const Vector3& centre, int nx, int ny, int nz, float s
         }
 
     auto* mesh = new MeshObject(g * g, 2 * cells * cells, vertices.data(), indices.data(), false);
+    mesh->RefreshNormals();
     std::fill(mesh->worldFaceNormals.begin(), mesh->worldFaceNormals.end(), normal);
     std::fill(mesh->worldVertexNormals.begin(), mesh->worldVertexNormals.end(), normal);
 

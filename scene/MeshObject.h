@@ -16,7 +16,10 @@
 //   (box, centre, radius around the centre) follow every transform, except
 //   that while updates are suspended the transforms change only the
 //   position and axes (translations also move the bounds); ResumeUpdates
-//   brings everything up to date.
+//   brings everything up to date. The world normals are worked out when
+//   they are read (or before the local normals change), with the axes of
+//   the last update: the same values, paid for only by meshes that are
+//   drawn lit, cast shadows or are collided with.
 // - Layers: slots 0-29 own their TextureLayer; Layer(i) is null for an empty
 //   slot or an index outside 0-29. SetLayer and InsertLayer ignore null
 //   layers and indices outside 0-29; InsertLayer destroys the layer in slot
@@ -86,9 +89,15 @@ public:
     const Vector3* WorldVertices() const { return worldVertices.data(); }
     const Face* Faces() const { return faces.data(); }
     const Vector3* LocalFaceNormals() const { return localFaceNormals.data(); }
-    const Vector3* WorldFaceNormals() const { return worldFaceNormals.data(); }
+    const Vector3* WorldFaceNormals() const {
+        RefreshNormals();
+        return worldFaceNormals.data();
+    }
     const Vector3* LocalVertexNormals() const { return localVertexNormals.data(); }
-    const Vector3* WorldVertexNormals() const { return worldVertexNormals.data(); }
+    const Vector3* WorldVertexNormals() const {
+        RefreshNormals();
+        return worldVertexNormals.data();
+    }
     const Vector3& Centre() const { return centre; }
     const Vector3& BoundsMin() const { return boundsMin; }
     const Vector3& BoundsMax() const { return boundsMax; }
@@ -107,7 +116,8 @@ public:
     void ResumeUpdates();
     bool UpdatesSuspended() const { return updatesSuspended; }
 
-    // World vertices and normals from the local ones and the transform.
+    // World vertices from the local ones and the transform; the world normals
+    // follow when next read.
     void UpdateWorld();
     // World box, centre and radius from the world vertices.
     void UpdateBounds();
@@ -118,6 +128,9 @@ protected:
     MeshObject(const MeshObject& other, CopyTag);
 
     void ComputeNormals();
+    // Brings the world normals to the axes of the last UpdateWorld; runs
+    // before the local normals change.
+    void RefreshNormals() const;
     // True when two faces meet at a shallow angle (0.8 < dot < 0.99).
     bool HasShallowFaces() const;
     void UpdateLocalBounds();
@@ -131,9 +144,12 @@ protected:
     std::vector<Vector3> worldVertices;
     std::vector<Face> faces;
     std::vector<Vector3> localFaceNormals;
-    std::vector<Vector3> worldFaceNormals;
+    mutable std::vector<Vector3> worldFaceNormals;
     std::vector<Vector3> localVertexNormals;
-    std::vector<Vector3> worldVertexNormals;
+    mutable std::vector<Vector3> worldVertexNormals;
+    // The axes of the last UpdateWorld, which stale normals are turned by.
+    mutable bool normalsStale = false;
+    Vector3 normalAxisX, normalAxisY, normalAxisZ;
     Vector3 centre;
     Vector3 boundsMin;
     Vector3 boundsMax;

@@ -153,7 +153,7 @@ bool MeshObject::IntersectSegment(const Vector3& a, const Vector3& b, Vector3& o
         const Vector3& A = worldVertices[faces[f][0]];
         const Vector3& B = worldVertices[faces[f][1]];
         const Vector3& C = worldVertices[faces[f][2]];
-        const Vector3& n = worldFaceNormals[f];
+        const Vector3& n = WorldFaceNormals()[f];
         if (ClassifyPoint(a, A, n) != PlaneSide::InFront) continue;
         float t = IntersectRayPlane(a, dir, A, n);
         if (!(t > -0.001f)) continue;
@@ -174,7 +174,7 @@ bool MeshObject::IntersectSegment(const Vector3& a, const Vector3& b, Vector3& o
 bool MeshObject::ContainsPoint(const Vector3& p) const {
     if ((p - centre).Length() > radius) return false;
     for (int f = 0; f < faceCount; ++f)
-        if (ClassifyPoint(p, worldVertices[faces[f][0]], worldFaceNormals[f]) != PlaneSide::Behind) return false;
+        if (ClassifyPoint(p, worldVertices[faces[f][0]], WorldFaceNormals()[f]) != PlaneSide::Behind) return false;
     return true;
 }
 
@@ -210,7 +210,7 @@ bool MeshObject::ClipAgainst(const SceneObject* otherObject, Vector3* outVertice
             polygon.assign({worldVertices[face[0]], worldVertices[face[1]], worldVertices[face[2]]});
             for (int g = 0; g < other->faceCount && polygon.size() >= 3; ++g) {
                 if (!otherFaceMayTouch[g]) continue;
-                ClipToPlane(polygon, other->worldVertices[other->faces[g][0]], other->worldFaceNormals[g], clipped);
+                ClipToPlane(polygon, other->worldVertices[other->faces[g][0]], other->WorldFaceNormals()[g], clipped);
                 polygon.swap(clipped);
             }
             const int n = static_cast<int>(polygon.size());

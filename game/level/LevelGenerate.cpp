@@ -146,10 +146,16 @@ void GameLevel::LoadActorTextures() {
         for (const RenderMesh* mesh : model.Meshes())
             if (model.IsDrawn(mesh)) scene->LoadTexturesOf(mesh);
     };
+    // The ants and beetles come and go all level long: their views are made
+    // now, so that setting off makes nothing.
+    auto prepare = [this](GameModel& model) {
+        for (RenderMesh* mesh : model.Meshes())
+            if (model.IsDrawn(mesh)) scene->PrepareViewsOf(mesh);
+    };
     for (const auto& ant : ants)
-        if (ant) load(ant->Model());
+        if (ant) prepare(ant->Model());
     for (const auto& enemy : enemies)
-        if (enemy) load(enemy->Model());
+        if (enemy) prepare(enemy->Model());
     if (butterfly) load(butterfly->Model());
     for (const auto& bonus : bonusObjects) load(bonus->Model());
 

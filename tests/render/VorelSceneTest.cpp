@@ -504,6 +504,50 @@ TEST_F(VorelSceneTest, DynamicObjectAddedAndRemovedKeepsShadowListSound) {
     EXPECT_NE(nullptr, mesh->View(0));
 }
 
+// With shadows off a model added to the scene builds no volumes (nobody would
+// draw them); when shadows are turned on the next Draw gives it the volumes
+// it would have had.
+TEST_F(VorelSceneTest, ModelAddedWithShadowsOffGetsItsVolumesWhenShadowsComeOn) {
+    SceneFiles files;
+    files.Save();
+    ASSERT_TRUE(scene->Load("scene.3ds", 1.0f));
+    const size_t volumes = scene->ShadowVolumes().size();
+    std::unique_ptr<RenderMeshList> model = RenderMesh::LoadMeshes("scene.3ds", true, 1.0f);
+    ASSERT_TRUE(model);
+    RenderMesh* mesh = (*model)[1].get();
+    mesh->SetCastsShadow(true);
+
+    scene->GetSceneRenderer()->SetShadows(false);
+    scene->AddDynamicObject(mesh);
+    EXPECT_TRUE(mesh->ShadowVolumes().empty());
+    EXPECT_EQ(volumes, scene->ShadowVolumes().size());
+    scene->Draw();
+    EXPECT_EQ(volumes, scene->ShadowVolumes().size());
+
+    scene->GetSceneRenderer()->SetShadows(true);
+    scene->Draw();
+    const int lights = scene->GetLights()->Count();
+    ASSERT_GT(lights, 0);
+    ASSERT_EQ(size_t(lights), mesh->ShadowVolumes().size());
+    EXPECT_EQ(volumes + size_t(lights), scene->ShadowVolumes().size());
+    std::unique_ptr<RenderMesh> fresh(mesh->Clone());
+    for (int i = 0; i < lights; ++i) {
+        const ShadowVolume* expected =
+            fresh->BuildShadowVolume(i, scene->GetLights()->Light(i)->Position(), scene->GetSceneSize(), 0);
+        const ShadowVolume* built = mesh->ShadowVolumes()[size_t(i)];
+        ASSERT_NE(nullptr, expected);
+        EXPECT_NE(scene->ShadowVolumes().end(),
+                  std::find(scene->ShadowVolumes().begin(), scene->ShadowVolumes().end(), built));
+        ASSERT_EQ(expected->triangleCount, built->triangleCount);
+        for (int k = 0; k < 3 * built->triangleCount; ++k) EXPECT_EQ(expected->corners[size_t(k)].y, built->corners[size_t(k)].y);
+    }
+    // A second Draw adds nothing more.
+    scene->Draw();
+    EXPECT_EQ(volumes + size_t(lights), scene->ShadowVolumes().size());
+    scene->RemoveObject(mesh);
+    EXPECT_EQ(volumes, scene->ShadowVolumes().size());
+}
+
 TEST_F(VorelSceneTest, OwnedObjectRemovedWithDestroyIsDeleted) {
     SceneFiles files;
     files.Save();

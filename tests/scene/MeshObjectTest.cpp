@@ -416,3 +416,69 @@ TEST(MeshObjectTest, ShallowFacesOfBigMeshesMatchThePairwiseDefinition) {
 }
 
 }  // namespace
+
+// World normals are worked out only when read. A mesh whose normals are read
+// after every step and one whose normals are read only now and then must
+// hold the same bits wherever the second one is read: it must use the axes
+// of the last update (not those a suspended turn left) and must not mix in
+// local normals made after that update.
+TEST(MeshObjectTest, NormalsReadLateEqualNormalsReadAtOnce) {
+    struct Step {
+        void (*apply)(MeshObject&);
+        bool compare;  // read the late mesh here
+    };
+    static Quaternion a, b;
+    a = Quaternion::FromAngleAxis(0.7f, 0.2f, 1.0f, 0.3f);
+    b = Quaternion::FromAngleAxis(-1.3f, 1.0f, 0.0f, 0.5f);
+    struct Run {
+        bool normalsAtFirst;
+        std::vector<Step> steps;
+    };
+    const Run runs[] = {
+        {true,
+         {{[](MeshObject& m) { m.Rotate(a); }, false},
+          {[](MeshObject& m) { m.Translate(Vector3(3, -1, 2)); }, false},
+          {[](MeshObject& m) { m.SuspendUpdates(); }, false},
+          {[](MeshObject& m) { m.Rotate(b); }, false},  // axes move, world stays
+          {[](MeshObject& m) { m.RotateAbout(a, Vector3(1, 2, 3)); }, true},
+          {[](MeshObject& m) { m.ResumeUpdates(); }, false},
+          {[](MeshObject& m) { m.Scale(Vector3(2, 0.5f, 1.5f)); }, false},
+          {[](MeshObject& m) { m.RotateAbout(b, Vector3(-2, 0, 1)); }, true},
+          {[](MeshObject& m) { m.BakeTransform(); }, false},
+          {[](MeshObject& m) { m.Rotate(b); }, true}}},
+        // Local normals made while updates are suspended stay out of the
+        // world normals until the next update.
+        {false,
+         {{[](MeshObject& m) { m.Rotate(a); }, false},
+          {[](MeshObject& m) { m.SuspendUpdates(); }, false},
+          {[](MeshObject& m) { m.SetSmooth(true); }, true},
+          {[](MeshObject& m) { m.ResumeUpdates(); }, true}}},
+    };
+    auto same = [](const MeshObject& x, const MeshObject& y, size_t at) {
+        for (int i = 0; i < x.VertexCount(); ++i) {
+            EXPECT_EQ(x.WorldVertexNormals()[i].x, y.WorldVertexNormals()[i].x) << "step " << at;
+            EXPECT_EQ(x.WorldVertexNormals()[i].y, y.WorldVertexNormals()[i].y) << "step " << at;
+            EXPECT_EQ(x.WorldVertexNormals()[i].z, y.WorldVertexNormals()[i].z) << "step " << at;
+        }
+        for (int f = 0; f < x.FaceCount(); ++f) {
+            EXPECT_EQ(x.WorldFaceNormals()[f].x, y.WorldFaceNormals()[f].x) << "step " << at;
+            EXPECT_EQ(x.WorldFaceNormals()[f].y, y.WorldFaceNormals()[f].y) << "step " << at;
+            EXPECT_EQ(x.WorldFaceNormals()[f].z, y.WorldFaceNormals()[f].z) << "step " << at;
+        }
+    };
+    for (const Run& run : runs) {
+        std::unique_ptr<MeshObject> early(MakeBoxMesh(Vector3(-1, -2, -3), Vector3(2, 1, 0.5f), run.normalsAtFirst));
+        std::unique_ptr<MeshObject> late(MakeBoxMesh(Vector3(-1, -2, -3), Vector3(2, 1, 0.5f), run.normalsAtFirst));
+        for (size_t k = 0; k < run.steps.size(); ++k) {
+            run.steps[k].apply(*early);
+            early->WorldVertexNormals();
+            early->WorldFaceNormals();
+            run.steps[k].apply(*late);
+            if (run.steps[k].compare) same(*early, *late, k);
+        }
+        // Not all zero: the box ends with unit normals.
+        float longest = 0.0f;
+        for (int f = 0; f < late->FaceCount(); ++f) longest = std::max(longest, late->WorldFaceNormals()[f].Length());
+        EXPECT_NEAR(longest, 1.0f, 1e-5f);
+    }
+}
