@@ -276,6 +276,23 @@ TEST_F(GameManagerTest, TheStickMovesThePointerInAWindowAndInFullScreen) {
     }
 }
 
+TEST_F(GameManagerTest, TheMenuIsPlayedWithTheStickAndA) {
+    f.Run(0.4);
+    f.game->OnMouse(0.6f * 800, 0.45f * 600, 0, 0);  // level with "options"
+    f.input.pad.stickX = -1.0f;
+    float x = 1, y = 0;
+    int left = 0, right = 0;
+    for (int tick = 0; tick < 200 && x > 0.15f; ++tick) {
+        f.Tick(0.02);
+        f.game->GetMouse(x, y, left, right);
+    }
+    EXPECT_EQ(GetMenuManager()->Highlighted(), MenuManager::kOptionsRow);
+    f.input.pad = PadSnapshot{};
+    f.input.pad.left = true;
+    f.Tick(0.02);
+    EXPECT_EQ(GetMenuManager()->Page(), MenuManager::kOptionsPage);
+}
+
 TEST_F(GameManagerTest, AGentlePushOnTheStickStillCreepsInAWindow) {
     f.game->OnMouse(400, 300, 0, 0);
     f.input.pad.stickX = 0.02f;  // well under a pixel a tick
