@@ -208,29 +208,26 @@ void GlDevice::ComposeWindow() {
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    if (offscreen) {
-        // The window may have changed size since the frame began: the
-        // letterbox is taken for its size now.
-        const ShownRect r = LetterboxRect(int(backWidth), int(backHeight), dw, dh);
-        glDisable(GL_SCISSOR_TEST);
+    // Drawn offscreen, the letterbox is taken for the window's size now (it
+    // may have changed since the frame began); drawn in place, it is where
+    // the frame went. The picture covers its rectangle: only the bars are
+    // filled.
+    const ShownRect r = offscreen ? LetterboxRect(int(backWidth), int(backHeight), dw, dh) : shown;
+    glEnable(GL_SCISSOR_TEST);
+    const int right = r.x + r.width, bottom = r.y + r.height;
+    const GLint bars[4][4] = {
+        {0, 0, r.x, dh}, {right, 0, dw - right, dh}, {0, dh - r.y, dw, r.y}, {0, 0, dw, dh - bottom}};
+    for (const auto& bar : bars) {
+        if (bar[2] <= 0 || bar[3] <= 0) continue;
+        glScissor(bar[0], bar[1], bar[2], bar[3]);
         glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (offscreen) {
+        glDisable(GL_SCISSOR_TEST);
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, pictureFramebuffer);
         gl.BlitFramebuffer(0, 0, GLint(backWidth), GLint(backHeight), r.x, dh - r.y - r.height, r.x + r.width,
                            dh - r.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    } else if (shown.x > 0 || shown.y > 0 || shown.width < dw || shown.height < dh) {
-        // Drawn in place, letterboxed: only the bars are left to fill.
-        glEnable(GL_SCISSOR_TEST);
-        const int right = shown.x + shown.width, bottom = shown.y + shown.height;
-        const GLint bars[4][4] = {{0, 0, shown.x, dh},
-                                  {right, 0, dw - right, dh},
-                                  {0, dh - shown.y, dw, shown.y},
-                                  {0, 0, dw, dh - bottom}};
-        for (const auto& bar : bars) {
-            if (bar[2] <= 0 || bar[3] <= 0) continue;
-            glScissor(bar[0], bar[1], bar[2], bar[3]);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
     }
     glPopAttrib();
     if (captureRequested) {

@@ -427,7 +427,7 @@ bool VorelDXRenderer::PresentFrame() {
         if (TakePresentedPicture(device, shotWidth, shotHeight, pixels))
             SaveScreenshot(shotWidth, shotHeight, pixels);
         else
-            TraceError("Screenshot not taken: the device keeps no picture of the screen.");
+            TraceError("Screenshot not taken: the frame did not reach the screen.");
     }
     return true;
 }

@@ -144,6 +144,19 @@ MultiSample TargetSamples(GraphicsDevice* d) {
     return desc.multiSampleType;
 }
 
+// Where the 4 x 4 checker drawn 8 x 8 at (x0, y0) with point filtering is
+// not texel-exact in the back buffer; empty when it is.
+std::string CheckerMismatch(GraphicsDevice* d, int x0, int y0) {
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint32_t want = uint32_t((x / 2) * 60) << 16 | uint32_t((y / 2) * 60) << 8 | 0x20;
+            uint32_t got = Pixel(d, x0 + x, y0 + y) & 0xFFFFFF;
+            if (got != want)
+                return "at " + std::to_string(x) + "," + std::to_string(y) + " " + Hex(got) + " want " + Hex(want);
+        }
+    return "";
+}
+
 // Presents and checks the window as shown: `colour` inside the rectangle
 // (x, y, w, h) and black around it, one pixel in and out from each edge.
 void CheckShown(GraphicsDevice* d, int windowW, int windowH, int x, int y, int w, int h,
@@ -280,18 +293,8 @@ int main() {
     d->SetTextureStageState(0, StageState::MinFilter, TexFilter::Point);
     d->SetTextureStageState(0, StageState::MagFilter, TexFilter::Point);
     DrawQuad(d, vb, 10, 20, 8, 8, 0xFFFFFFFFu);
-    bool exact = true;
-    std::string why;
-    for (int y = 0; y < 8 && exact; ++y)
-        for (int x = 0; x < 8 && exact; ++x) {
-            uint32_t want = uint32_t((x / 2) * 60) << 16 | uint32_t((y / 2) * 60) << 8 | 0x20;
-            uint32_t got = Pixel(d, 10 + x, 20 + y) & 0xFFFFFF;
-            if (got != want) {
-                exact = false;
-                why = "at " + std::to_string(x) + "," + std::to_string(y) + " " + Hex(got) + " want " + Hex(want);
-            }
-        }
-    Check(exact, "pre-transformed quad texel-exact", why);
+    const std::string why = CheckerMismatch(d, 10, 20);
+    Check(why.empty(), "pre-transformed quad texel-exact", why);
     Check((Pixel(d, 9, 20) & 0xFFFFFF) == 0x336699 && (Pixel(d, 18, 20) & 0xFFFFFF) == 0x336699 &&
               (Pixel(d, 10, 19) & 0xFFFFFF) == 0x336699 && (Pixel(d, 10, 28) & 0xFFFFFF) == 0x336699,
           "quad covers nothing outside its rectangle");
@@ -620,6 +623,25 @@ int main() {
     d->Clear(ClearFlag::Target, 0xFFC08010u, 1.0f, 0);
     d->EndScene();
     CheckShown(d, 800, 480, 80, 0, 640, 480, 0xC08010, "resized window letterboxed");
+    // Drawn offscreen for the scaled window, the back buffer holds what it
+    // holds drawn in place: the checker quad is texel-exact there too.
+    VertexBuffer* vb3 = nullptr;
+    d->CreateVertexBuffer(6 * sizeof(Tl), Usage::WriteOnly | Usage::Dynamic, 0, Pool::Default, &vb3);
+    d->BeginScene();
+    d->Clear(ClearFlag::Target, 0xFF336699u, 1.0f, 0);
+    d->SetRenderState(RenderState::ZEnable, 0);
+    d->SetRenderState(RenderState::CullMode, Cull::None);
+    d->SetTexture(0, checker);
+    d->SetTextureStageState(0, StageState::ColorOp, StageOp::SelectArg1);
+    d->SetTextureStageState(0, StageState::ColorArg1, StageArg::Texture);
+    d->SetTextureStageState(0, StageState::MinFilter, TexFilter::Point);
+    d->SetTextureStageState(0, StageState::MagFilter, TexFilter::Point);
+    DrawQuad(d, vb3, 10, 20, 8, 8, 0xFFFFFFFFu);
+    const std::string scaledWhy = CheckerMismatch(d, 10, 20);
+    Check(scaledWhy.empty(), "scaled window: quad texel-exact in the back buffer", scaledWhy);
+    d->EndScene();
+    d->SetStreamSource(0, nullptr, 0);
+    vb3->Release();
 
     d->SetTexture(0, nullptr);
     d->SetStreamSource(0, nullptr, 0);

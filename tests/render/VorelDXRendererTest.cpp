@@ -494,12 +494,12 @@ TEST_F(RendererTest, AScreenshotOnADeviceWithoutAScreenIsATraceLineNotAStop) {
     ASSERT_TRUE(renderer->BeginFrame());
     renderer->EndFrame();
     EXPECT_TRUE(renderer->PresentFrame());
-    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Screenshot not taken: the device keeps no picture of the screen."),
+    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Screenshot not taken: the frame did not reach the screen."),
               1);
     // The request was for one frame only.
     ASSERT_TRUE(renderer->BeginFrame());
     renderer->EndFrame();
     EXPECT_TRUE(renderer->PresentFrame());
-    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Screenshot not taken: the device keeps no picture of the screen."),
+    EXPECT_EQ(CountLines("trace.txt", "===ERROR=== : Screenshot not taken: the frame did not reach the screen."),
               1);
 }
