@@ -105,12 +105,16 @@ int main(int argc, char** argv) {
         device->drop();
         return 1;
     }
+    // Irrlicht's 3DS loader winds the game's faces the other way round: seen
+    // from the level's camera the ground would face away, unlit and culled.
+    // Turned over (after the timed load), it faces the camera and the lights
+    // as in the game.
+    if (levelView) {
+        scene->getMeshManipulator()->flipSurfaces(mesh);
+        scene->getMeshManipulator()->recalculateNormals(mesh, true);
+    }
     scene::IAnimatedMeshSceneNode* node = scene->addAnimatedMeshSceneNode(mesh);
     node->setMaterialFlag(video::EMF_LIGHTING, true);
-    // Irrlicht's 3DS loader winds the game's ground the other way, so seen
-    // from the level's camera it faces away: drawn unculled, every
-    // triangle costs what it would facing the camera.
-    node->setMaterialFlag(video::EMF_BACK_FACE_CULLING, false);
     if (shadows) node->addShadowVolumeSceneNode();
     scene->setShadowColor(video::SColor(150, 0, 0, 0));
 
