@@ -365,6 +365,44 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
     }
 }
 
+// Where the device counts both faces in one draw, each light's volumes are
+// one draw: front faces add where they fail the depth test, back faces
+// take away, nothing reaches the colour buffer.
+TEST_F(FoldedSceneRendererTest, TwoSidedStencilCountsEachLightsVolumesInOneDraw) {
+    DeviceCaps caps;
+    device->GetDeviceCaps(&caps);
+    caps.twoSidedStencil = true;
+    device->SetCaps(caps);
+    FoldScene scene;
+    for (int j = 0; j < 2; ++j) scene.AddLight({float(j) - 1.5f, 4, 2}, 0x406080);
+    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
+    scene.StaticViews(caster, MakeTexture(0xFF808080), {});
+    caster->SetCastsShadow(true);
+    scene.BuildShadows();
+    ASSERT_EQ(2u, scene.volumes.size());
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    const auto calls = Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+    std::vector<const DeviceCall*> volumes;
+    for (const DeviceCall& c : calls)
+        if (c.kind == DeviceCallKind::DrawPrimitive && c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) == 1)
+            volumes.push_back(&c);
+    ASSERT_EQ(2u, volumes.size());
+    for (size_t j = 0; j < volumes.size(); ++j) {
+        const DeviceCall& d = *volumes[j];
+        EXPECT_EQ(uint32_t(scene.volumes[j]->triangleCount), d.count);
+        EXPECT_EQ(uint32_t(StencilOp::Incr), d.RenderStateAtDraw(RenderState::StencilZFail));
+        EXPECT_EQ(uint32_t(StencilOp::Decr), d.RenderStateAtDraw(RenderState::CcwStencilZFail));
+        EXPECT_EQ(uint32_t(Cull::None), d.RenderStateAtDraw(RenderState::CullMode));
+        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ColorWriteEnable));
+        EXPECT_EQ(uint32_t(Cmp::Less), d.RenderStateAtDraw(RenderState::ZFunc));
+        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ZWriteEnable));
+    }
+    EXPECT_EQ(0u, RenderState(RenderState::TwoSidedStencilMode));
+}
+
 TEST_F(FoldedSceneRendererTest, TheDeviceStatesItSetsComeBack) {
     Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
     m.scene.BuildShadows();
