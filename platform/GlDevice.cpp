@@ -372,6 +372,7 @@ void GlDevice::Adopt(const PresentParameters& p) {
     gl.Load();
     if (gl.loaded) gl.LoadPrograms();
     caps.shaderVersion = gl.programs ? 120 : 0;
+    caps.twoSidedStencil = gl.programs;
     boundProgram = 0;
     fullScreen = !p.windowed;
     int w = 0, h = 0;

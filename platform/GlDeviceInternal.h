@@ -65,6 +65,8 @@ struct GlFunctions {
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
     PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+    PFNGLSTENCILOPSEPARATEPROC StencilOpSeparate = nullptr;
+    PFNGLSTENCILFUNCSEPARATEPROC StencilFuncSeparate = nullptr;
     bool programs = false;
 
     void Load();

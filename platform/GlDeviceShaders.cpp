@@ -103,6 +103,8 @@ void GlFunctions::LoadPrograms() {
     Find(BindBuffer, "glBindBuffer");
     Find(BufferData, "glBufferData");
     Find(DeleteBuffers, "glDeleteBuffers");
+    Find(StencilOpSeparate, "glStencilOpSeparate");
+    Find(StencilFuncSeparate, "glStencilFuncSeparate");
     const char* version = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
     int major = 0, minor = 0;
     const bool glsl120 = version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && major * 100 + minor >= 120;
@@ -110,7 +112,7 @@ void GlFunctions::LoadPrograms() {
                DeleteShader && CreateProgram && AttachShader && BindAttribLocation && LinkProgram && GetProgramiv &&
                GetProgramInfoLog && DeleteProgram && UseProgram && GetUniformLocation && Uniform1i && Uniform4fv &&
                VertexAttribPointer && EnableVertexAttribArray && DisableVertexAttribArray && VertexAttrib4f &&
-               GenBuffers && BindBuffer && BufferData && DeleteBuffers;
+               GenBuffers && BindBuffer && BufferData && DeleteBuffers && StencilOpSeparate && StencilFuncSeparate;
 }
 
 StatefulDevice::Buffer* GlDevice::NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) {

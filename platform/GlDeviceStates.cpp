@@ -205,6 +205,7 @@ void GlDevice::ApplyRenderStates() {
             break;
         default:
             glDisable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
             break;
     }
 
@@ -217,10 +218,22 @@ void GlDevice::ApplyRenderStates() {
 
     if (stencilBits > 0 && rs(RenderState::StencilEnable)) {
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GlCompare(rs(RenderState::StencilFunc)), static_cast<GLint>(rs(RenderState::StencilRef) & 0xFF),
-                      rs(RenderState::StencilMask));
-        glStencilOp(GlStencilOp(rs(RenderState::StencilFail)), GlStencilOp(rs(RenderState::StencilZFail)),
-                    GlStencilOp(rs(RenderState::StencilPass)));
+        const GLint ref = static_cast<GLint>(rs(RenderState::StencilRef) & 0xFF);
+        if (rs(RenderState::TwoSidedStencilMode) && gl.StencilOpSeparate && gl.StencilFuncSeparate) {
+            // GL's front faces are the clockwise ones here (glFrontFace(GL_CW)).
+            gl.StencilFuncSeparate(GL_FRONT, GlCompare(rs(RenderState::StencilFunc)), ref, rs(RenderState::StencilMask));
+            gl.StencilOpSeparate(GL_FRONT, GlStencilOp(rs(RenderState::StencilFail)),
+                                 GlStencilOp(rs(RenderState::StencilZFail)), GlStencilOp(rs(RenderState::StencilPass)));
+            gl.StencilFuncSeparate(GL_BACK, GlCompare(rs(RenderState::CcwStencilFunc)), ref,
+                                   rs(RenderState::StencilMask));
+            gl.StencilOpSeparate(GL_BACK, GlStencilOp(rs(RenderState::CcwStencilFail)),
+                                 GlStencilOp(rs(RenderState::CcwStencilZFail)),
+                                 GlStencilOp(rs(RenderState::CcwStencilPass)));
+        } else {
+            glStencilFunc(GlCompare(rs(RenderState::StencilFunc)), ref, rs(RenderState::StencilMask));
+            glStencilOp(GlStencilOp(rs(RenderState::StencilFail)), GlStencilOp(rs(RenderState::StencilZFail)),
+                        GlStencilOp(rs(RenderState::StencilPass)));
+        }
         glStencilMask(rs(RenderState::StencilWriteMask));
     } else {
         glDisable(GL_STENCIL_TEST);

@@ -88,9 +88,16 @@ enum class RenderState : uint32_t {
     IndexedVertexBlendEnable = 167,
     ColorWriteEnable = 168,
     BlendOp = 171,
+    // Two-sided stencil: with the mode on, faces that are counter-clockwise
+    // on screen (back faces) take the CCW operations and function.
+    TwoSidedStencilMode = 185,
+    CcwStencilFail = 186,
+    CcwStencilZFail = 187,
+    CcwStencilPass = 188,
+    CcwStencilFunc = 189,
 };
 // One past the largest RenderState value: render-state tables have this size.
-constexpr uint32_t kRenderStateCount = 172;
+constexpr uint32_t kRenderStateCount = 190;
 
 enum class StageState : uint32_t {
     ColorOp = 1,
@@ -323,6 +330,8 @@ struct DeviceCaps {
     uint32_t maxStreams = 0;
     // 0: no shader programs; 120: programs in GLSL 1.20 text.
     uint32_t shaderVersion = 0;
+    // TwoSidedStencilMode is honoured.
+    bool twoSidedStencil = false;
 };
 
 // Shader programs: a program reads its vertex inputs by register (the

@@ -243,6 +243,10 @@ void StatefulDevice::ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t h
     rs(RenderState::StencilZFail, StencilOp::Keep);
     rs(RenderState::StencilPass, StencilOp::Keep);
     rs(RenderState::StencilFunc, Cmp::Always);
+    rs(RenderState::CcwStencilFail, StencilOp::Keep);
+    rs(RenderState::CcwStencilZFail, StencilOp::Keep);
+    rs(RenderState::CcwStencilPass, StencilOp::Keep);
+    rs(RenderState::CcwStencilFunc, Cmp::Always);
     rs(RenderState::StencilMask, 0xFFFFFFFFu);
     rs(RenderState::StencilWriteMask, 0xFFFFFFFFu);
     rs(RenderState::TextureFactor, 0xFFFFFFFFu);

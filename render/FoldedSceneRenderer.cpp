@@ -9,6 +9,7 @@
 #include "render/RenderMesh.h"
 #include "render/RenderView.h"
 #include "render/SceneRenderer.h"
+#include "render/ShadowVolume.h"
 #include "render/StaticRenderView.h"
 #include "render/Texture.h"
 #include "render/VorelDXRenderer.h"
@@ -157,7 +158,10 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         ReleaseOf(litBuffer);
         ReleaseOf(masks[0]);
         ReleaseOf(masks[1]);
+        ReleaseOf(volumeBuffer);
     }
+    volumeBuffer = nullptr;
+    volumeCapacity = 0;
     shadePrograms.clear();
     depthProgram = 0;
     quad = litBuffer = nullptr;
@@ -176,6 +180,7 @@ bool FoldedSceneRenderer::Ready(GraphicsDevice* current) {
             caps.maxSimultaneousTextures < kStagesUsed)
             return false;
         device = current;
+        twoSided = caps.twoSidedStencil;
         if (!ShadeProgram(0, 0) ||
             Failed(device->CreateShaderProgram(kDepthInputs, std::size(kDepthInputs), kDepthVertex, kDepthFragment,
                                                &depthProgram)) ||
@@ -385,13 +390,15 @@ void FoldedSceneRenderer::MakeMasks(const std::vector<uint8_t>& marks, int maskC
     DrawObjects(marks, true, false);
     device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
 
+    if (twoSided && !StageVolumes()) twoSided = false;
     const uint32_t channels[kLightsPerMask] = {ColorWrite::Red, ColorWrite::Green, ColorWrite::Blue};
     for (int m = 0; m < maskCount; ++m) {
         device->Clear(ClearFlag::Target, 0, 1.0f, 0);
         for (int k = 0; k < kLightsPerMask; ++k) {
             const int s = m * kLightsPerMask + k;
             if (s >= slots) break;
-            reference->DrawShadowVolumes(lightIndex[s], 0);
+            if (twoSided) DrawVolumes(s);
+            else reference->DrawShadowVolumes(lightIndex[s], 0);
             // Where the count is 0 the light reaches: its channel becomes 1.
             renderer->SetStencilLitPass();
             renderer->SetStageColorOp(0, TextureOp::SelectArg1);
@@ -409,6 +416,75 @@ void FoldedSceneRenderer::MakeMasks(const std::vector<uint8_t>& marks, int maskC
         device->CopyBackBufferToTexture(masks[m]);
     }
     device->Clear(ClearFlag::Target, renderer->GetOptions().clearColour, 1.0f, 0);
+}
+
+bool FoldedSceneRenderer::StageVolumes() {
+    volumeStaging.clear();
+    for (int s = 0; s < slots; ++s) {
+        volumeFirst[s] = static_cast<int>(volumeStaging.size() / 3);
+        for (const ShadowVolume* volume : scene->ShadowVolumes()) {
+            if (!volume || volume->lightIndex != lightIndex[s] || volume->sample != 0) continue;
+            const int triangles = std::min(volume->triangleCount, static_cast<int>(volume->corners.size()) / 3);
+            for (int k = 0; k < 3 * triangles; ++k) {
+                const Vector3& p = volume->corners[size_t(k)];
+                volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
+            }
+        }
+        volumeTriangles[s] = static_cast<int>(volumeStaging.size() / 3) / 3 - volumeFirst[s] / 3;
+    }
+    const uint32_t needed = static_cast<uint32_t>(volumeStaging.size() / 3);
+    if (needed == 0) return true;
+    if (needed > volumeCapacity) {
+        ReleaseOf(volumeBuffer);
+        uint32_t capacity = std::max<uint32_t>(16384, volumeCapacity);
+        while (capacity < needed) capacity *= 2;
+        if (Failed(device->CreateVertexBuffer(capacity * 12, Usage::WriteOnly | Usage::Dynamic, 0, Pool::Managed,
+                                              &volumeBuffer))) {
+            volumeCapacity = 0;
+            return false;
+        }
+        volumeCapacity = capacity;
+    }
+    uint8_t* bytes = nullptr;
+    if (Failed(volumeBuffer->Lock(0, needed * 12, &bytes, 0))) return false;
+    std::memcpy(bytes, volumeStaging.data(), size_t(needed) * 12);
+    volumeBuffer->Unlock();
+    return true;
+}
+
+// The depth-fail count of one light in one draw: clockwise (front) faces
+// add one where they fail the depth test, the others take one away, as the
+// reference's two passes do; the colour buffer is left alone.
+void FoldedSceneRenderer::DrawVolumes(int slot) {
+    if (volumeTriangles[slot] <= 0 || !volumeBuffer) return;
+    Renderer* renderer = GetRenderer();
+    renderer->SetZWrite(true);
+    renderer->SetZWrite(false);
+    device->SetRenderState(RenderState::ZFunc, Cmp::Less);
+    device->SetRenderState(RenderState::CullMode, Cull::None);
+    device->SetRenderState(RenderState::ColorWriteEnable, 0);
+    device->SetRenderState(RenderState::StencilEnable, 1);
+    device->SetRenderState(RenderState::StencilRef, 0);
+    device->SetRenderState(RenderState::StencilMask, 0xFFFFFFFFu);
+    device->SetRenderState(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    device->SetRenderState(RenderState::StencilFunc, Cmp::Always);
+    device->SetRenderState(RenderState::StencilPass, StencilOp::Keep);
+    device->SetRenderState(RenderState::StencilFail, StencilOp::Keep);
+    device->SetRenderState(RenderState::StencilZFail, StencilOp::Incr);
+    device->SetRenderState(RenderState::CcwStencilFunc, Cmp::Always);
+    device->SetRenderState(RenderState::CcwStencilPass, StencilOp::Keep);
+    device->SetRenderState(RenderState::CcwStencilFail, StencilOp::Keep);
+    device->SetRenderState(RenderState::CcwStencilZFail, StencilOp::Decr);
+    device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
+    device->SetShaderProgram(depthProgram);
+    device->SetStreamSourceAt(0, volumeBuffer, 12, 0);
+    device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(volumeFirst[slot]), uint32_t(volumeTriangles[slot]));
+    device->SetShaderProgram(0);
+    device->SetStreamSourceAt(0, nullptr, 0, 0);
+    device->SetRenderState(RenderState::TwoSidedStencilMode, 0);
+    device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+    device->SetRenderState(RenderState::CullMode, Cull::CCW);
+    renderer->GetStatistics().AddDynamic(volumeTriangles[slot], 3 * volumeTriangles[slot]);
 }
 
 bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) {

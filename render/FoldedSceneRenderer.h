@@ -19,7 +19,8 @@
 //   texture, twice the texture times that sum, clamped (the texture pass).
 // - Without shadows that is one draw per visible object. With shadows (and
 //   a stencil buffer): a depth pass; per enabled light its volumes into the
-//   stencil (SceneRenderer::DrawShadowVolumes) and the unlit pixels kept out
+//   stencil (both faces in one draw where the device counts them apart,
+//   else SceneRenderer::DrawShadowVolumes) and the unlit pixels kept out
 //   of one colour channel of a screen-size mask, copied into a mask texture
 //   (three lights a texture); the back buffer cleared back to the clear
 //   colour; then the shading pass, which reads the masks. It must then be
@@ -72,6 +73,11 @@ private:
     void ReleaseDeviceObjects();
     bool StageLitObjects(const std::vector<uint8_t>& marks);
     bool EnsureMasks();
+    // Every light slot's shadow volumes into one buffer; false when the
+    // device cannot count both faces in one draw (the reference's volume
+    // drawing is used then).
+    bool StageVolumes();
+    void DrawVolumes(int slot);
     void MakeMasks(const std::vector<uint8_t>& marks, int maskCount);
     // Binds the streams of object i; false when it has nothing to draw.
     bool BindObject(int i, bool depthOnly, int& vertexStart, int& triangles, uint32_t& key);
@@ -92,6 +98,12 @@ private:
     uint32_t maskWidth = 0;
     uint32_t maskHeight = 0;
     bool masksOn = false;
+    bool twoSided = false;
+    platform::VertexBuffer* volumeBuffer = nullptr;
+    uint32_t volumeCapacity = 0;  // vertices
+    int volumeFirst[kMaxLights] = {};
+    int volumeTriangles[kMaxLights] = {};
+    std::vector<float> volumeStaging;
 
     int lightIndex[kMaxLights] = {};  // scene light of each slot
     int slots = 0;

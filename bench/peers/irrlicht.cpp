@@ -13,6 +13,8 @@
 #include <GL/gl.h>
 #include <irrlicht.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,12 +107,16 @@ int main(int argc, char** argv) {
         device->drop();
         return 1;
     }
+    // Irrlicht's 3DS loader winds the game's faces the other way round: seen
+    // from the level's camera the ground would face away, unlit and culled.
+    // Turned over (after the timed load), it faces the camera and the lights
+    // as in the game.
+    if (levelView) {
+        scene->getMeshManipulator()->flipSurfaces(mesh);
+        scene->getMeshManipulator()->recalculateNormals(mesh, true);
+    }
     scene::IAnimatedMeshSceneNode* node = scene->addAnimatedMeshSceneNode(mesh);
     node->setMaterialFlag(video::EMF_LIGHTING, true);
-    // Irrlicht's 3DS loader winds the game's ground the other way, so seen
-    // from the level's camera it faces away: drawn unculled, every
-    // triangle costs what it would facing the camera.
-    node->setMaterialFlag(video::EMF_BACK_FACE_CULLING, false);
     if (shadows) node->addShadowVolumeSceneNode();
     scene->setShadowColor(video::SColor(150, 0, 0, 0));
 
@@ -152,6 +158,17 @@ int main(int argc, char** argv) {
         scene->drawAll();
         driver->endScene();
     }
+    auto threadCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
+    auto processCpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
+    const double threadBegun = threadCpu(), processBegun = processCpu();
     double begun = NowMilliseconds();
     int drawn = 0;
     for (; drawn < frames && device->run(); ++drawn) {
@@ -166,11 +183,14 @@ int main(int argc, char** argv) {
         driver->endScene();
     }
     const double seconds = (NowMilliseconds() - begun) / 1000.0;
+    const double threadMs = threadCpu() - threadBegun, processMs = processCpu() - processBegun;
 
     std::printf("peer irrlicht\n");
     std::printf("width %d\nheight %d\nshadows %d\n", width, height, shadows ? 1 : 0);
     std::printf("load_ms %.2f\n", loadMs);
     std::printf("fps %.1f\n", seconds > 0 ? drawn / seconds : 0.0);
+    std::printf("thread_cpu_ms_per_frame %.3f\n", drawn > 0 ? threadMs / drawn : 0.0);
+    std::printf("process_cpu_ms_per_frame %.3f\n", drawn > 0 ? processMs / drawn : 0.0);
     std::printf("triangles %u\n", driver->getPrimitiveCountDrawn());
     std::printf("lights %zu\n", levelView ? lights.size() : size_t(1));
     device->drop();

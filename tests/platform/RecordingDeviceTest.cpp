@@ -492,3 +492,54 @@ TEST(RecordingSystem, CanStandInForTheRealSystem) {
     EXPECT_EQ(got->Release(), 1u);
     EXPECT_EQ(system->Release(), 0u);
 }
+
+TEST(RecordingDevice, ProgramsNeedTheCapsAndCheckTheirStreams) {
+    DeviceHolder d;
+    const ShaderInput inputs[] = {{0, 0, ShaderInputType::Float3}, {1, 12, ShaderInputType::Colour}};
+    ShaderHandle program = 7;
+    EXPECT_EQ(Result::NotAvailable, d->CreateShaderProgram(inputs, 2, "v", "f", &program));
+    EXPECT_EQ(0u, program);
+
+    DeviceCaps caps;
+    d->GetDeviceCaps(&caps);
+    caps.shaderVersion = 120;
+    d->SetCaps(caps);
+    ASSERT_EQ(Result::Ok, d->CreateShaderProgram(inputs, 2, "v", "f", &program));
+    EXPECT_NE(0u, program);
+    const ShaderInput offStream[] = {{kMaxStreams, 0, ShaderInputType::Float2}};
+    ShaderHandle bad = 0;
+    EXPECT_EQ(Result::InvalidCall, d->CreateShaderProgram(offStream, 1, "v", "f", &bad));
+    EXPECT_EQ(Result::InvalidCall, d->SetShaderProgram(program + 100));
+
+    float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(Result::Ok, d->SetShaderConstants(kMaxShaderConstants - 2, values, 2));
+    EXPECT_EQ(Result::InvalidCall, d->SetShaderConstants(kMaxShaderConstants - 1, values, 2));
+
+    // Six 24-byte vertices; stream 1 starts 48 bytes in, so it holds four.
+    VertexBuffer* buffer = nullptr;
+    ASSERT_EQ(Result::Ok, d->CreateVertexBuffer(6 * 24, 0, 0x142, Pool::Managed, &buffer));
+    ASSERT_EQ(Result::Ok, d->SetShaderProgram(program));
+    d->SetStreamSourceAt(0, buffer, 24, 0);
+    d->SetStreamSourceAt(1, buffer, 24, 48);
+    EXPECT_EQ(Result::Ok, d->DrawPrimitive(PrimitiveType::TriangleList, 1, 1));
+    EXPECT_EQ(Result::InvalidCall, d->DrawPrimitive(PrimitiveType::TriangleList, 2, 1));
+    // A stream without a buffer reads zeroes: the draw is fine.
+    d->SetStreamSourceAt(1, nullptr, 0, 0);
+    EXPECT_EQ(Result::Ok, d->DrawPrimitive(PrimitiveType::TriangleList, 3, 1));
+    const DeviceCall draw = d->CallsOf(DeviceCallKind::DrawPrimitive).back();
+    EXPECT_EQ(program, draw.program);
+    EXPECT_EQ(buffer, draw.statesAtDraw->streams[0].buffer);
+    EXPECT_EQ(nullptr, draw.statesAtDraw->streams[1].buffer);
+    EXPECT_EQ(8.0f, draw.statesAtDraw->constants[kMaxShaderConstants * 4 - 1]);
+
+    // SetStreamSource is stream 0 at offset 0; without a program draws read it.
+    d->SetStreamSource(0, buffer, 24);
+    EXPECT_EQ(0u, d->StreamAt(0).offset);
+    d->SetShaderProgram(0);
+    EXPECT_EQ(Result::Ok, d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2));
+    EXPECT_EQ(0u, d->CallsOf(DeviceCallKind::DrawPrimitive).back().program);
+    EXPECT_EQ(Result::Ok, d->DeleteShaderProgram(program));
+    EXPECT_EQ(Result::InvalidCall, d->SetShaderProgram(program));
+    d->SetStreamSource(0, nullptr, 0);
+    buffer->Release();
+}

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "RenderFixture.h"
+#include "render/DrawableScene.h"
+#include "render/RenderMesh.h"
+#include "render/RenderView.h"
+#include "render/SceneRenderer.h"
+#include "render/StaticRenderView.h"
+#include "render/Texture.h"
+#include "render/TextureManager.h"
+#include "scene/Camera.h"
+#include "scene/LightList.h"
+
+using namespace platform;
+
+namespace {
+
+// A level-like scene: static objects with the views the scene makes for
+// them (ambient view 30, single-light views 31 + j or lightmap views 6 + j,
+// texture view 2, all static), lit objects with view 0 and view 2, a
+// camera at the origin looking along +z.
+class FoldScene : public DrawableScene {
+public:
+    int ObjectCount() const override { return static_cast<int>(objects.size()); }
+    RenderMesh* Object(int i) const override { return objects[i].get(); }
+    LightList* GetLights() const override { return const_cast<LightList*>(&lights); }
+    Camera* GetCamera() const override { return const_cast<Camera*>(&camera); }
+    float GetSceneSize() const override { return 50.0f; }
+    const std::vector<ShadowVolume*>& ShadowVolumes() const override { return volumes; }
+
+    RenderMesh* AddQuad(float x, float z, uint32_t colour, bool lit) {
+        const Vector3 v[] = {{x, 0, z}, {x, 1, z}, {x + 1, 0, z}, {x + 1, 1, z}};
+        const int f[] = {0, 1, 2, 2, 1, 3};
+        objects.push_back(std::make_unique<RenderMesh>(4, 2, v, f, true));
+        RenderMesh* mesh = objects.back().get();
+        mesh->colour = colour;
+        mesh->SetLit(lit);
+        return mesh;
+    }
+    void AddLight(const Vector3& p, uint32_t colour) {
+        auto* light = new PointLight(p);
+        light->SetRange(100.0f);
+        light->SetColour(colour);
+        lights.Add(light);
+    }
+    void LitViews(RenderMesh* mesh, Texture* picture) {
+        RenderView* solid = CreateView(0, false);
+        solid->SetLights(&lights);
+        mesh->SetView(kViewSolidLit, solid);
+        RenderView* textured = CreateView(1, false);
+        textured->SetLayerTexture(0, picture);
+        mesh->SetView(kViewTextured, textured);
+    }
+    // lightmaps[j] non-null: light j comes from a lightmap view instead of
+    // a single-light view.
+    void StaticViews(RenderMesh* mesh, Texture* picture, const std::vector<Texture*>& lightmaps) {
+        const uint32_t own = mesh->colour;
+        RenderView* ambientView = CreateView(0, true);
+        mesh->SetView(kViewAmbient, ambientView);
+        mesh->colour = lights.Ambient();
+        ambientView->Build();
+        mesh->colour = own;
+        for (int j = 0; j < lights.Count(); ++j) {
+            if (j < int(lightmaps.size()) && lightmaps[j]) {
+                RenderView* map = CreateView(1, true);
+                map->SetLayerTexture(0, lightmaps[j]);
+                mesh->SetView(kViewLightmapBase + j, map);
+                map->Build();
+                continue;
+            }
+            RenderView* single = CreateView(0, true);
+            single->SetLight(lights.Light(j));
+            mesh->SetView(kViewSingleLightBase + j, single);
+            single->Build();
+        }
+        RenderView* textured = CreateView(1, true);
+        textured->SetLayerTexture(0, picture);
+        mesh->SetView(kViewTextured, textured);
+        textured->Build();
+    }
+    void BuildShadows() {
+        volumes.clear();
+        for (auto& object : objects)
+            for (int j = 0; j < lights.Count(); ++j)
+                if (ShadowVolume* v = object->BuildShadowVolume(j, lights.Light(j)->Position(), 50.0f, 0))
+                    volumes.push_back(v);
+    }
+
+    std::vector<std::unique_ptr<RenderMesh>> objects;
+    LightList lights;
+    Camera camera;
+    std::vector<ShadowVolume*> volumes;
+};
+
+// The colours (ARGB words at offset 12 of each vertex) a stream of a
+// program draw hands over for `count` vertices.
+std::vector<uint32_t> StreamColours(const StatefulDevice::Stream& stream, uint32_t first, uint32_t count) {
+    std::vector<uint32_t> out;
+    if (!stream.buffer) return out;
+    uint8_t* bytes = nullptr;
+    if (Failed(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly))) return out;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t c = 0;
+        std::memcpy(&c, bytes + stream.offset + size_t(first + i) * stream.stride + 12, 4);
+        out.push_back(c);
+    }
+    stream.buffer->Unlock();
+    return out;
+}
+
+std::vector<uint32_t> VertexColours(const DeviceCall& draw) {
+    std::vector<uint32_t> out;
+    for (size_t at = 12; at + 4 <= draw.vertices.size(); at += sizeof(ViewVertex)) {
+        uint32_t c = 0;
+        std::memcpy(&c, draw.vertices.data() + at, 4);
+        out.push_back(c);
+    }
+    return out;
+}
+
+class FoldedSceneRendererTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        DeviceCaps caps;
+        device->GetDeviceCaps(&caps);
+        caps.shaderVersion = 120;
+        caps.maxSimultaneousTextures = kMaxTextureStages;
+        device->SetCaps(caps);
+        SetReferenceScenePasses(false);
+    }
+    Texture* MakeTexture(uint32_t colour) {
+        const uint32_t pixels[4] = {colour, colour, colour, colour};
+        return GetTextureManager()->CreateFromMemory(pixels, 2, 2);
+    }
+    // Draws one frame; the device's calls of that frame.
+    std::vector<DeviceCall> Frame(SceneRenderer& scene) {
+        device->ClearCalls();
+        scene.Draw();
+        return device->Calls();
+    }
+    static std::vector<DeviceCall> ProgramDraws(const std::vector<DeviceCall>& calls) {
+        std::vector<DeviceCall> out;
+        for (const DeviceCall& c : calls)
+            if (c.kind == DeviceCallKind::DrawPrimitive && c.program != 0 && Succeeded(c.result)) out.push_back(c);
+        return out;
+    }
+    static size_t FixedDraws(const std::vector<DeviceCall>& calls) {
+        size_t n = 0;
+        for (const DeviceCall& c : calls)
+            if (c.kind == DeviceCallKind::DrawPrimitive && c.program == 0) ++n;
+        return n;
+    }
+};
+
+// Two lights, ambient 0x404040: a static quad lit per vertex, a static quad
+// with a lightmap for light 1, a lit quad, and a quad behind the camera.
+struct Meadow {
+    FoldScene scene;
+    Texture* picture;
+    Texture* lightmap;
+    RenderMesh* vertexLit;
+    RenderMesh* mapped;
+    RenderMesh* lit;
+    explicit Meadow(Texture* p, Texture* m) : picture(p), lightmap(m) {
+        scene.lights.SetAmbient(0x404040);
+        scene.AddLight({-2, 3, 0}, 0xFF8040);
+        scene.AddLight({3, 1, 2}, 0x2040FF);
+        vertexLit = scene.AddQuad(-3, 10, 0xFFC08040, false);
+        scene.StaticViews(vertexLit, picture, {});
+        mapped = scene.AddQuad(0, 10, 0xFF80FF20, false);
+        scene.StaticViews(mapped, picture, {nullptr, lightmap});
+        lit = scene.AddQuad(2, 10, 0xFF4080C0, true);
+        scene.LitViews(lit, picture);
+        RenderMesh* behind = scene.AddQuad(0, -10, 0xFFFFFFFF, false);
+        scene.StaticViews(behind, picture, {});
+    }
+};
+
+}  // namespace
+
+TEST_F(FoldedSceneRendererTest, WithoutProgramsTheReferencePassesDraw) {
+    DeviceCaps caps;
+    device->GetDeviceCaps(&caps);
+    caps.shaderVersion = 0;
+    device->SetCaps(caps);
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    const auto calls = Frame(renderer);
+    EXPECT_FALSE(renderer.DrewFolded());
+    EXPECT_TRUE(ProgramDraws(calls).empty());
+    EXPECT_GT(FixedDraws(calls), 3u);  // ambient, per light, lightmap and texture passes
+}
+
+TEST_F(FoldedSceneRendererTest, OneProgramDrawPerVisibleObjectAndNoPasses) {
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    const auto calls = Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+    const auto draws = ProgramDraws(calls);
+    ASSERT_EQ(3u, draws.size());  // the quad behind the camera is culled
+    for (const DeviceCall& d : draws) {
+        EXPECT_EQ(2u, d.count);
+        EXPECT_EQ(m.picture->GetD3DTexture(), d.textures[0]);
+        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::AlphaBlendEnable));
+        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::StencilEnable));
+    }
+    EXPECT_EQ(0u, FixedDraws(calls));
+    // Only the quad with light 1's lightmap samples it, on that light's stage.
+    EXPECT_EQ(nullptr, draws[0].textures[2]);
+    EXPECT_EQ(m.lightmap->GetD3DTexture(), draws[1].textures[2]);
+    EXPECT_EQ(nullptr, draws[1].textures[1]);
+}
+
+// What each light adds reaches the program apart, as the reference's per
+// light passes draw it: the ambient stream holds the ambient pass's
+// colours, stream 1 + s the colours of light s's pass.
+TEST_F(FoldedSceneRendererTest, EachLightsColoursAreThoseOfItsReferencePass) {
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+
+    SetReferenceScenePasses(true);
+    const auto reference = Frame(renderer);
+    SetReferenceScenePasses(false);
+    ASSERT_FALSE(renderer.DrewFolded());
+    // The reference's solid draws, grouped by pass: ambient, light 0, light
+    // 1 (each light's pass ends with the stencil switched off).
+    std::vector<std::vector<uint32_t>> passColours;
+    bool newPass = true;
+    uint32_t lastBlend = 2;
+    for (const DeviceCall& c : reference) {
+        if (c.kind == DeviceCallKind::SetRenderState && c.state == uint32_t(RenderState::StencilEnable) && c.value == 0)
+            newPass = true;
+        if (c.kind != DeviceCallKind::DrawPrimitive || c.fvf != kViewVertexFormat ||
+            c.StageStateAtDraw(0, StageState::ColorOp) != StageOp::SelectArg1)
+            continue;
+        const uint32_t blend = c.RenderStateAtDraw(RenderState::AlphaBlendEnable);
+        if (newPass || blend != lastBlend) passColours.emplace_back();
+        newPass = false;
+        lastBlend = blend;
+        const auto colours = VertexColours(c);
+        passColours.back().insert(passColours.back().end(), colours.begin(), colours.end());
+    }
+    // Ambient and light 0 draw the three visible quads (6 vertices each) in
+    // object order; light 1 leaves out the mapped quad, lit by its lightmap.
+    ASSERT_EQ(3u, passColours.size());
+    ASSERT_EQ(18u, passColours[0].size());
+    ASSERT_EQ(18u, passColours[1].size());
+    ASSERT_EQ(12u, passColours[2].size());
+
+    const auto folded = ProgramDraws(Frame(renderer));
+    ASSERT_EQ(3u, folded.size());
+    auto streams = [&](const DeviceCall& d, uint32_t s) {
+        return StreamColours(d.statesAtDraw->streams[s], d.value, 3 * d.count);
+    };
+    auto slice = [](const std::vector<uint32_t>& all, size_t from) {
+        return std::vector<uint32_t>(all.begin() + long(from), all.begin() + long(from) + 6);
+    };
+    // Ambient pass: vertex-lit quad, mapped quad, lit quad.
+    EXPECT_EQ(slice(passColours[0], 0), streams(folded[0], 0));
+    EXPECT_EQ(slice(passColours[0], 6), streams(folded[1], 0));
+    EXPECT_EQ(slice(passColours[0], 12), streams(folded[2], 0));
+    // Light 0 passes all three; light 1 the vertex-lit and the lit quad.
+    EXPECT_EQ(slice(passColours[1], 0), streams(folded[0], 1));
+    EXPECT_EQ(slice(passColours[1], 6), streams(folded[1], 1));
+    EXPECT_EQ(slice(passColours[1], 12), streams(folded[2], 1));
+    EXPECT_EQ(slice(passColours[2], 0), streams(folded[0], 2));
+    EXPECT_TRUE(streams(folded[1], 2).empty());
+    EXPECT_EQ(slice(passColours[2], 6), streams(folded[2], 2));
+}
+
+TEST_F(FoldedSceneRendererTest, ADisabledLightTakesNoSlot) {
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    m.scene.lights.Light(0)->SetEnabled(false);
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    const auto draws = ProgramDraws(Frame(renderer));
+    ASSERT_EQ(3u, draws.size());
+    // Light 1 is slot 0 now: its lightmap on stage 1, its colours in stream 1.
+    EXPECT_EQ(m.lightmap->GetD3DTexture(), draws[1].textures[1]);
+    auto* single = dynamic_cast<StaticRenderView*>(RenderViewAt(*m.vertexLit, kViewSingleLightBase + 1));
+    ASSERT_NE(nullptr, single);
+    EXPECT_EQ(single->SliceBuffer(), draws[0].statesAtDraw->streams[1].buffer);
+    EXPECT_EQ(uint32_t(single->GetStart()) * sizeof(ViewVertex), draws[0].statesAtDraw->streams[1].offset);
+    EXPECT_EQ(nullptr, draws[0].statesAtDraw->streams[2].buffer);
+}
+
+TEST_F(FoldedSceneRendererTest, MoreLightsThanItHandlesGoToTheReference) {
+    FoldScene scene;
+    for (int j = 0; j < 5; ++j) scene.AddLight({float(j), 3, 0}, 0x404040);
+    RenderMesh* quad = scene.AddQuad(0, 10, 0xFFFFFFFF, false);
+    scene.StaticViews(quad, MakeTexture(0xFF808080), {});
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    const auto calls = Frame(renderer);
+    EXPECT_FALSE(renderer.DrewFolded());
+    EXPECT_TRUE(ProgramDraws(calls).empty());
+    // With one of them off, four remain: the folded path draws.
+    scene.lights.Light(2)->SetEnabled(false);
+    Frame(renderer);
+    EXPECT_TRUE(renderer.DrewFolded());
+}
+
+// Four shadowed lights: a depth pass, the volumes of each light and its
+// mask quad, two copies (three lights a mask), the colour cleared back, and
+// the shading draws reading both masks.
+TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
+    FoldScene scene;
+    scene.lights.SetAmbient(0x202020);
+    for (int j = 0; j < 4; ++j) scene.AddLight({float(j) - 1.5f, 4, 2}, 0x406080);
+    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
+    scene.StaticViews(caster, MakeTexture(0xFF808080), {});
+    caster->SetCastsShadow(true);
+    RenderMesh* ground = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
+    scene.StaticViews(ground, MakeTexture(0xFF808080), {});
+    scene.BuildShadows();
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    renderer.Draw();  // the first frame makes the masks
+    const auto calls = Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+
+    std::vector<const DeviceCall*> copies, shading, volumes;
+    size_t firstShade = calls.size(), lastCopy = 0, lastTargetClear = 0, depthDraws = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const DeviceCall& c = calls[i];
+        if (c.kind == DeviceCallKind::CopyBackBufferToTexture) {
+            copies.push_back(&c);
+            lastCopy = i;
+        }
+        if (c.kind == DeviceCallKind::Clear && c.state == ClearFlag::Target) lastTargetClear = i;
+        if (c.kind != DeviceCallKind::DrawPrimitive) continue;
+        if (c.program != 0 && c.RenderStateAtDraw(RenderState::ColorWriteEnable) == 0) ++depthDraws;
+        else if (c.program != 0) {
+            shading.push_back(&c);
+            firstShade = std::min(firstShade, i);
+        } else if (c.RenderStateAtDraw(RenderState::StencilZFail) != StencilOp::Keep) {
+            volumes.push_back(&c);
+        }
+    }
+    EXPECT_EQ(2u, depthDraws);
+    ASSERT_EQ(2u, copies.size());
+    EXPECT_NE(copies[0]->object, copies[1]->object);
+    EXPECT_EQ(8u, volumes.size());  // front and back faces of each light's volume
+    ASSERT_EQ(2u, shading.size());
+    EXPECT_LT(lastCopy, lastTargetClear);
+    EXPECT_LT(lastTargetClear, firstShade);
+    for (const DeviceCall* d : shading) {
+        EXPECT_EQ(copies[0]->object, d->textures[5]);
+        EXPECT_EQ(copies[1]->object, d->textures[6]);
+    }
+}
+
+// Where the device counts both faces in one draw, each light's volumes are
+// one draw: front faces add where they fail the depth test, back faces
+// take away, nothing reaches the colour buffer.
+TEST_F(FoldedSceneRendererTest, TwoSidedStencilCountsEachLightsVolumesInOneDraw) {
+    DeviceCaps caps;
+    device->GetDeviceCaps(&caps);
+    caps.twoSidedStencil = true;
+    device->SetCaps(caps);
+    FoldScene scene;
+    for (int j = 0; j < 2; ++j) scene.AddLight({float(j) - 1.5f, 4, 2}, 0x406080);
+    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
+    scene.StaticViews(caster, MakeTexture(0xFF808080), {});
+    caster->SetCastsShadow(true);
+    scene.BuildShadows();
+    ASSERT_EQ(2u, scene.volumes.size());
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    const auto calls = Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+    std::vector<const DeviceCall*> volumes;
+    for (const DeviceCall& c : calls)
+        if (c.kind == DeviceCallKind::DrawPrimitive && c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) == 1)
+            volumes.push_back(&c);
+    ASSERT_EQ(2u, volumes.size());
+    for (size_t j = 0; j < volumes.size(); ++j) {
+        const DeviceCall& d = *volumes[j];
+        EXPECT_EQ(uint32_t(scene.volumes[j]->triangleCount), d.count);
+        EXPECT_EQ(uint32_t(StencilOp::Incr), d.RenderStateAtDraw(RenderState::StencilZFail));
+        EXPECT_EQ(uint32_t(StencilOp::Decr), d.RenderStateAtDraw(RenderState::CcwStencilZFail));
+        EXPECT_EQ(uint32_t(Cull::None), d.RenderStateAtDraw(RenderState::CullMode));
+        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ColorWriteEnable));
+        EXPECT_EQ(uint32_t(Cmp::Less), d.RenderStateAtDraw(RenderState::ZFunc));
+        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ZWriteEnable));
+    }
+    EXPECT_EQ(0u, RenderState(RenderState::TwoSidedStencilMode));
+}
+
+TEST_F(FoldedSceneRendererTest, TheDeviceStatesItSetsComeBack) {
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    m.scene.BuildShadows();
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    for (uint32_t stage = 1; stage < 7; ++stage)
+        device->SetTextureStageState(stage, StageState::MinFilter, TexFilter::Anisotropic);
+    Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+    EXPECT_EQ(0u, device->CurrentProgram());
+    for (uint32_t s = 0; s < kMaxStreams; ++s) EXPECT_EQ(nullptr, device->StreamAt(s).buffer) << s;
+    EXPECT_EQ(uint32_t(ColorWrite::All), RenderState(RenderState::ColorWriteEnable));
+    EXPECT_EQ(0u, RenderState(RenderState::StencilEnable));
+    for (uint32_t stage = 1; stage < 7; ++stage) {
+        EXPECT_EQ(uint32_t(TexFilter::Anisotropic), StageState(stage, StageState::MinFilter)) << stage;
+        DeviceTexture* bound = nullptr;
+        device->GetTexture(stage, &bound);
+        EXPECT_EQ(nullptr, bound) << stage;
+        if (bound) bound->Release();
+    }
+}
