@@ -168,28 +168,6 @@ Painter BlotchPainter(uint32_t dark, uint32_t mid, uint32_t light, int cells, ui
     };
 }
 
-// Stone wall: rows of offset blocks with dark mortar.
-Painter WallPainter(uint32_t stone, uint32_t mortar, uint32_t seed) {
-    return [=](Canvas& c) {
-        int n = c.Width();
-        int rows = 4;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                int row = y * rows / n;
-                int rowH = n / rows;
-                int shift = (row % 2) * (n / 6);
-                int col = ((x + shift) % n) * 3 / n;
-                int cx = ((x + shift) % n) - col * n / 3;
-                int cy = y - row * rowH;
-                bool joint = cx < 3 || cy < 3;
-                float f = Fbm(float(x), float(y), n, 8, seed, 3);
-                float tone = 0.8f + 0.4f * Lattice(col, row, seed);
-                Rgb colr = joint ? Hex(mortar) : Scale(Mix(Hex(stone), Hex(0xFFF0DC), f * 0.3f), tone);
-                c.Set(x, y, Pack(colr));
-            }
-    };
-}
-
 Painter FlatPainter(uint32_t base, uint32_t glow, uint32_t seed) {
     return [=](Canvas& c) {
         int n = c.Width();
@@ -332,6 +310,15 @@ LevelsMesh Blob(const std::string& name, const std::string& material, LevelsPoin
             if (i < rings - 1) m.Triangle(a, c, d, out);
         }
     return m.mesh;
+}
+
+// The mesh turned by yaw about the vertical axis through `about`.
+LevelsMesh Turned(LevelsMesh mesh, LevelsPoint about, float yaw) {
+    for (LevelsPoint& v : mesh.vertices) {
+        LevelsPoint q = Yaw({v.x - about.x, v.y, v.z - about.z}, yaw);
+        v = {q.x + about.x, q.y, q.z + about.z};
+    }
+    return mesh;
 }
 
 // ---------------------------------------------------------------- ground
@@ -576,14 +563,14 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             AddMaterial(s, px, "grnd", GroundPainter(0x4E7A2A, 0x8DB43E, 0xF4E070, 0xF2F0E8, 0.012f, seed), 256);
             AddMaterial(s, px, "bark", StreakPainter(0x4A3020, 0x8A6040, 6, true, seed + 1, 0.1f));
             AddMaterial(s, px, "leaf", BlotchPainter(0x2E5A1E, 0x4F8A2C, 0x9CC850, 4, seed + 2));
-            AddMaterial(s, px, "rock", BlotchPainter(0x6E6458, 0x9A8E7C, 0xC8BCA4, 4, seed + 3));
+            AddMaterial(s, px, "rock", BlotchPainter(0x585048, 0x887C6A, 0xBCB098, 4, seed + 3));
             AddMaterial(s, px, "wood", StreakPainter(0x7A5430, 0xC0925A, 5, false, seed + 4, 0.05f));
             AddMaterial(s, px, "extr", BlotchPainter(0x2A4E1A, 0x3E7426, 0x72A83A, 8, seed + 5, 0xF0E060, 0.01f));
             AddMaterial(s, px, "ext2", BlotchPainter(0x8E2A40, 0xD8506A, 0xF6A0B0, 6, seed + 6));
             // A high noon sun over the near left corner, so every shadow falls
             // up and to the right of its caster; a faint sky light fills the
             // shadows from the other side.
-            AddLight(s, {-70, 95, -55}, 400, 0xFFEAC0, "sun");
+            AddLight(s, {-85, 88, -60}, 400, 0xFFEAC0, "sun");
             AddLight(s, {75, 80, 65}, 300, 0x404850, "sky");
             s.skyTint = 0x304048;
             break;
@@ -591,7 +578,7 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             AddMaterial(s, px, "grnd", GroundPainter(0x6A5A26, 0xA88A3C, 0xD86A20, 0xB83A1C, 0.03f, seed), 256);
             AddMaterial(s, px, "bark", StreakPainter(0x3E2A1C, 0x7A5638, 6, true, seed + 1, 0.1f));
             AddMaterial(s, px, "leaf", BlotchPainter(0x9A3A14, 0xD8701E, 0xF4B848, 4, seed + 2));
-            AddMaterial(s, px, "rock", WallPainter(0x8A7A66, 0x4A3E32, seed + 3));
+            AddMaterial(s, px, "rock", BlotchPainter(0x5E5448, 0x8E806A, 0xBCAE90, 4, seed + 3));
             AddMaterial(s, px, "wood", StreakPainter(0x6A4A2A, 0xA8804E, 5, false, seed + 4, 0.05f));
             AddMaterial(s, px, "extr", StreakPainter(0xB08A38, 0xE8CC70, 14, false, seed + 5));
             AddMaterial(s, px, "ext2", StreakPainter(0xC05A10, 0xF08A28, 8, true, seed + 6));
@@ -703,13 +690,23 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
         float yaw = layout.dice.Range(0.1f, 1.3f);
         switch (kind) {
             case 1:
-                s.meshes.push_back(Box(Named("hdge", k, "_xsx"), pal.extra, p, p.y - 0.2f, 5.5f, 2.6f, 2.2f, yaw,
-                                       0.25f, 0.35f));
+                // A rounded hedge, long along its yaw.
+                s.meshes.push_back(Turned(Blob(Named("hdge", k, "_xsx"), pal.extra, {p.x, p.y + 0.9f, p.z},
+                                               {2.9f, 1.5f, 1.25f}, 0.1f, uint32_t(k + 20), 0.35f, true),
+                                          p, yaw));
                 break;
             case 2:
                 if (k % 2 == 0) {
-                    s.meshes.push_back(Box(Named("wall", k, "_xsx"), pal.rock, p, p.y - 0.2f, 6.0f, 1.8f, 1.2f, yaw,
-                                           0.22f, 0.35f));
+                    // A dry-stone wall: a row of fieldstones, each lit on its own.
+                    for (int j = 0; j < 4; ++j) {
+                        float along = -2.3f + 1.55f * float(j);
+                        LevelsPoint c{p.x + std::cos(yaw) * along, p.y + 0.5f, p.z + std::sin(yaw) * along};
+                        float r = layout.dice.Range(0.85f, 1.05f);
+                        s.meshes.push_back(Turned(Blob(Named("wall", k * 4 + j, "_xsx"), pal.rock, c,
+                                                       {r, r * 0.85f, r * 0.75f}, 0.12f, uint32_t(k * 4 + j + 300),
+                                                       0.3f, true),
+                                                  c, yaw));
+                    }
                 } else {
                     s.meshes.push_back(Column(Named("bale", k, ""), pal.extra, p, p.y - 0.1f, p.y + 2.2f, 1.8f,
                                               1.8f, 9, yaw, 2, 0.35f));
