@@ -8,6 +8,7 @@
 #include "game/rules/AntPath.h"
 #include "game/rules/LevelLayout.h"
 #include "game/rules/RandomTable.h"
+#include "render/Renderer.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -573,6 +574,90 @@ TEST_F(LevelPackTest, ScenesCarryLightsCameraTexturesAndMatchingLightmaps) {
             expectedAt = at;
         }
         EXPECT_EQ(expectedAt, lmp.size());
+    }
+}
+
+// Where a point of the scene lands in the level's picture: the camera looks
+// straight down with the game's projection (m11 = 1.5, m22 = 2 at 4:3);
+// inside the picture both coordinates lie within -1..1.
+struct PicturePoint {
+    float x, y, depth;
+    bool Inside() const { return depth > 0 && std::fabs(x) <= 1 && std::fabs(y) <= 1; }
+};
+PicturePoint InPicture(const Scene3ds& scene, V3 p) {
+    V3 r = Sub(p, scene.cameraPosition);
+    float depth = -r.y;
+    return {r.x * 1.5f / depth, r.z * 2.0f / depth, depth};
+}
+
+TEST_F(LevelPackTest, EveryShadowCasterOfAScenesOwnIsInThePicture) {
+    // A shadow on screen must belong to something the player sees: scenery
+    // casts shadow volumes only when some part of it is in the picture.
+    std::set<std::string> scenes;
+    for (const std::string& n : SceneNames()) scenes.insert(n);
+    for (const std::string& name : scenes) {
+        SCOPED_TRACE(name);
+        Scene3ds scene;
+        std::string objectName, material;
+        std::vector<uint8_t> bytes = ReadAll(Data(name));
+        ASSERT_TRUE(Walk(bytes, 0, bytes.size(), scene, objectName, material));
+        ASSERT_TRUE(scene.hasCamera);
+        for (const auto& mesh : scene.meshes) {
+            if (!NameFlags(mesh.name).shadows) continue;
+            bool seen = false;
+            for (const V3& v : mesh.vertices) seen = seen || InPicture(scene, v).Inside();
+            EXPECT_TRUE(seen) << mesh.name;
+        }
+    }
+}
+
+TEST_F(LevelPackTest, ShadowVolumesEndWithinTheDrawnDepthWhereThePictureShowsThem) {
+    // The game extrudes each caster's volume away from every light by the
+    // scene size and counts the volume's faces behind the visible surface, so
+    // a volume whose far end is cut off by the far plane darkens every pixel
+    // that looks through the cut. Such ends must lie wholly to one side of
+    // the picture. (A lantern's post right under its light spreads its far end
+    // all around the picture: the straight-edged false shadows of old.)
+    const float farPlane = RenderOptions{}.farPlane;
+    std::set<std::string> scenes;
+    for (const std::string& n : SceneNames()) scenes.insert(n);
+    for (const std::string& name : scenes) {
+        SCOPED_TRACE(name);
+        Scene3ds scene;
+        std::string objectName, material;
+        std::vector<uint8_t> bytes = ReadAll(Data(name));
+        ASSERT_TRUE(Walk(bytes, 0, bytes.size(), scene, objectName, material));
+        ASSERT_TRUE(scene.hasCamera);
+        V3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const auto& mesh : scene.meshes)
+            for (const V3& v : mesh.vertices) {
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+            }
+        V3 box = Sub(hi, lo);
+        const float extrusion = 1.1f * std::sqrt(Dot(box, box));
+        for (const auto& mesh : scene.meshes) {
+            if (!NameFlags(mesh.name).shadows) continue;
+            for (size_t l = 0; l < scene.lights.size(); ++l) {
+                const V3 light = scene.lights[l].position;
+                // The sides of the picture every cut-off end point lies beyond.
+                bool left = true, right = true, below = true, above = true, any = false;
+                for (const V3& v : mesh.vertices) {
+                    V3 d = Unit(Sub(v, light));
+                    V3 end{v.x + d.x * extrusion, v.y + d.y * extrusion, v.z + d.z * extrusion};
+                    V3 fromEye = Sub(end, scene.cameraPosition);
+                    if (std::sqrt(Dot(fromEye, fromEye)) < farPlane) continue;
+                    any = true;
+                    PicturePoint p = InPicture(scene, end);
+                    if (p.depth <= 0) p.x = p.y = 0;  // above the camera: on no side
+                    left = left && p.x < -1;
+                    right = right && p.x > 1;
+                    below = below && p.y < -1;
+                    above = above && p.y > 1;
+                }
+                EXPECT_TRUE(!any || left || right || below || above) << mesh.name << " for " << scene.lightNames[l];
+            }
+        }
     }
 }
 

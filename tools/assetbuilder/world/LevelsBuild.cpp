@@ -84,7 +84,11 @@ bool BuildLevels(const std::string& gameDir, std::vector<std::string>& written) 
 
     for (int kind = 1; kind <= int(LevelsSceneKinds().size()); ++kind) {
         LevelsScene scene = BuildLevelScene(kind, paths);
-        BalanceLights(scene, kind == 5 ? 62.0f : 48.0f);
+        // What the lights add to the ground on top of the game's ambient
+        // grey: enough for a clear shadow, little enough that the bright sand
+        // and snow keep their texture.
+        static const float kLightOnGround[5] = {60.0f, 68.0f, 46.0f, 44.0f, 66.0f};
+        BalanceLights(scene, kLightOnGround[kind - 1]);
         const std::string stem = LevelsSceneKinds()[size_t(kind - 1)].fileStem;
         const std::string repeated = RepeatedName(scene);
         if (!repeated.empty()) {

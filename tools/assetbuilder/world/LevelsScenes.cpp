@@ -168,28 +168,6 @@ Painter BlotchPainter(uint32_t dark, uint32_t mid, uint32_t light, int cells, ui
     };
 }
 
-// Stone wall: rows of offset blocks with dark mortar.
-Painter WallPainter(uint32_t stone, uint32_t mortar, uint32_t seed) {
-    return [=](Canvas& c) {
-        int n = c.Width();
-        int rows = 4;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                int row = y * rows / n;
-                int rowH = n / rows;
-                int shift = (row % 2) * (n / 6);
-                int col = ((x + shift) % n) * 3 / n;
-                int cx = ((x + shift) % n) - col * n / 3;
-                int cy = y - row * rowH;
-                bool joint = cx < 3 || cy < 3;
-                float f = Fbm(float(x), float(y), n, 8, seed, 3);
-                float tone = 0.8f + 0.4f * Lattice(col, row, seed);
-                Rgb colr = joint ? Hex(mortar) : Scale(Mix(Hex(stone), Hex(0xFFF0DC), f * 0.3f), tone);
-                c.Set(x, y, Pack(colr));
-            }
-    };
-}
-
 Painter FlatPainter(uint32_t base, uint32_t glow, uint32_t seed) {
     return [=](Canvas& c) {
         int n = c.Width();
@@ -334,6 +312,15 @@ LevelsMesh Blob(const std::string& name, const std::string& material, LevelsPoin
     return m.mesh;
 }
 
+// The mesh turned by yaw about the vertical axis through `about`.
+LevelsMesh Turned(LevelsMesh mesh, LevelsPoint about, float yaw) {
+    for (LevelsPoint& v : mesh.vertices) {
+        LevelsPoint q = Yaw({v.x - about.x, v.y, v.z - about.z}, yaw);
+        v = {q.x + about.x, q.y, q.z + about.z};
+    }
+    return mesh;
+}
+
 // ---------------------------------------------------------------- ground
 
 struct Terrain {
@@ -358,8 +345,12 @@ struct Terrain {
 };
 
 void AddGround(LevelsScene& scene, const Terrain& terrain, const std::string& material) {
-    const std::vector<float> xs = {-160, -105, -47, 0, 47, 105, 160};
-    const std::vector<float> zs = {-90, -40, 0, 40, 95, 150};
+    // The ground reaches past the paths' corner regions and the scenery
+    // around the field, and no further: the camera looks straight down, and
+    // the scene's size is the length of every shadow volume, which must end
+    // inside the drawn depth (the far plane at 500) to shadow correctly.
+    const std::vector<float> xs = {-95, -47, 0, 47, 95};
+    const std::vector<float> zs = {-80, -40, 0, 40, 80};
     int index = 0;
     for (size_t r = 0; r + 1 < zs.size(); ++r)
         for (size_t c = 0; c + 1 < xs.size(); ++c) {
@@ -435,23 +426,6 @@ public:
         }
         return true;
     }
-    // A point on the hills beyond the flat area (nothing walks there).
-    LevelsPoint Hill(float radius) {
-        for (;;) {
-            LevelsPoint p{dice.Range(-150, 150), 0, dice.Range(-20, 140)};
-            float d = terrain.Outside(p.x, p.z);
-            if (d < 8 || d > 60) continue;
-            bool free = true;
-            for (const Spot& s : spots) {
-                float dx = s.p.x - p.x, dz = s.p.z - p.z;
-                if (std::sqrt(dx * dx + dz * dz) < s.radius + radius) free = false;
-            }
-            if (!free) continue;
-            p.y = terrain.Height(p.x, p.z) - 0.3f;
-            spots.push_back({p, radius});
-            return p;
-        }
-    }
 private:
     const AntPathSet& paths;
     const Terrain& terrain;
@@ -502,9 +476,10 @@ void AddPine(LevelsScene& s, Layout& layout, const Palette& pal, int& n, LevelsP
 
 void AddRock(LevelsScene& s, Layout& layout, const Palette& pal, int& n, LevelsPoint p, float size) {
     float tall = pal.rock.compare(0, 3, "lv3") == 0 ? 1.5f : 1.0f;  // sandstone stands taller
-    LevelsPoint radii{size * layout.dice.Range(0.9f, 1.3f), size * tall * layout.dice.Range(0.55f, 0.85f),
+    // Tall and lumpy enough that the light models a boulder, not a slab.
+    LevelsPoint radii{size * layout.dice.Range(0.9f, 1.3f), size * tall * layout.dice.Range(0.75f, 1.0f),
                       size * layout.dice.Range(0.8f, 1.2f)};
-    s.meshes.push_back(Blob(Named("rock", n, ""), pal.rock, {p.x, p.y + radii.y * 0.25f, p.z}, radii, 0.06f,
+    s.meshes.push_back(Blob(Named("rock", n, ""), pal.rock, {p.x, p.y + radii.y * 0.3f, p.z}, radii, 0.11f,
                             uint32_t(500 + n), 0.4f, true));
     ++n;
 }
@@ -588,26 +563,28 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             AddMaterial(s, px, "grnd", GroundPainter(0x4E7A2A, 0x8DB43E, 0xF4E070, 0xF2F0E8, 0.012f, seed), 256);
             AddMaterial(s, px, "bark", StreakPainter(0x4A3020, 0x8A6040, 6, true, seed + 1, 0.1f));
             AddMaterial(s, px, "leaf", BlotchPainter(0x2E5A1E, 0x4F8A2C, 0x9CC850, 4, seed + 2));
-            AddMaterial(s, px, "rock", BlotchPainter(0x6E6458, 0x9A8E7C, 0xC8BCA4, 4, seed + 3));
+            AddMaterial(s, px, "rock", BlotchPainter(0x585048, 0x887C6A, 0xBCB098, 4, seed + 3));
             AddMaterial(s, px, "wood", StreakPainter(0x7A5430, 0xC0925A, 5, false, seed + 4, 0.05f));
             AddMaterial(s, px, "extr", BlotchPainter(0x2A4E1A, 0x3E7426, 0x72A83A, 8, seed + 5, 0xF0E060, 0.01f));
             AddMaterial(s, px, "ext2", BlotchPainter(0x8E2A40, 0xD8506A, 0xF6A0B0, 6, seed + 6));
-            AddLight(s, {-70, 85, -60}, 260, 0xFFE2B0, "sun");
-            AddLight(s, {80, 60, 10}, 220, 0xD0C8A0, "fill");
-            AddLight(s, {0, 55, 110}, 200, 0xF0C080, "back");
+            // A high noon sun over the near left corner, so every shadow falls
+            // up and to the right of its caster; a faint sky light fills the
+            // shadows from the other side.
+            AddLight(s, {-85, 88, -60}, 400, 0xFFEAC0, "sun");
+            AddLight(s, {75, 80, 65}, 300, 0x404850, "sky");
             s.skyTint = 0x304048;
             break;
         case 2:  // autumn: russet grass, orange crowns, stone walls, hay and pumpkins
             AddMaterial(s, px, "grnd", GroundPainter(0x6A5A26, 0xA88A3C, 0xD86A20, 0xB83A1C, 0.03f, seed), 256);
             AddMaterial(s, px, "bark", StreakPainter(0x3E2A1C, 0x7A5638, 6, true, seed + 1, 0.1f));
             AddMaterial(s, px, "leaf", BlotchPainter(0x9A3A14, 0xD8701E, 0xF4B848, 4, seed + 2));
-            AddMaterial(s, px, "rock", WallPainter(0x8A7A66, 0x4A3E32, seed + 3));
+            AddMaterial(s, px, "rock", BlotchPainter(0x5E5448, 0x8E806A, 0xBCAE90, 4, seed + 3));
             AddMaterial(s, px, "wood", StreakPainter(0x6A4A2A, 0xA8804E, 5, false, seed + 4, 0.05f));
             AddMaterial(s, px, "extr", StreakPainter(0xB08A38, 0xE8CC70, 14, false, seed + 5));
             AddMaterial(s, px, "ext2", StreakPainter(0xC05A10, 0xF08A28, 8, true, seed + 6));
-            AddLight(s, {-80, 70, -40}, 250, 0xFFC890, "sun");
-            AddLight(s, {70, 65, -30}, 230, 0xC8B090, "fill");
-            AddLight(s, {20, 50, 110}, 190, 0xE09060, "back");
+            // A low autumn sun from the left: long warm shadows to the right.
+            AddLight(s, {-95, 62, -25}, 400, 0xFFC888, "sun");
+            AddLight(s, {70, 75, 60}, 300, 0x443C38, "sky");
             s.skyTint = 0x403020;
             break;
         case 3:  // sand: rippled dunes, sandstone, cacti, driftwood
@@ -618,23 +595,24 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             AddMaterial(s, px, "wood", StreakPainter(0x8A7A66, 0xC8B8A0, 5, false, seed + 4, 0.08f));
             AddMaterial(s, px, "extr", BlotchPainter(0xB08050, 0xD8B07A, 0xF4DCAA, 6, seed + 5));
             AddMaterial(s, px, "ext2", BlotchPainter(0xE07A50, 0xF4A070, 0xFFD8B8, 4, seed + 6));
-            AddLight(s, {-30, 95, -70}, 260, 0xFFEAC0, "sun");
-            AddLight(s, {90, 50, 70}, 230, 0xE8B888, "haze");
+            // A hard desert sun: short, dark shadows up and to the right.
+            AddLight(s, {-50, 105, -65}, 400, 0xFFF0D0, "sun");
+            AddLight(s, {80, 70, 60}, 300, 0x3A3028, "haze");
             terrain.rise = 0.22f;
             terrain.bumps = 4.0f;
             s.skyTint = 0x504030;
             break;
         case 4:  // snow: snowfield, pines, snowy rocks, fences and snowmen
-            AddMaterial(s, px, "grnd", GroundPainter(0xC8CCD0, 0xF4F2EC, 0xE0E6EE, 0xFFFFFF, 0.02f, seed), 256);
+            AddMaterial(s, px, "grnd", GroundPainter(0xB0BAC8, 0xEEF0F0, 0xD8E0EC, 0xFFFFFF, 0.02f, seed), 256);
             AddMaterial(s, px, "bark", StreakPainter(0x3A2818, 0x6A4A30, 6, true, seed + 1, 0.1f));
             AddMaterial(s, px, "leaf", BlotchPainter(0x1E3E26, 0x2E5A34, 0x4E7A4A, 5, seed + 2, 0xF4F4F0, 0.05f));
             AddMaterial(s, px, "rock", BlotchPainter(0x6A6A6E, 0xA8A8AC, 0xF0F0EC, 3, seed + 3));
             AddMaterial(s, px, "wood", StreakPainter(0x5A3E28, 0x946C46, 5, false, seed + 4, 0.05f));
             AddMaterial(s, px, "extr", BlotchPainter(0xD8DCE0, 0xF0F0F0, 0xFFFFFF, 4, seed + 5));
             AddMaterial(s, px, "ext2", FlatPainter(0xD06A20, 0xF8A040, seed + 6));
-            AddLight(s, {-60, 80, -70}, 260, 0xFFE8C8, "sun");
-            AddLight(s, {75, 55, 20}, 220, 0xB8B8B8, "sky");
-            AddLight(s, {-10, 50, 115}, 190, 0xF0B890, "glow");
+            // A pale winter sun low in the near left; blue sky light fills.
+            AddLight(s, {-80, 68, -60}, 400, 0xFFF0DC, "sun");
+            AddLight(s, {70, 85, 60}, 300, 0x38404E, "sky");
             s.skyTint = 0x384048;
             break;
         default:  // dusk: deep grass, dark crowns, lanterns that carry the lights
@@ -656,28 +634,32 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
     LevelsPoint p;
 
     if (kind == 5) {
-        // Four lanterns beside the field; each light hangs in its lantern.
-        const LevelsPoint spots[4] = {{-55, 0, 10}, {55, 0, -8}, {-22, 0, 45}, {22, 0, 45}};
-        for (int k = 0; k < 4; ++k) {
+        // The last of the evening light, low in the west, gives every caster a
+        // long shadow to the right.
+        AddLight(s, {-100, 52, 30}, 400, 0xE0A0B8, "dusk");
+        // Two lanterns beside the field, at its left and right edges; each
+        // light hangs in its lantern's glass above the post. The posts cast
+        // no shadow: under its own light a post's volume would fall straight
+        // down and spread far beyond the drawn depth, and the other lantern
+        // stands too far off to matter.
+        const LevelsPoint spots[2] = {{-57, 0, 10}, {57, 0, -8}};
+        for (int k = 0; k < 2; ++k) {
             LevelsPoint base = spots[k];
-            // Slide along the field's edge, staying in view, until clear of the paths.
-            bool side = std::fabs(spots[k].x) > 47;
-            for (int tries = 0; tries < 60 && !layout.Ok(base, 1.5f); ++tries) {
-                float along = layout.dice.Range(-14, 14), across = layout.dice.Range(-2, 2);
-                base = {spots[k].x + (side ? across : along), 0, spots[k].z + (side ? along : across)};
-            }
+            // Slide along the field's edge until clear of the paths.
+            for (int tries = 0; tries < 60 && !layout.Ok(base, 1.5f); ++tries)
+                base = {spots[k].x + layout.dice.Range(-2, 2), 0, spots[k].z + layout.dice.Range(-14, 14)};
             base.y = terrain.Height(base.x, base.z);
-            s.meshes.push_back(Box(Named("lamp", k, "_xsx"), pal.wood, base, base.y - 0.3f, 0.8f, 12.0f, 0.8f,
+            s.meshes.push_back(Box(Named("lamp", k, ""), pal.wood, base, base.y - 0.3f, 0.8f, 12.0f, 0.8f,
                                    0.13f + 0.2f * float(k), 0.3f, 0.3f));
             LevelsMesh glow = Box(Named("glow", k, "_xncx"), pal.extra, base, base.y + 12.0f, 2.2f, 2.4f, 2.2f,
                                   0.13f + 0.2f * float(k), 0.45f, 0.3f);
             glow.lightmap = false;
             glow.occluder = false;  // the light hangs inside it
             s.meshes.push_back(glow);
-            static const uint32_t kColours[4] = {0xFFB060, 0xFFA050, 0xF0A870, 0xFFC080};
+            static const uint32_t kColours[2] = {0xFFA050, 0xFFB868};
             // Each lamp's light needs a name of its own: readers reject a scene
             // with two objects of one name.
-            AddLight(s, {base.x, base.y + 13.2f, base.z}, 80, kColours[k], ("lamp" + std::to_string(k)).c_str());
+            AddLight(s, {base.x, base.y + 13.2f, base.z}, 110, kColours[k], ("lamp" + std::to_string(k)).c_str());
         }
     }
 
@@ -708,13 +690,23 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
         float yaw = layout.dice.Range(0.1f, 1.3f);
         switch (kind) {
             case 1:
-                s.meshes.push_back(Box(Named("hdge", k, "_xsx"), pal.extra, p, p.y - 0.2f, 5.5f, 2.6f, 2.2f, yaw,
-                                       0.25f, 0.35f));
+                // A rounded hedge, long along its yaw.
+                s.meshes.push_back(Turned(Blob(Named("hdge", k, "_xsx"), pal.extra, {p.x, p.y + 0.9f, p.z},
+                                               {2.9f, 1.5f, 1.25f}, 0.1f, uint32_t(k + 20), 0.35f, true),
+                                          p, yaw));
                 break;
             case 2:
                 if (k % 2 == 0) {
-                    s.meshes.push_back(Box(Named("wall", k, "_xsx"), pal.rock, p, p.y - 0.2f, 6.0f, 1.8f, 1.2f, yaw,
-                                           0.22f, 0.35f));
+                    // A dry-stone wall: a row of fieldstones, each lit on its own.
+                    for (int j = 0; j < 4; ++j) {
+                        float along = -2.3f + 1.55f * float(j);
+                        LevelsPoint c{p.x + std::cos(yaw) * along, p.y + 0.5f, p.z + std::sin(yaw) * along};
+                        float r = layout.dice.Range(0.85f, 1.05f);
+                        s.meshes.push_back(Turned(Blob(Named("wall", k * 4 + j, "_xsx"), pal.rock, c,
+                                                       {r, r * 0.85f, r * 0.75f}, 0.12f, uint32_t(k * 4 + j + 300),
+                                                       0.3f, true),
+                                                  c, yaw));
+                    }
                 } else {
                     s.meshes.push_back(Column(Named("bale", k, ""), pal.extra, p, p.y - 0.1f, p.y + 2.2f, 1.8f,
                                               1.8f, 9, yaw, 2, 0.35f));
@@ -779,22 +771,6 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
         }
     }
 
-    // Trees and rocks on the hills behind, for depth.
-    size_t hillsFrom = s.meshes.size();
-    for (int k = 0; k < 16; ++k) {
-        LevelsPoint h = layout.Hill(6.0f);
-        float sc = layout.dice.Range(1.0f, 1.5f);
-        if (kind == 4) AddPine(s, layout, pal, trees, h, sc);
-        else if (kind == 3) AddRock(s, layout, pal, rocks, h, layout.dice.Range(3.0f, 6.0f));
-        else AddTree(s, layout, pal, trees, h, sc);
-    }
-    // Nothing walks on the hills: their shadows are baked, not cast at run time.
-    for (size_t k = hillsFrom; k < s.meshes.size(); ++k) {
-        std::string& name = s.meshes[k].name;
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, "_xscx") == 0) name.replace(name.size() - 5, 5, "_xcx");
-        else if (name.size() > 4 && name.compare(name.size() - 4, 4, "_xsx") == 0) name.erase(name.size() - 4);
-    }
-
     // Turn any prop with a face between two axis directions a little about
     // its own vertical axis until none is left.
     for (LevelsMesh& m : s.meshes) {
@@ -822,5 +798,29 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
     s.materials = std::move(used);
 
     LevelsLookDownOnField(s.cameraPosition, s.cameraTarget);
+
+    // A shadow on screen must belong to something the player sees: scenery
+    // wholly outside the picture neither casts at run time nor darkens the
+    // baked light of the ground that is in it.
+    for (LevelsMesh& m : s.meshes) {
+        if (m.name.compare(0, 4, "grnd") == 0 || LevelsSeenFromCamera(s, m)) continue;
+        m.occluder = false;
+        std::string& name = m.name;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "_xscx") == 0) name.replace(name.size() - 5, 5, "_xcx");
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, "_xsx") == 0) name.erase(name.size() - 4);
+    }
     return s;
+}
+
+bool LevelsSeenFromCamera(const LevelsScene& scene, const LevelsMesh& mesh) {
+    // The game's fixed projection at 4:3: x / depth within 1 / 1.5, z / depth
+    // within 1 / 2, for a camera looking straight down.
+    for (const LevelsPoint& v : mesh.vertices) {
+        float depth = scene.cameraPosition.y - v.y;
+        if (depth <= 0) continue;
+        if (std::fabs(v.x - scene.cameraPosition.x) * 1.5f <= depth &&
+            std::fabs(v.z - scene.cameraPosition.z) * 2.0f <= depth)
+            return true;
+    }
+    return false;
 }

@@ -11,8 +11,12 @@
 //   projects onto its lightmap block without overlap; no face normal lies
 //   near a tie between two axes. Object names carry the game's flags
 //   (_xsx shadows, _xnx no lightmap, _xcx not collidable).
-// - The camera frames the whole field, seen from above and in front, with the
-//   game's fixed projection (horizontal 1 / 1.5, vertical 1 / 2 at 4:3).
+// - Only scenery with some part in the picture casts shadows, at run time or
+//   baked; no caster stands under a light, and the scene is no larger than
+//   the field's surroundings, so every shadow volume ends inside the drawn
+//   depth or wholly beside the picture.
+// - The camera looks straight down on the whole field with the game's fixed
+//   projection (horizontal 1 / 1.5, vertical 1 / 2 at 4:3).
 #pragma once
 
 #include <cstdint>
@@ -70,6 +74,11 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths);
 // objects of one 3D Studio file, and readers such as Assimp reject a repeat);
 // empty when every name is unique.
 std::string RepeatedName(const LevelsScene& scene);
+
+// Whether some vertex of the mesh lies inside the picture of the scene's
+// camera (straight down, the game's 4:3 projection). Scenery that is not
+// seen casts no shadow, baked or at run time.
+bool LevelsSeenFromCamera(const LevelsScene& scene, const LevelsMesh& mesh);
 
 // The camera of every level scene: straight down on the field's centre, as
 // the game's score popups assume (they place themselves by the field's

@@ -318,7 +318,8 @@ ModelAsset MakeBall() {
 ModelAsset MakeStone() {
     ModelAsset a("stone1");
     Rect uv{0, 0, 1, 1};
-    Paint(a.texture, uv, [](float s, float t) { return StoneColour(s, t, 111, 0.9f); });
+    // A touch of moss only: from above, a green top would read as ground.
+    Paint(a.texture, uv, [](float s, float t) { return StoneColour(s, t, 111, 0.3f); });
     PartBuilder stone;
     V3 radii{3.2f, 1.9f, 2.6f};
     stone.Ellipsoid(V3{0, 1.2f, 0}, radii, 10, 16, Inset(uv), AngleAxis(0.3f, kUp),
@@ -493,16 +494,23 @@ ModelAsset MakeMushroom() {
     Rect capUv{0, 0, 1, 0.6f}, stemUv{0, 0.6f, 1, 1};
     // Red cap with cream spots, paler underneath.
     Paint(a.texture, capUv, [](float s, float t) {
+        // t runs from the crown (0) to the gills: the crown is the bright
+        // top a player sees from above, the rim darker, so the cap reads as a
+        // dome; cream spots sit all over the top, larger near the crown where
+        // the lathe's columns crowd together.
         Rgb c = t > 0.62f ? Mix(Rgb{0.9f, 0.82f, 0.62f}, Rgb{0.7f, 0.6f, 0.45f}, std::pow(std::abs(std::cos(s * kPi * 40)), 4.0f))
-                          : Mix(Rgb{0.72f, 0.1f, 0.06f}, Rgb{0.92f, 0.25f, 0.1f}, t * 1.4f);
+                          : Mix(Rgb{0.96f, 0.24f, 0.1f}, Rgb{0.55f, 0.05f, 0.04f}, Smooth(0.1f, 0.62f, t));
         const float spots[][2] = {{0.1f, 0.9f}, {0.3f, 0.55f}, {0.5f, 0.8f}, {0.7f, 0.5f}, {0.85f, 0.85f},
-                                  {0.2f, 0.25f}, {0.6f, 0.2f}, {0.95f, 0.35f}, {0.42f, 0.35f}};
+                                  {0.2f, 0.25f}, {0.6f, 0.2f}, {0.95f, 0.35f}, {0.42f, 0.35f}, {0.05f, 0.6f},
+                                  {0.78f, 0.15f}, {0.33f, 0.05f}};
         float spot = 0;
         for (const auto& p : spots) {
             float ds = std::min(std::abs(s - p[0]), 1 - std::abs(s - p[0]));
-            spot = std::max(spot, Smooth(0.065f, 0.045f, std::hypot(ds * 1.2f, (1 - t - p[1] * 0.6f) * 0.9f)));
+            float at = 0.04f + 0.5f * p[1];
+            float across = ds * (0.4f + 2.2f * at);  // columns are short near the crown
+            spot = std::max(spot, Smooth(0.07f, 0.045f, std::hypot(across, (t - at) * 0.9f)));
         }
-        if (t < 0.62f) c = Mix(c, Rgb{0.98f, 0.92f, 0.8f}, spot);
+        if (t < 0.6f) c = Mix(c, Rgb{0.98f, 0.93f, 0.82f}, spot);
         return Scale(c, 0.92f + 0.12f * Noise(s * 40, t * 40, 151, 40));
     });
     Paint(a.texture, stemUv, [](float s, float t) {
