@@ -17,18 +17,38 @@ click_at 0.15 0.35   # main page: the new-game page
 click_at 0.15 0.35   # new-game page: start
 wait_until "level 11 is created" 'grep -q "END - Creating Level (done in" "$TRACE" 2>/dev/null' 90
 grep -q "	\* Level: 11" "$TRACE" || fail "the level created is not level 11"
+
+# The food counter's place (top centre) holds still while nothing is thrown.
+COUNTER="0.485 0.015 0.56 0.075 12 4"
+counter_changed() {
+  shot "$E2E_TMP/after.png"
+  # shellcheck disable=SC2086
+  less_than 0.05 "$(region_max_distance "$E2E_TMP/before.png" "$E2E_TMP/after.png" $COUNTER)"
+}
+
 # The loading picture fades out, then the banner slides in and pulses; a
-# click during the pulse sends it away (a click after that throws food,
-# which does no harm here).
+# click during the pulse sends it away, and once the level is in play a
+# click throws. Clicks until one throws: from then on the level runs,
+# whatever the machine's load made of the game's clock.
 compose_sprites "$E2E_TMP/loading-expected.png" 1024 768 "$DATA_DIR/antloading1.png 0 0 1 1"
 loading_gone() {
   shot "$E2E_TMP/loading.png"
   ! less_than "$(region_max_distance "$E2E_TMP/loading.png" "$E2E_TMP/loading-expected.png" 0.1 0.3 0.9 0.9 8 6)" 0.3
 }
+quick_click() { xdotool mousedown 1; sleep 0.04; xdotool mouseup 1; }
+click_throws() {
+  shot "$E2E_TMP/before.png"
+  quick_click
+  sleep 1.5
+  counter_changed || return 1
+  # Still afterwards: the change was a throw, not the end of a fade.
+  cp "$E2E_TMP/after.png" "$E2E_TMP/before.png"
+  sleep 1
+  ! counter_changed
+}
 point_at 0.5 0.5
 poll_until "the loading picture has faded out" loading_gone 60
-sleep 1
-for try in 1 2 3; do click_at 0.5 0.5; done
+poll_until "a click throws once the level is in play" click_throws 60
 
 # A 40 ms Escape: the pause picture covers the middle of the screen.
 compose_sprites "$E2E_TMP/pause-expected.png" 1024 768 "$DATA_DIR/menu-paused.png 0.2 0.35 0.8 0.65"
@@ -51,27 +71,19 @@ resumed() {
 }
 poll_until "a click resumes the level" resumed 15
 
-# The food counter's place (top centre) holds still while nothing is thrown.
-COUNTER="0.485 0.015 0.56 0.075 12 4"
-counter_changed() {
-  shot "$E2E_TMP/after.png"
-  # shellcheck disable=SC2086
-  less_than 0.05 "$(region_max_distance "$E2E_TMP/before.png" "$E2E_TMP/after.png" $COUNTER)"
-}
-
 # A hand moving the mouse for a while sends many moves, one frame each if
 # they were kept apart (60 frames: 15 s and more at this setting).
 sleep 1
 for i in $(seq 0 59); do point_at "0.$((40 + i % 20))" "0.$((55 + i % 10))"; done
 shot "$E2E_TMP/before.png"
-xdotool mousedown 1; sleep 0.04; xdotool mouseup 1
+quick_click
 poll_until "the food counter changes after a click that follows 60 pointer moves" counter_changed 10
 
 for click in 1 2 3 4 5; do
   # The next piece can be thrown half a second of play after the last.
   sleep 1.5
   shot "$E2E_TMP/before.png"
-  xdotool mousedown 1; sleep 0.04; xdotool mouseup 1
+  quick_click
   poll_until "the food counter changes after quick click $click" counter_changed 8
 done
 
