@@ -5,6 +5,7 @@
 #include "game/GameModel.h"
 #include "game/actors/ActorHost.h"
 #include "game/rules/AntPath.h"
+#include "render/RenderMesh.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ Butterfly::Butterfly(ActorHost& host, int pathNumber)
       path(host.Path(pathNumber)) {
     model->SetFrameCount(kButterflyFrames);
     model->SetFrameRate(kButterflyFrameRate);
+    // It flies 30 above the ground, so a sun's shadow of it lands some 30
+    // units away, often in the picture while the butterfly itself is not:
+    // a shadow without a caster to be seen. It casts none.
+    for (RenderMesh* mesh : model->Meshes()) mesh->SetCastsShadow(false);
     model->SetPosition(kWaitingPlace);
     model->AddToScene();
 }

@@ -207,6 +207,10 @@ TEST_F(EnemyTest, TheButterflyWaitsOffTheFieldThenFliesItsPathThirtyUnitsUp) {
         EXPECT_EQ(host.scene.objects.size(), 2u);
         EXPECT_EQ(butterfly.Model().Animation().FrameCount(), 30);
         EXPECT_EQ(butterfly.Model().Animation().FramesPerSecond(), 120);
+        // High above the ground its shadow would land far from it, often in
+        // the picture while it is not: it casts none.
+        ASSERT_FALSE(butterfly.Model().Meshes().empty());
+        for (const RenderMesh* mesh : butterfly.Model().Meshes()) EXPECT_FALSE(mesh->CastsShadow());
 
         butterfly.Update(1.0f);
         Vector3 p = butterfly.Model().Position();

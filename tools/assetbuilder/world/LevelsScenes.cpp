@@ -567,7 +567,7 @@ LevelsScene BuildLevelScene(int kind, const AntPathSet& paths) {
             AddMaterial(s, px, "wood", StreakPainter(0x7A5430, 0xC0925A, 5, false, seed + 4, 0.05f));
             AddMaterial(s, px, "extr", BlotchPainter(0x2A4E1A, 0x3E7426, 0x72A83A, 8, seed + 5, 0xF0E060, 0.01f));
             AddMaterial(s, px, "ext2", BlotchPainter(0x8E2A40, 0xD8506A, 0xF6A0B0, 6, seed + 6));
-            // A high noon sun over the near left corner, so every shadow falls
+            // A bright midday sun over the near left corner, so every shadow falls
             // up and to the right of its caster; a faint sky light fills the
             // shadows from the other side.
             AddLight(s, {-85, 88, -60}, 400, 0xFFEAC0, "sun");
