@@ -227,4 +227,10 @@ private:
     uint64_t issuedDraws = 0;
 };
 
+class GlTexture;
+
+// Binds the texture to the active unit with the stage's filters and
+// addressing, which OpenGL keeps in the texture object.
+void BindWithSampler(GlTexture& texture, const std::array<uint32_t, kStageStateCount>& stage);
+
 }  // namespace platform

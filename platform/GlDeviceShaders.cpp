@@ -177,28 +177,13 @@ Result GlDevice::SetShaderProgram(ShaderHandle handle) { return StatefulDevice::
 void GlDevice::BindProgramTextures() {
     const DeviceStateSet& s = Current();
     for (uint32_t stage = 0; stage < textureUnits; ++stage) {
-        const auto& t = s.stage[stage];
-        auto ts = [&t](StageState st) { return t[static_cast<uint32_t>(st)]; };
         gl.ActiveTexture(GL_TEXTURE0 + stage);
         auto* texture = dynamic_cast<GlTexture*>(s.textures[stage]);
         if (!texture || texture->Lost()) {
             glBindTexture(GL_TEXTURE_2D, whiteTexture);
             continue;
         }
-        texture->Bind();
-        bool mip = texture->GetLevelCount() > 1;
-        uint32_t minF = ts(StageState::MinFilter), mipF = ts(StageState::MipFilter);
-        bool linear = minF >= TexFilter::Linear;
-        GLint min = linear ? GL_LINEAR : GL_NEAREST;
-        if (mip && mipF == TexFilter::Point) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        if (mip && mipF >= TexFilter::Linear) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                        ts(StageState::MagFilter) >= TexFilter::Linear ? GL_LINEAR : GL_NEAREST);
-        const bool clamp = ts(StageState::AddressU) == TexAddress::Clamp;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                        ts(StageState::AddressV) == TexAddress::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+        BindWithSampler(*texture, s.stage[stage]);
     }
     gl.ActiveTexture(GL_TEXTURE0);
 }

@@ -79,6 +79,24 @@ GLenum CombineOperand(uint32_t arg, bool alpha) {
 
 }  // namespace
 
+// The stage's filters and addressing go with the texture: OpenGL keeps them
+// in the texture object, Direct3D in the stage.
+void BindWithSampler(GlTexture& texture, const std::array<uint32_t, kStageStateCount>& stage) {
+    auto ts = [&stage](StageState st) { return stage[static_cast<uint32_t>(st)]; };
+    texture.Bind();
+    bool mip = texture.GetLevelCount() > 1;
+    uint32_t minF = ts(StageState::MinFilter), mipF = ts(StageState::MipFilter);
+    bool linear = minF >= TexFilter::Linear;
+    GLint min = linear ? GL_LINEAR : GL_NEAREST;
+    if (mip && mipF == TexFilter::Point) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip && mipF >= TexFilter::Linear) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    ts(StageState::MagFilter) >= TexFilter::Linear ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlAddress(ts(StageState::AddressU)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlAddress(ts(StageState::AddressV)));
+}
+
 Result GlDevice::SetViewport(const Viewport& viewport) {
     const Viewport& now = Current().viewport;
     if (ViewportFits(viewport) &&
@@ -345,18 +363,7 @@ void GlDevice::ApplyStages(uint32_t texSets) {
         glEnable(GL_TEXTURE_2D);
         auto* texture = dynamic_cast<GlTexture*>(s.textures[stage]);
         if (texture && !texture->Lost()) {
-            texture->Bind();
-            bool mip = texture->GetLevelCount() > 1;
-            uint32_t minF = ts(StageState::MinFilter), mipF = ts(StageState::MipFilter);
-            bool linear = minF >= TexFilter::Linear;
-            GLint min = linear ? GL_LINEAR : GL_NEAREST;
-            if (mip && mipF == TexFilter::Point) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            if (mip && mipF >= TexFilter::Linear) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                            ts(StageState::MagFilter) >= TexFilter::Linear ? GL_LINEAR : GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlAddress(ts(StageState::AddressU)));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlAddress(ts(StageState::AddressV)));
+            BindWithSampler(*texture, t);
         } else {
             glBindTexture(GL_TEXTURE_2D, whiteTexture);
         }
