@@ -514,6 +514,20 @@ void MeshObject::SetSmooth(bool on) {
     if (on) ComputeNormals();
 }
 
+void MeshObject::PlaceLike(const MeshObject& other) {
+    position = other.position;
+    previousPosition = other.previousPosition;
+    axisX = other.axisX;
+    axisY = other.axisY;
+    axisZ = other.axisZ;
+    size = other.size;
+    centre = other.centre;
+    boundsMin = other.boundsMin;
+    boundsMax = other.boundsMax;
+    radius = other.radius;
+    UpdateWorld();
+}
+
 void MeshObject::ResumeUpdates() {
     updatesSuspended = false;
     UpdateWorld();

@@ -121,6 +121,10 @@ public:
     void UpdateWorld();
     // World box, centre and radius from the world vertices.
     void UpdateBounds();
+    // Stands this mesh exactly where other stands (position, axes, size,
+    // world box, centre and radius; world data following), for a copy of the
+    // same local geometry that is used again instead of made anew.
+    void PlaceLike(const MeshObject& other);
 
 protected:
     // A copy of other as it stands: geometry, normals, bounds, transform,

@@ -22,6 +22,8 @@
 // - Dust(), Sparks(), Clouds() are the shared particle managers for landing
 //   dust, score sparks and hit clouds (may be null: nothing is emitted).
 // - Path(n) is ant path n, null outside 0..39.
+// - Models() keeps the spare projectile meshes of the level (may be null:
+//   every projectile makes and deletes its own copy).
 #pragma once
 
 class Ant;
@@ -31,6 +33,7 @@ class Camera;
 class Enemy;
 class GameModel;
 class LightList;
+class ModelPool;
 class ModelScene;
 class ParticleRenderer;
 class Vector3;
@@ -67,6 +70,7 @@ public:
     virtual ParticleRenderer* Sparks() = 0;
     virtual ParticleRenderer* Clouds() = 0;
     virtual const AntPath* Path(int n) = 0;
+    virtual ModelPool* Models() = 0;
 
 protected:
     ~ActorHost() = default;

@@ -7,6 +7,7 @@
 #include "game/actors/Ant.h"
 #include "game/actors/Bursts.h"
 #include "game/actors/Enemy.h"
+#include "game/actors/ModelPool.h"
 #include "game/GameModel.h"
 #include "render/ParticleRenderer.h"
 #include "render/RenderMesh.h"
@@ -91,7 +92,12 @@ Projectile::Projectile(ActorHost& actorHost, FoodKind foodKind, const Vector3& s
     // the mesh instead of turning it.
     if (spinAxis.Length() == 0.0f) spinAxis = Vector3(0.0f, 1.0f, 0.0f);
 
-    if (const RenderMesh* shared = Shape(kind)) mesh.reset(RenderMesh::CopyToRenderMesh(shared, true));
+    // A level keeps the meshes of finished pieces: a throw in steady play
+    // reuses one with its views and volumes instead of copying the shape.
+    if (const RenderMesh* shared = Shape(kind)) {
+        ModelPool* pool = host.Models();
+        mesh = pool ? pool->Take(shared) : std::unique_ptr<RenderMesh>(RenderMesh::CopyToRenderMesh(shared, true));
+    }
     float yaw = Random01() * 7.0f;
     float pitch = Random01() * 0.2f;
     if (mesh) {
@@ -107,8 +113,9 @@ Projectile::Projectile(ActorHost& actorHost, FoodKind foodKind, const Vector3& s
 }
 
 Projectile::~Projectile() {
-    if (mesh)
-        if (ModelScene* scene = host.Scene()) scene->RemoveObject(mesh.get());
+    if (!mesh) return;
+    if (ModelScene* scene = host.Scene()) scene->RemoveObject(mesh.get());
+    if (ModelPool* pool = host.Models()) pool->Give(Shape(kind), std::move(mesh));
 }
 
 void Projectile::Update(float dt) {

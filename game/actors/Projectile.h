@@ -18,7 +18,10 @@
 // - Food lying unclaimed disappears after 5 s, a rock 0.1 s after landing;
 //   carried food follows its ant 4 units above it and is done when the ant
 //   leaves. IsDone() is final: the level deletes the projectile then.
-// - The destructor takes the mesh out of the scene and deletes it.
+// - The mesh comes from the host's model pool (a spare of an earlier throw
+//   of the kind, standing as a fresh copy would) when the host has one; the
+//   destructor takes it out of the scene and gives it back to the pool, or
+//   deletes it without a pool.
 // - Shape(kind) is the shared mesh every projectile of that kind copies
 //   (loading both on the first call), null when its file cannot be read; a
 //   level loads its picture before play.

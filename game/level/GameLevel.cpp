@@ -99,6 +99,8 @@ GameLevel::~GameLevel() {
     butterfly.reset();
     scenery.clear();
     projectiles.clear();
+    // The spares hold views of this scene: they go before it.
+    models.Clear();
     popups.clear();
     bonusObjects.clear();
     snow.reset();

@@ -33,6 +33,7 @@
 #include "game/Level.h"
 #include "game/LevelRecord.h"
 #include "game/actors/ActorHost.h"
+#include "game/actors/ModelPool.h"
 #include "game/rules/LevelLayout.h"
 #include "game/rules/RandomTable.h"
 #include "scene/Camera.h"
@@ -107,6 +108,7 @@ public:
     ParticleRenderer* Sparks() override;
     ParticleRenderer* Clouds() override;
     const AntPath* Path(int n) override;
+    ModelPool* Models() override { return &models; }
 
     void ConsumeFood();
     static int SceneKind(int levelNumber);
@@ -165,6 +167,9 @@ private:
     Camera camera;
     std::unique_ptr<VorelScene> scene;
     bool shadows = false;
+    // Before the projectiles, which give their meshes back to it; emptied
+    // before the scene goes, its spares holding views of that scene.
+    ModelPool models;
 
     std::list<std::unique_ptr<GameModel>> scenery;
     std::list<std::unique_ptr<Projectile>> projectiles;

@@ -13,6 +13,7 @@
 #include "game/actors/Ant.h"
 #include "game/actors/BonusObject.h"
 #include "game/actors/Enemy.h"
+#include "game/actors/ModelPool.h"
 #include "game/rules/AntPath.h"
 #include "render/ParticleRenderer.h"
 #include "scene/Camera.h"
@@ -114,12 +115,15 @@ public:
     ParticleRenderer* Sparks() override { return &sparks; }
     ParticleRenderer* Clouds() override { return &clouds; }
     // Paths of the game's set (the test builds it), or the test's own.
+    ModelPool* Models() override { return withPool ? &pool : nullptr; }
     const AntPath* Path(int n) override {
         if (!ownPaths.empty()) return n >= 0 && n < int(ownPaths.size()) ? &ownPaths[size_t(n)] : nullptr;
         return GetAntPathSet()->Path(n);
     }
 
     RecordingModelScene scene;
+    ModelPool pool;
+    bool withPool = true;
     LightList lights;
     Camera camera;
     bool shadows = true;

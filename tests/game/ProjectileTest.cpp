@@ -19,6 +19,7 @@
 #include "game/actors/Enemy.h"
 #include "game/rules/AntPath.h"
 #include "render/RenderMesh.h"
+#include "scene/Geometry.h"
 #include "scene/ParticleEmitter.h"
 
 namespace {
@@ -375,3 +376,69 @@ TEST_F(ProjectileTest, WithoutItsModelAPieceStillFliesAndTheMissingFileIsTracedO
 }
 
 }  // namespace
+
+namespace {
+
+// The world corners of a mesh, to compare two meshes bit for bit.
+std::vector<Vector3> CornersOf(const RenderMesh& mesh) {
+    return std::vector<Vector3>(mesh.WorldVertices(), mesh.WorldVertices() + mesh.VertexCount());
+}
+
+bool SameCorners(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(ProjectileTest, TheNextThrowOfAKindReusesTheMeshOfAFinishedOneStandingAsAFreshCopy) {
+    for (FoodKind kind : {FoodKind::Rock, FoodKind::Food}) {
+        SCOPED_TRACE(int(kind));
+        const int copiesBefore = host.pool.Copies();
+        SeedRandom(7);
+        auto first = std::make_unique<Projectile>(host, kind, Vector3(5, 30, -3), Vector3(1, -2, 0.5f));
+        RenderMesh* mesh = first->Mesh();
+        ASSERT_NE(mesh, nullptr);
+        const std::vector<Vector3> thrown = CornersOf(*mesh);
+        // It tumbles, lands and moves well away from where it was thrown.
+        FlyUntilLanded(*first);
+        ASSERT_TRUE(first->IsLanded());
+        ASSERT_FALSE(SameCorners(CornersOf(*mesh), thrown));
+        first.reset();
+        EXPECT_FALSE(host.scene.Holds(mesh));
+        EXPECT_EQ(host.pool.Spares(Projectile::Shape(kind)), 1);
+
+        // The same throw again: the same mesh, no new copy, and every corner
+        // exactly where the first throw put it.
+        SeedRandom(7);
+        Projectile second(host, kind, {5, 30, -3}, {1, -2, 0.5f});
+        EXPECT_EQ(second.Mesh(), mesh);
+        EXPECT_EQ(host.pool.Copies(), copiesBefore + 1);
+        EXPECT_EQ(host.pool.Spares(Projectile::Shape(kind)), 0);
+        EXPECT_TRUE(host.scene.Holds(mesh));
+        EXPECT_TRUE(SameCorners(CornersOf(*mesh), thrown));
+        EXPECT_LT(Distance(CentreOf(*mesh), {5, 30, -3}), 1e-4f);
+
+        // Two pieces in the air at once need two meshes.
+        Projectile third(host, kind, {0, 30, 0}, {0, -1, 0});
+        EXPECT_NE(third.Mesh(), mesh);
+        EXPECT_EQ(host.pool.Copies(), copiesBefore + 2);
+    }
+    // Food and rock keep their own spares: two of each were made.
+    EXPECT_EQ(host.pool.Spares(Projectile::Shape(FoodKind::Rock)), 2);
+    EXPECT_EQ(host.pool.Spares(Projectile::Shape(FoodKind::Food)), 2);
+}
+
+TEST_F(ProjectileTest, WithoutAPoolEveryThrowMakesItsOwnMesh) {
+    host.withPool = false;
+    auto first = std::make_unique<Projectile>(host, FoodKind::Rock, Vector3(5, 30, -3), Vector3(0, -1, 0));
+    ASSERT_NE(first->Mesh(), nullptr);
+    first.reset();
+    Projectile second(host, FoodKind::Rock, {5, 30, -3}, {0, -1, 0});
+    ASSERT_NE(second.Mesh(), nullptr);
+    EXPECT_TRUE(host.scene.Holds(second.Mesh()));
+    EXPECT_EQ(host.pool.Copies(), 0);
+    EXPECT_EQ(host.pool.Spares(Projectile::Shape(FoodKind::Rock)), 0);
+}

@@ -1,0 +1,52 @@
+#include "game/actors/ModelPool.h"
+
+#include "render/RenderMesh.h"
+
+ModelPool::ModelPool() = default;
+ModelPool::~ModelPool() = default;
+
+ModelPool::Kind* ModelPool::Find(const RenderMesh* shape) {
+    for (Kind& kind : kinds)
+        if (kind.shape == shape) return &kind;
+    return nullptr;
+}
+
+int ModelPool::Spares(const RenderMesh* shape) const {
+    for (const Kind& kind : kinds)
+        if (kind.shape == shape) return static_cast<int>(kind.spares.size());
+    return 0;
+}
+
+std::unique_ptr<RenderMesh> ModelPool::Take(const RenderMesh* shape) {
+    if (!shape) return nullptr;
+    Kind* kind = Find(shape);
+    if (kind && !kind->spares.empty()) {
+        std::unique_ptr<RenderMesh> mesh = std::move(kind->spares.back());
+        kind->spares.pop_back();
+        // Turns and moves accumulate in the transform: restoring a fresh
+        // copy's gives the same picture and the same flight as a new mesh.
+        mesh->PlaceLike(*kind->pristine);
+        return mesh;
+    }
+    if (!kind) {
+        kinds.push_back(Kind());
+        kind = &kinds.back();
+        kind->shape = shape;
+        kind->pristine.reset(RenderMesh::CopyToRenderMesh(shape, true));
+        // The few pieces in the air at once: room for them up front, so that
+        // giving one back does not grow the list in play.
+        kind->spares.reserve(16);
+    }
+    ++copies;
+    return std::unique_ptr<RenderMesh>(RenderMesh::CopyToRenderMesh(shape, true));
+}
+
+void ModelPool::Give(const RenderMesh* shape, std::unique_ptr<RenderMesh> mesh) {
+    if (!mesh) return;
+    Kind* kind = Find(shape);
+    // Only meshes taken from the pool come back; any other is simply deleted.
+    if (!kind) return;
+    kind->spares.push_back(std::move(mesh));
+}
+
+void ModelPool::Clear() { kinds.clear(); }
