@@ -80,8 +80,10 @@ quick_click
 poll_until "the food counter changes after a click that follows 60 pointer moves" counter_changed 10
 
 for click in 1 2 3 4 5; do
-  # The next piece can be thrown half a second of play after the last.
-  sleep 1.5
+  # The next piece can be thrown half a second of play after the last. A
+  # click before that is taken but throws nothing, so the wait leaves room
+  # for a game clock that a loaded machine has slowed to a third of the wall's.
+  sleep 3
   shot "$E2E_TMP/before.png"
   quick_click
   poll_until "the food counter changes after quick click $click" counter_changed 8
