@@ -13,6 +13,7 @@
 #include "render/StaticRenderView.h"
 #include "render/Texture.h"
 #include "render/VorelDXRenderer.h"
+#include "scene/Camera.h"
 #include "scene/LightList.h"
 #include "scene/PointLight.h"
 #include "scene/TextureLayer.h"
@@ -468,20 +469,55 @@ Vector3 FoldedSceneRenderer::Shortened(const Vector3& corner, const Vector3& lig
     return corner - d * (length - leave);
 }
 
+bool FoldedSceneRenderer::SegmentMeetsObjects(const Vector3& a, const Vector3& b, float grow) const {
+    const float from[3] = {a.x, a.y, a.z};
+    const float along[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const int count = scene->ObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const RenderMesh* object = scene->Object(i);
+        if (!object || object->FaceCount() <= 0) continue;
+        const float lows[3] = {object->BoundsMin().x - grow, object->BoundsMin().y - grow, object->BoundsMin().z - grow};
+        const float highs[3] = {object->BoundsMax().x + grow, object->BoundsMax().y + grow, object->BoundsMax().z + grow};
+        float enter = 0.0f, leave = 1.0f;
+        for (int axis = 0; axis < 3 && enter <= leave; ++axis) {
+            if (along[axis] == 0.0f) {
+                if (from[axis] < lows[axis] || from[axis] > highs[axis]) leave = -1.0f;
+                continue;
+            }
+            float t0 = (lows[axis] - from[axis]) / along[axis];
+            float t1 = (highs[axis] - from[axis]) / along[axis];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        if (enter <= leave) return true;
+    }
+    return false;
+}
+
 bool FoldedSceneRenderer::StageVolumes() {
     volumeStaging.clear();
     Vector3 low, high;
     const bool cut = ReceiverBox(low, high);
     LightList* lights = scene->GetLights();
+    // The camera's near rectangle lies within this distance of the camera.
+    const Camera* camera = scene->GetCamera();
+    const float nearReach = 2.0f * GetRenderer()->GetOptions().nearPlane + 0.01f * scene->GetSceneSize();
     for (int s = 0; s < slots; ++s) {
         volumeFirst[s] = static_cast<int>(volumeStaging.size() / 3);
         const PointLight* light = lights ? lights->Light(lightIndex[s]) : nullptr;
         const bool cutThis = cut && light;
         const Vector3 from = light ? light->Position() : Vector3();
+        // The camera is inside a volume of the light only where the way
+        // from the light to it passes through a caster: where it passes
+        // through no object at all, the count in front of the scene gives
+        // the same answer, and the caps are not needed.
+        zPass[s] = camera && light && !SegmentMeetsObjects(from, camera->Position(), nearReach);
         for (const ShadowVolume* volume : scene->ShadowVolumes()) {
             if (!volume || volume->lightIndex != lightIndex[s] || volume->sample != 0) continue;
             const int triangles = std::min(volume->triangleCount, static_cast<int>(volume->corners.size()) / 3);
-            for (int k = 0; k < 3 * triangles; ++k) {
+            const int first = zPass[s] ? std::clamp(volume->capTriangles, 0, triangles) : 0;
+            for (int k = 3 * first; k < 3 * triangles; ++k) {
                 const Vector3& corner = volume->corners[size_t(k)];
                 const Vector3 p = cutThis ? Shortened(corner, from, low, high) : corner;
                 volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
@@ -525,13 +561,16 @@ void FoldedSceneRenderer::DrawVolumes(int slot) {
     device->SetRenderState(RenderState::StencilMask, 0xFFFFFFFFu);
     device->SetRenderState(RenderState::StencilWriteMask, 0xFFFFFFFFu);
     device->SetRenderState(RenderState::StencilFunc, Cmp::Always);
-    device->SetRenderState(RenderState::StencilPass, StencilOp::Keep);
+    // Counted in front of the scene instead, a closed volume gives the same
+    // number with the faces' roles swapped.
+    const bool front = zPass[slot];
+    device->SetRenderState(RenderState::StencilPass, front ? StencilOp::Decr : StencilOp::Keep);
     device->SetRenderState(RenderState::StencilFail, StencilOp::Keep);
-    device->SetRenderState(RenderState::StencilZFail, StencilOp::Incr);
+    device->SetRenderState(RenderState::StencilZFail, front ? StencilOp::Keep : StencilOp::Incr);
     device->SetRenderState(RenderState::CcwStencilFunc, Cmp::Always);
-    device->SetRenderState(RenderState::CcwStencilPass, StencilOp::Keep);
+    device->SetRenderState(RenderState::CcwStencilPass, front ? StencilOp::Incr : StencilOp::Keep);
     device->SetRenderState(RenderState::CcwStencilFail, StencilOp::Keep);
-    device->SetRenderState(RenderState::CcwStencilZFail, StencilOp::Decr);
+    device->SetRenderState(RenderState::CcwStencilZFail, front ? StencilOp::Keep : StencilOp::Decr);
     device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
     device->SetShaderProgram(depthProgram);
     device->SetStreamSourceAt(0, volumeBuffer, 12, 0);

@@ -30,8 +30,12 @@
 //   size (at least 0.05): every corner farther from its light along its ray
 //   is moved back onto the box, the rest stay as built. Nothing outside
 //   that box can be darkened, so the mask is the same, and the fill of the
-//   long volumes under the ground is saved. The reference's volumes are
-//   drawn as built.
+//   long volumes under the ground is saved. Where the way from a light to
+//   the camera (grown by twice the near plane's distance and 1 % of the
+//   scene's size) meets no object's box, the camera's near rectangle lies
+//   in none of that light's volumes: they are then counted in front of the
+//   scene without their caps (capTriangles), else behind it with them. The
+//   reference's volumes are drawn as built.
 // - Static objects are drawn from their views' slices in the static pools,
 //   which stay in the device; lit objects are lit on the processor each
 //   frame into one buffer of this renderer, each light's colour apart.
@@ -89,6 +93,8 @@ private:
     // The box of every object of the scene, grown by a small margin: all a
     // shadow volume can fall on. False for a scene without faces.
     bool ReceiverBox(Vector3& low, Vector3& high) const;
+    // Whether the segment a-b meets the box of any object grown by `grow`.
+    bool SegmentMeetsObjects(const Vector3& a, const Vector3& b, float grow) const;
 
 public:
     // The corner of a volume of the light at `light`, moved back along its
@@ -123,6 +129,7 @@ private:
     uint32_t volumeCapacity = 0;  // vertices
     int volumeFirst[kMaxLights] = {};
     int volumeTriangles[kMaxLights] = {};
+    bool zPass[kMaxLights] = {};  // the slot's volumes are counted in front of the scene, without caps
     std::vector<float> volumeStaging;
 
     int lightIndex[kMaxLights] = {};  // scene light of each slot

@@ -367,41 +367,62 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
 }
 
 // Where the device counts both faces in one draw, each light's volumes are
-// one draw: front faces add where they fail the depth test, back faces
-// take away, nothing reaches the colour buffer.
+// one draw with nothing reaching the colour buffer. With the camera where
+// no caster lies between it and the light, the count is taken in front of
+// the scene without the caps (back faces add, front faces take away where
+// they pass the depth test); with the camera in a volume, behind the
+// scene with the caps (front faces add, back faces take away where they
+// fail it), as the reference's two passes do.
 TEST_F(FoldedSceneRendererTest, TwoSidedStencilCountsEachLightsVolumesInOneDraw) {
     DeviceCaps caps;
     device->GetDeviceCaps(&caps);
     caps.twoSidedStencil = true;
     device->SetCaps(caps);
-    FoldScene scene;
-    for (int j = 0; j < 2; ++j) scene.AddLight({float(j) - 1.5f, 4, 2}, 0x406080);
-    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
-    scene.StaticViews(caster, MakeTexture(0xFF808080), {});
-    caster->SetCastsShadow(true);
-    scene.BuildShadows();
-    ASSERT_EQ(2u, scene.volumes.size());
-    SceneRenderer renderer(&scene);
-    renderer.SetShadows(true);
-    renderer.Prepare();
-    const auto calls = Frame(renderer);
-    ASSERT_TRUE(renderer.DrewFolded());
-    std::vector<const DeviceCall*> volumes;
-    for (const DeviceCall& c : calls)
-        if (c.kind == DeviceCallKind::DrawPrimitive && c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) == 1)
-            volumes.push_back(&c);
-    ASSERT_EQ(2u, volumes.size());
-    for (size_t j = 0; j < volumes.size(); ++j) {
-        const DeviceCall& d = *volumes[j];
-        EXPECT_EQ(uint32_t(scene.volumes[j]->triangleCount), d.count);
-        EXPECT_EQ(uint32_t(StencilOp::Incr), d.RenderStateAtDraw(RenderState::StencilZFail));
-        EXPECT_EQ(uint32_t(StencilOp::Decr), d.RenderStateAtDraw(RenderState::CcwStencilZFail));
-        EXPECT_EQ(uint32_t(Cull::None), d.RenderStateAtDraw(RenderState::CullMode));
-        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ColorWriteEnable));
-        EXPECT_EQ(uint32_t(Cmp::Less), d.RenderStateAtDraw(RenderState::ZFunc));
-        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ZWriteEnable));
+    struct Case {
+        Vector3 camera;
+        bool inFront;
+    } cases[] = {
+        {{0, 0, 0}, true},      // before the caster, beside the lights
+        {{2.5f, -3, 14}, false},  // in the caster's shadow
+    };
+    for (const Case& c : cases) {
+        FoldScene scene;
+        for (int j = 0; j < 2; ++j) scene.AddLight({float(j) - 1.5f, 4, 2}, 0x406080);
+        RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
+        scene.StaticViews(caster, MakeTexture(0xFF808080), {});
+        caster->SetCastsShadow(true);
+        scene.BuildShadows();
+        scene.camera.SetPosition(c.camera);
+        ASSERT_EQ(2u, scene.volumes.size());
+        SceneRenderer renderer(&scene);
+        renderer.SetShadows(true);
+        renderer.Prepare();
+        const auto calls = Frame(renderer);
+        ASSERT_TRUE(renderer.DrewFolded());
+        std::vector<const DeviceCall*> volumes;
+        for (const DeviceCall& call : calls)
+            if (call.kind == DeviceCallKind::DrawPrimitive &&
+                call.RenderStateAtDraw(RenderState::TwoSidedStencilMode) == 1)
+                volumes.push_back(&call);
+        ASSERT_EQ(2u, volumes.size()) << c.inFront;
+        for (size_t j = 0; j < volumes.size(); ++j) {
+            const DeviceCall& d = *volumes[j];
+            const ShadowVolume& v = *scene.volumes[j];
+            ASSERT_GT(v.capTriangles, 0);
+            const uint32_t keep = uint32_t(StencilOp::Keep), incr = uint32_t(StencilOp::Incr),
+                           decr = uint32_t(StencilOp::Decr);
+            EXPECT_EQ(uint32_t(v.triangleCount - (c.inFront ? v.capTriangles : 0)), d.count) << c.inFront;
+            EXPECT_EQ(c.inFront ? keep : incr, d.RenderStateAtDraw(RenderState::StencilZFail)) << c.inFront;
+            EXPECT_EQ(c.inFront ? keep : decr, d.RenderStateAtDraw(RenderState::CcwStencilZFail)) << c.inFront;
+            EXPECT_EQ(c.inFront ? decr : keep, d.RenderStateAtDraw(RenderState::StencilPass)) << c.inFront;
+            EXPECT_EQ(c.inFront ? incr : keep, d.RenderStateAtDraw(RenderState::CcwStencilPass)) << c.inFront;
+            EXPECT_EQ(uint32_t(Cull::None), d.RenderStateAtDraw(RenderState::CullMode));
+            EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ColorWriteEnable));
+            EXPECT_EQ(uint32_t(Cmp::Less), d.RenderStateAtDraw(RenderState::ZFunc));
+            EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ZWriteEnable));
+        }
+        EXPECT_EQ(0u, RenderState(RenderState::TwoSidedStencilMode));
     }
-    EXPECT_EQ(0u, RenderState(RenderState::TwoSidedStencilMode));
 }
 
 // A volume's corner moves back along its ray from the light to where the
@@ -444,6 +465,7 @@ TEST_F(FoldedSceneRendererTest, FoldedVolumesEndPastTheReceiversAndTheReferenceK
     scene.StaticViews(ground, MakeTexture(0xFF808080), {});
     scene.BuildShadows();
     scene.volumes = caster->ShadowVolumes();  // the ground only receives
+    scene.camera.SetPosition(0.5f, 0.5f, 14);   // in the shadow: the caps are drawn too
     ASSERT_EQ(1u, scene.volumes.size());
     const ShadowVolume& built = *scene.volumes[0];
     const size_t corners = size_t(3 * built.triangleCount);
