@@ -13,6 +13,7 @@
 #include "render/StaticRenderView.h"
 #include "render/Texture.h"
 #include "render/VorelDXRenderer.h"
+#include "scene/Camera.h"
 #include "scene/LightList.h"
 #include "scene/PointLight.h"
 #include "scene/TextureLayer.h"
@@ -418,15 +419,107 @@ void FoldedSceneRenderer::MakeMasks(const std::vector<uint8_t>& marks, int maskC
     device->Clear(ClearFlag::Target, renderer->GetOptions().clearColour, 1.0f, 0);
 }
 
+bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) const {
+    bool any = false;
+    const int count = scene->ObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const RenderMesh* object = scene->Object(i);
+        if (!object || object->FaceCount() <= 0) continue;
+        const Vector3& a = object->BoundsMin();
+        const Vector3& b = object->BoundsMax();
+        if (!any) {
+            low = a;
+            high = b;
+            any = true;
+            continue;
+        }
+        low = Vector3(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
+        high = Vector3(std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z));
+    }
+    if (!any) return false;
+    // A little room past the receivers, so that a back cap never meets a
+    // surface it has to lie behind.
+    const float margin = std::max(0.01f * scene->GetSceneSize(), 0.05f);
+    low = low - Vector3(margin, margin, margin);
+    high = high + Vector3(margin, margin, margin);
+    return true;
+}
+
+Vector3 FoldedSceneRenderer::Shortened(const Vector3& corner, const Vector3& light, const Vector3& low,
+                                       const Vector3& high) {
+    // Where the ray from the light through the corner leaves the box: past
+    // that point there is nothing a volume could darken. Corners nearer
+    // than that (the caster's own) stay where they are, so a corner maps
+    // to one place whichever triangles share it and the shell stays closed.
+    const Vector3 ray = corner - light;
+    const float length = ray.Length();
+    if (!(length > 0.0f)) return corner;
+    const Vector3 d = ray * (1.0f / length);
+    float leave = length;
+    const float from[3] = {light.x, light.y, light.z};
+    const float along[3] = {d.x, d.y, d.z};
+    const float lows[3] = {low.x, low.y, low.z};
+    const float highs[3] = {high.x, high.y, high.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (along[axis] == 0.0f) continue;
+        const float bound = along[axis] > 0.0f ? highs[axis] : lows[axis];
+        leave = std::min(leave, (bound - from[axis]) / along[axis]);
+    }
+    if (!(leave < length) || leave <= 0.0f) return corner;
+    return corner - d * (length - leave);
+}
+
+bool FoldedSceneRenderer::SegmentMeetsObjects(const Vector3& a, const Vector3& b, float grow) const {
+    const float from[3] = {a.x, a.y, a.z};
+    const float along[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const int count = scene->ObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const RenderMesh* object = scene->Object(i);
+        if (!object || object->FaceCount() <= 0) continue;
+        const float lows[3] = {object->BoundsMin().x - grow, object->BoundsMin().y - grow, object->BoundsMin().z - grow};
+        const float highs[3] = {object->BoundsMax().x + grow, object->BoundsMax().y + grow, object->BoundsMax().z + grow};
+        float enter = 0.0f, leave = 1.0f;
+        for (int axis = 0; axis < 3 && enter <= leave; ++axis) {
+            if (along[axis] == 0.0f) {
+                if (from[axis] < lows[axis] || from[axis] > highs[axis]) leave = -1.0f;
+                continue;
+            }
+            float t0 = (lows[axis] - from[axis]) / along[axis];
+            float t1 = (highs[axis] - from[axis]) / along[axis];
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        if (enter <= leave) return true;
+    }
+    return false;
+}
+
 bool FoldedSceneRenderer::StageVolumes() {
     volumeStaging.clear();
+    Vector3 low, high;
+    const bool cut = ReceiverBox(low, high);
+    LightList* lights = scene->GetLights();
+    // The camera's near rectangle lies within this distance of the camera.
+    const Camera* camera = scene->GetCamera();
+    const float nearReach = 2.0f * GetRenderer()->GetOptions().nearPlane + 0.01f * scene->GetSceneSize();
     for (int s = 0; s < slots; ++s) {
         volumeFirst[s] = static_cast<int>(volumeStaging.size() / 3);
+        const PointLight* light = lights ? lights->Light(lightIndex[s]) : nullptr;
+        const bool cutThis = cut && light;
+        const Vector3 from = light ? light->Position() : Vector3();
+        // The camera is inside a volume of the light only where the way
+        // from the light to it passes through a caster: where it passes
+        // through no object at all, the count in front of the scene gives
+        // the same answer, and the caps are not needed.
+        zPass[s] = camera && light && !SegmentMeetsObjects(from, camera->Position(), nearReach);
         for (const ShadowVolume* volume : scene->ShadowVolumes()) {
             if (!volume || volume->lightIndex != lightIndex[s] || volume->sample != 0) continue;
             const int triangles = std::min(volume->triangleCount, static_cast<int>(volume->corners.size()) / 3);
-            for (int k = 0; k < 3 * triangles; ++k) {
-                const Vector3& p = volume->corners[size_t(k)];
+            const int first = zPass[s] ? std::clamp(volume->capTriangles, 0, triangles) : 0;
+            for (int k = 3 * first; k < 3 * triangles; ++k) {
+                const Vector3& corner = volume->corners[size_t(k)];
+                const Vector3 p = cutThis ? Shortened(corner, from, low, high) : corner;
                 volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
             }
         }
@@ -468,13 +561,16 @@ void FoldedSceneRenderer::DrawVolumes(int slot) {
     device->SetRenderState(RenderState::StencilMask, 0xFFFFFFFFu);
     device->SetRenderState(RenderState::StencilWriteMask, 0xFFFFFFFFu);
     device->SetRenderState(RenderState::StencilFunc, Cmp::Always);
-    device->SetRenderState(RenderState::StencilPass, StencilOp::Keep);
+    // Counted in front of the scene instead, a closed volume gives the same
+    // number with the faces' roles swapped.
+    const bool front = zPass[slot];
+    device->SetRenderState(RenderState::StencilPass, front ? StencilOp::Decr : StencilOp::Keep);
     device->SetRenderState(RenderState::StencilFail, StencilOp::Keep);
-    device->SetRenderState(RenderState::StencilZFail, StencilOp::Incr);
+    device->SetRenderState(RenderState::StencilZFail, front ? StencilOp::Keep : StencilOp::Incr);
     device->SetRenderState(RenderState::CcwStencilFunc, Cmp::Always);
-    device->SetRenderState(RenderState::CcwStencilPass, StencilOp::Keep);
+    device->SetRenderState(RenderState::CcwStencilPass, front ? StencilOp::Incr : StencilOp::Keep);
     device->SetRenderState(RenderState::CcwStencilFail, StencilOp::Keep);
-    device->SetRenderState(RenderState::CcwStencilZFail, StencilOp::Decr);
+    device->SetRenderState(RenderState::CcwStencilZFail, front ? StencilOp::Keep : StencilOp::Decr);
     device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
     device->SetShaderProgram(depthProgram);
     device->SetStreamSourceAt(0, volumeBuffer, 12, 0);

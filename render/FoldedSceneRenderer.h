@@ -25,6 +25,17 @@
 //   (three lights a texture); the back buffer cleared back to the clear
 //   colour; then the shading pass, which reads the masks. It must then be
 //   the first thing drawn in the frame, as the scene is.
+// - The volumes it draws itself (both faces in one draw) end where they
+//   leave the box of all the scene's objects, grown by 1 % of the scene's
+//   size (at least 0.05): every corner farther from its light along its ray
+//   is moved back onto the box, the rest stay as built. Nothing outside
+//   that box can be darkened, so the mask is the same, and the fill of the
+//   long volumes under the ground is saved. Where the way from a light to
+//   the camera (grown by twice the near plane's distance and 1 % of the
+//   scene's size) meets no object's box, the camera's near rectangle lies
+//   in none of that light's volumes: they are then counted in front of the
+//   scene without their caps (capTriangles), else behind it with them. The
+//   reference's volumes are drawn as built.
 // - Static objects are drawn from their views' slices in the static pools,
 //   which stay in the device; lit objects are lit on the processor each
 //   frame into one buffer of this renderer, each light's colour apart.
@@ -37,6 +48,8 @@
 #include <cstdint>
 #include <map>
 #include <vector>
+
+#include "scene/Vector3.h"
 
 namespace platform {
 class DeviceTexture;
@@ -77,6 +90,19 @@ private:
     // device cannot count both faces in one draw (the reference's volume
     // drawing is used then).
     bool StageVolumes();
+    // The box of every object of the scene, grown by a small margin: all a
+    // shadow volume can fall on. False for a scene without faces.
+    bool ReceiverBox(Vector3& low, Vector3& high) const;
+    // Whether the segment a-b meets the box of any object grown by `grow`.
+    bool SegmentMeetsObjects(const Vector3& a, const Vector3& b, float grow) const;
+
+public:
+    // The corner of a volume of the light at `light`, moved back along its
+    // ray from the light to where the ray leaves the box [low, high] when
+    // it lies beyond that; any other corner unchanged.
+    static Vector3 Shortened(const Vector3& corner, const Vector3& light, const Vector3& low, const Vector3& high);
+
+private:
     void DrawVolumes(int slot);
     void MakeMasks(const std::vector<uint8_t>& marks, int maskCount);
     // Binds the streams of object i; false when it has nothing to draw.
@@ -103,6 +129,7 @@ private:
     uint32_t volumeCapacity = 0;  // vertices
     int volumeFirst[kMaxLights] = {};
     int volumeTriangles[kMaxLights] = {};
+    bool zPass[kMaxLights] = {};  // the slot's volumes are counted in front of the scene, without caps
     std::vector<float> volumeStaging;
 
     int lightIndex[kMaxLights] = {};  // scene light of each slot

@@ -221,6 +221,7 @@ ShadowVolume* RenderMesh::BuildShadowVolume(int lightIndex, const Vector3& light
     }
 
     volume->triangleCount = 2 * m + 2 * silhouettes;
+    volume->capTriangles = 2 * m;
     volume->sample = sample;
     volume->lightIndex = lightIndex;
     if (created) shadowVolumes.push_back(volume);

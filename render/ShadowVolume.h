@@ -5,7 +5,7 @@
 // - corners holds 3 × triangleCount points (room for 36 per face of the
 //   mesh it was built for; what lies past those is left from earlier
 //   builds); the triangles are the front cap, the back cap and two per
-//   silhouette edge, in that order.
+//   silhouette edge, in that order; the caps are the first capTriangles.
 // - The mesh that built the volume owns it (RenderMesh::ShadowVolumes());
 //   the scene only lists it.
 #pragma once
@@ -24,5 +24,6 @@ public:
     int lightIndex = 0;
     int sample = 0;
     int triangleCount = 0;
+    int capTriangles = 0;
     std::vector<Vector3> corners;
 };

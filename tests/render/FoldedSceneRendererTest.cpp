@@ -7,6 +7,7 @@
 
 #include "RenderFixture.h"
 #include "render/DrawableScene.h"
+#include "render/FoldedSceneRenderer.h"
 #include "render/RenderMesh.h"
 #include "render/RenderView.h"
 #include "render/SceneRenderer.h"
@@ -366,41 +367,164 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
 }
 
 // Where the device counts both faces in one draw, each light's volumes are
-// one draw: front faces add where they fail the depth test, back faces
-// take away, nothing reaches the colour buffer.
+// one draw with nothing reaching the colour buffer. With the camera where
+// no caster lies between it and the light, the count is taken in front of
+// the scene without the caps (back faces add, front faces take away where
+// they pass the depth test); with the camera in a volume, behind the
+// scene with the caps (front faces add, back faces take away where they
+// fail it), as the reference's two passes do.
 TEST_F(FoldedSceneRendererTest, TwoSidedStencilCountsEachLightsVolumesInOneDraw) {
     DeviceCaps caps;
     device->GetDeviceCaps(&caps);
     caps.twoSidedStencil = true;
     device->SetCaps(caps);
+    struct Case {
+        Vector3 camera;
+        bool inFront;
+    } cases[] = {
+        {{0, 0, 0}, true},      // before the caster, beside the lights
+        {{2.5f, -3, 14}, false},  // in the caster's shadow
+    };
+    for (const Case& c : cases) {
+        FoldScene scene;
+        for (int j = 0; j < 2; ++j) scene.AddLight({float(j) - 1.5f, 4, 2}, 0x406080);
+        RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
+        scene.StaticViews(caster, MakeTexture(0xFF808080), {});
+        caster->SetCastsShadow(true);
+        scene.BuildShadows();
+        scene.camera.SetPosition(c.camera);
+        ASSERT_EQ(2u, scene.volumes.size());
+        SceneRenderer renderer(&scene);
+        renderer.SetShadows(true);
+        renderer.Prepare();
+        const auto calls = Frame(renderer);
+        ASSERT_TRUE(renderer.DrewFolded());
+        std::vector<const DeviceCall*> volumes;
+        for (const DeviceCall& call : calls)
+            if (call.kind == DeviceCallKind::DrawPrimitive &&
+                call.RenderStateAtDraw(RenderState::TwoSidedStencilMode) == 1)
+                volumes.push_back(&call);
+        ASSERT_EQ(2u, volumes.size()) << c.inFront;
+        for (size_t j = 0; j < volumes.size(); ++j) {
+            const DeviceCall& d = *volumes[j];
+            const ShadowVolume& v = *scene.volumes[j];
+            ASSERT_GT(v.capTriangles, 0);
+            const uint32_t keep = uint32_t(StencilOp::Keep), incr = uint32_t(StencilOp::Incr),
+                           decr = uint32_t(StencilOp::Decr);
+            EXPECT_EQ(uint32_t(v.triangleCount - (c.inFront ? v.capTriangles : 0)), d.count) << c.inFront;
+            EXPECT_EQ(c.inFront ? keep : incr, d.RenderStateAtDraw(RenderState::StencilZFail)) << c.inFront;
+            EXPECT_EQ(c.inFront ? keep : decr, d.RenderStateAtDraw(RenderState::CcwStencilZFail)) << c.inFront;
+            EXPECT_EQ(c.inFront ? decr : keep, d.RenderStateAtDraw(RenderState::StencilPass)) << c.inFront;
+            EXPECT_EQ(c.inFront ? incr : keep, d.RenderStateAtDraw(RenderState::CcwStencilPass)) << c.inFront;
+            EXPECT_EQ(uint32_t(Cull::None), d.RenderStateAtDraw(RenderState::CullMode));
+            EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ColorWriteEnable));
+            EXPECT_EQ(uint32_t(Cmp::Less), d.RenderStateAtDraw(RenderState::ZFunc));
+            EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ZWriteEnable));
+        }
+        EXPECT_EQ(0u, RenderState(RenderState::TwoSidedStencilMode));
+    }
+}
+
+// A volume's corner moves back along its ray from the light to where the
+// ray leaves the box of the receivers; one inside the box stays put.
+TEST(FoldedVolumeCut, ACornerEndsWhereItsRayLeavesTheReceivers) {
+    const Vector3 low(-10, -1, -10), high(10, 5, 10);
+    struct Case {
+        Vector3 light, corner, expected;
+    } cases[] = {
+        {{0, 20, 0}, {0, -40, 0}, {0, -1, 0}},       // straight down through the floor
+        {{0, 20, 0}, {4, -20, 2}, {2.1f, -1, 1.05f}},  // slanted, through the floor
+        {{0, 3, 0}, {40, 3, 0}, {10, 3, 0}},          // level, through a wall
+        {{0, 20, 0}, {1, 2, 1}, {1, 2, 1}},           // a caster's own corner
+        {{0, 20, 0}, {0, 30, 0}, {0, 30, 0}},         // away from the box: left alone
+        {{0, 20, 0}, {0, 20, 0}, {0, 20, 0}},         // on the light
+    };
+    for (const Case& c : cases) {
+        const Vector3 got = FoldedSceneRenderer::Shortened(c.corner, c.light, low, high);
+        EXPECT_NEAR(c.expected.x, got.x, 1e-4f) << c.corner.x << "," << c.corner.y << "," << c.corner.z;
+        EXPECT_NEAR(c.expected.y, got.y, 1e-4f) << c.corner.x << "," << c.corner.y << "," << c.corner.z;
+        EXPECT_NEAR(c.expected.z, got.z, 1e-4f) << c.corner.x << "," << c.corner.y << "," << c.corner.z;
+    }
+}
+
+// The folded path draws every volume ending just past the receivers (the
+// caster's corners as built, the far ones moved back onto their rays); the
+// reference passes draw the volumes as built.
+TEST_F(FoldedSceneRendererTest, FoldedVolumesEndPastTheReceiversAndTheReferenceKeepsThem) {
+    DeviceCaps caps;
+    device->GetDeviceCaps(&caps);
+    caps.twoSidedStencil = true;
+    device->SetCaps(caps);
     FoldScene scene;
-    for (int j = 0; j < 2; ++j) scene.AddLight({float(j) - 1.5f, 4, 2}, 0x406080);
+    const Vector3 light(0.5f, 0.5f, 2);
+    scene.AddLight(light, 0x406080);
     RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
     scene.StaticViews(caster, MakeTexture(0xFF808080), {});
     caster->SetCastsShadow(true);
+    RenderMesh* ground = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
+    scene.StaticViews(ground, MakeTexture(0xFF808080), {});
     scene.BuildShadows();
-    ASSERT_EQ(2u, scene.volumes.size());
+    scene.volumes = caster->ShadowVolumes();  // the ground only receives
+    scene.camera.SetPosition(0.5f, 0.5f, 14);   // in the shadow: the caps are drawn too
+    ASSERT_EQ(1u, scene.volumes.size());
+    const ShadowVolume& built = *scene.volumes[0];
+    const size_t corners = size_t(3 * built.triangleCount);
+    // The receivers end at z = 12; the scene's margin is 1 % of its size.
+    const float farthest = 12.0f + 0.01f * scene.GetSceneSize();
     SceneRenderer renderer(&scene);
     renderer.SetShadows(true);
     renderer.Prepare();
+
     const auto calls = Frame(renderer);
     ASSERT_TRUE(renderer.DrewFolded());
-    std::vector<const DeviceCall*> volumes;
+    const DeviceCall* draw = nullptr;
     for (const DeviceCall& c : calls)
         if (c.kind == DeviceCallKind::DrawPrimitive && c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) == 1)
-            volumes.push_back(&c);
-    ASSERT_EQ(2u, volumes.size());
-    for (size_t j = 0; j < volumes.size(); ++j) {
-        const DeviceCall& d = *volumes[j];
-        EXPECT_EQ(uint32_t(scene.volumes[j]->triangleCount), d.count);
-        EXPECT_EQ(uint32_t(StencilOp::Incr), d.RenderStateAtDraw(RenderState::StencilZFail));
-        EXPECT_EQ(uint32_t(StencilOp::Decr), d.RenderStateAtDraw(RenderState::CcwStencilZFail));
-        EXPECT_EQ(uint32_t(Cull::None), d.RenderStateAtDraw(RenderState::CullMode));
-        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ColorWriteEnable));
-        EXPECT_EQ(uint32_t(Cmp::Less), d.RenderStateAtDraw(RenderState::ZFunc));
-        EXPECT_EQ(0u, d.RenderStateAtDraw(RenderState::ZWriteEnable));
+            draw = &c;
+    ASSERT_NE(nullptr, draw);
+    ASSERT_EQ(uint32_t(built.triangleCount), draw->count);
+    const StatefulDevice::Stream& stream = draw->statesAtDraw->streams[0];
+    ASSERT_NE(nullptr, stream.buffer);
+    uint8_t* bytes = nullptr;
+    ASSERT_TRUE(Succeeded(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly)));
+    size_t moved = 0;
+    for (size_t k = 0; k < corners; ++k) {
+        float p[3];
+        std::memcpy(p, bytes + stream.offset + (draw->value + k) * stream.stride, sizeof p);
+        const Vector3& was = built.corners[k];
+        if (was.z <= farthest) {
+            EXPECT_EQ(was.x, p[0]);
+            EXPECT_EQ(was.y, p[1]);
+            EXPECT_EQ(was.z, p[2]);
+            continue;
+        }
+        ++moved;
+        EXPECT_NEAR(farthest, p[2], 1e-3f) << k;
+        // Still on the ray from the light through the corner as built.
+        const Vector3 cut(p[0], p[1], p[2]);
+        EXPECT_NEAR(1.0f, CosAngle(was - light, cut - light), 1e-5f) << k;
     }
-    EXPECT_EQ(0u, RenderState(RenderState::TwoSidedStencilMode));
+    stream.buffer->Unlock();
+    EXPECT_EQ(corners / 2, moved);  // the back cap and the far side of each side quad
+
+    SetReferenceScenePasses(true);
+    const auto reference = Frame(renderer);
+    SetReferenceScenePasses(false);
+    ASSERT_FALSE(renderer.DrewFolded());
+    std::vector<float> drawn;
+    for (const DeviceCall& c : reference)
+        if (c.kind == DeviceCallKind::DrawPrimitive && c.RenderStateAtDraw(RenderState::StencilZFail) == StencilOp::Incr)
+            for (size_t at = 0; at + 12 <= c.vertices.size(); at += sizeof(ViewVertex)) {
+                float p[3];
+                std::memcpy(p, c.vertices.data() + at, sizeof p);
+                drawn.insert(drawn.end(), p, p + 3);
+            }
+    ASSERT_EQ(3 * corners, drawn.size());
+    for (size_t k = 0; k < corners; ++k) {
+        EXPECT_EQ(built.corners[k].x, drawn[3 * k]);
+        EXPECT_EQ(built.corners[k].y, drawn[3 * k + 1]);
+        EXPECT_EQ(built.corners[k].z, drawn[3 * k + 2]);
+    }
 }
 
 TEST_F(FoldedSceneRendererTest, TheDeviceStatesItSetsComeBack) {
