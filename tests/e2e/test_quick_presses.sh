@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Quick presses at the slowest setting (1024 x 768 with shadows, a few frames
 # a second on the software renderer) are not lost: a 40 ms tap of Escape
-# pauses the level, a quick click right after a burst of pointer moves is
-# not held up behind them, five 40 ms left clicks each throw a piece of food
-# (the food counter changes after every one), and a last 40 ms Escape pauses
+# pauses the level, five 40 ms left clicks each throw a piece of food (the
+# food counter changes after every one), a quick click right after a burst
+# of pointer moves is not held up behind them, and a last 40 ms Escape pauses
 # again. Level 11 (the meadow, twelve ants) lasts long enough for all of it.
 # The waits between presses are generous: the game drops steps longer than
 # half a second, so its clock can fall behind the wall's on a loaded machine.
@@ -50,6 +50,18 @@ point_at 0.5 0.5
 poll_until "the loading picture has faded out" loading_gone 60
 poll_until "a click throws once the level is in play" click_throws 60
 
+# Five 40 ms clicks, first: a level lasts some 40 s of play, and the pause
+# below stops its clock, so the clicks come while the ants are still coming.
+for click in 1 2 3 4 5; do
+  # The next piece can be thrown half a second of play after the last; a
+  # click before that is taken but throws nothing, so the wait leaves room
+  # for a game clock that a loaded machine has slowed.
+  sleep 2
+  shot "$E2E_TMP/before.png"
+  quick_click
+  poll_until "the food counter changes after quick click $click" counter_changed 8
+done
+
 # A 40 ms Escape: the pause picture covers the middle of the screen.
 compose_sprites "$E2E_TMP/pause-expected.png" 1024 768 "$DATA_DIR/menu-paused.png 0.2 0.35 0.8 0.65"
 paused() {
@@ -78,16 +90,6 @@ for i in $(seq 0 59); do point_at "0.$((40 + i % 20))" "0.$((55 + i % 10))"; don
 shot "$E2E_TMP/before.png"
 quick_click
 poll_until "the food counter changes after a click that follows 60 pointer moves" counter_changed 10
-
-for click in 1 2 3 4 5; do
-  # The next piece can be thrown half a second of play after the last. A
-  # click before that is taken but throws nothing, so the wait leaves room
-  # for a game clock that a loaded machine has slowed to a third of the wall's.
-  sleep 3
-  shot "$E2E_TMP/before.png"
-  quick_click
-  poll_until "the food counter changes after quick click $click" counter_changed 8
-done
 
 point_at 0.5 0.85
 sleep 1
