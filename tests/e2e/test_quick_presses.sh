@@ -4,12 +4,13 @@
 # pauses the level, five 40 ms left clicks each throw a piece of food (the
 # food counter changes after every one), a quick click right after a burst
 # of pointer moves is not held up behind them, and a last 40 ms Escape pauses
-# again. Level 11 (the meadow, twelve ants) lasts long enough for all of it.
+# again. Level 11 on Easy (the meadow, twelve ants, about a minute of play)
+# lasts long enough for all of it.
 # The waits between presses are generous: the game drops steps longer than
 # half a second, so its clock can fall behind the wall's on a loaded machine.
 source "$(dirname "$0")/menulib.sh"
 start_display
-make_menu_game_dir res=4 shadows=1 highest=11 last=11
+make_menu_game_dir res=4 shadows=1 highest=11 last=11 difficulty=0
 start_menu 1024x768
 TRACE="$GAME_DIR/tracegame.txt"
 
