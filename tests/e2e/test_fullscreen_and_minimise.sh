@@ -21,13 +21,28 @@ wait_until "the first frames run" 'grep -q "WM_SETFOCUS" "$trace"'
 # Alt+Enter: a window of the chosen size, kept in data.cfg at once; again:
 # full screen. Each switch runs the restore of the device's objects.
 restores() { grep -c "^End restoring render surfaces$" "$trace"; }
+# alt_enter WORD: Alt+Enter until trace.txt says "SWITCH TO WORD". A key sent
+# while the game's window is still taking the focus at start-up can reach no
+# one; once the switch is traced, it is not pressed again.
+alt_enter() {
+  local seen try i
+  seen="$(grep -c "SWITCH TO $1" "$trace")"
+  for try in 1 2 3; do
+    press_keys "$game" alt+Return
+    for i in $(seq 50); do
+      [ "$(grep -c "SWITCH TO $1" "$trace")" -gt "$seen" ] && return 0
+      sleep 0.2
+    done
+  done
+  fail "Alt+Enter never switched to $1"
+}
 before="$(restores)"
-press_keys "$game" alt+Return
+alt_enter WINDOW
 wait_until "Alt+Enter makes a window" '! is_full && [ "$(client_size "$game")" = "640x480" ]'
 wait_until "the window is kept in data.cfg" '[ "$(byte_at "$GAME_DIR/data.cfg" 0)" = 0 ]'
 wait_until "the switch restores the device" '[ "$(restores)" -gt "$before" ]'
 before="$(restores)"
-press_keys "$game" alt+Return
+alt_enter "FULL SCREEN"
 wait_until "Alt+Enter makes it full screen again" 'is_full && [ "$(client_size "$game")" = "1280x1024" ]'
 wait_until "full screen is kept in data.cfg" '[ "$(byte_at "$GAME_DIR/data.cfg" 0)" = 1 ]'
 wait_until "the switch restores the device" '[ "$(restores)" -gt "$before" ]'
