@@ -275,7 +275,14 @@ bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fu
 
     // Leaving full screen first, so that the frame sizes below are the
     // window's own.
-    if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window->sdl, 0);
+    // The size is given first as well: SDL gives a window leaving full
+    // screen its last windowed size itself, and a window manager that
+    // restores the frame after our move below would otherwise bring back an
+    // older one.
+    if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+        SDL_SetWindowFullscreen(window->sdl, 0);
+    }
     Rect frame;
     GetWindowRect(window, frame);
     Rect client;
