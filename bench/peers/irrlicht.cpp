@@ -1,20 +1,31 @@
 // Irrlicht 1.8 on a 3D Studio file: its load (mesh and textures, as its
 // scene manager does it), then K frames at W x H on its OpenGL driver, lit
-// per vertex, with or without its stencil shadow volumes (one per light).
+// per vertex, with or without its stencil shadow volumes (one shadow node on
+// the scene's mesh, one volume per light that casts and reaches it, built
+// again every frame as Irrlicht does).
 //   xvfb-run -a -s "-screen 0 1280x1024x24" peer_irrlicht FILE [--frames K] [--shadows 0|1]
-//     [--width W --height H] [--camera X,Y,Z --look X,Y,Z --up X,Y,Z] [--light X,Y,Z,RANGE,RRGGBB]...
-//     [--picture FILE]
+//     [--zfail 0|1] [--infinity L] [--width W --height H]
+//     [--camera X,Y,Z --look X,Y,Z --up X,Y,Z] [--light X,Y,Z,RANGE,RRGGBB]... [--picture FILE]
 // Without --camera: a camera above one side of the scene and one light high
 // above it. With them: the camera and lights a level draws the file with, as
 // bench_level prints them (camera_position, camera_look, camera_up, light0
 // ...), the level's projection (horizontal field 2 atan(1 / 1.5), near 0.05,
-// far 500) and ambient 0x55. --picture writes the last frame as a binary PPM.
+// far 500) and ambient 0x55, and the file's maps drawn as the game draws
+// them: one texture times the lit colour.
+// Shadows are counted z-fail (Irrlicht's default) unless --zfail 0. Irrlicht
+// leaves out any z-fail volume whose back cap reaches past the camera's far
+// plane, so its default length of 1000 would leave out every volume under a
+// far plane of 500 and draw no shadow at all: without --infinity the volumes
+// are made as long as the far plane allows (the scene's box seen from the
+// camera plus L stays inside it).
+// --picture writes the last frame as a binary PPM.
 // Run it in the folder the file's textures are named from.
 #include <GL/gl.h>
 #include <irrlicht.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +72,16 @@ void WritePicture(const std::string& path, int width, int height) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: peer_irrlicht FILE [--frames K] [--shadows 0|1] [--width W --height H]\n");
+        std::fprintf(stderr, "usage: peer_irrlicht FILE [--frames K] [--shadows 0|1] [--zfail 0|1] [--infinity L]\n"
+                             "       [--width W --height H] [--camera X,Y,Z --look X,Y,Z --up X,Y,Z]\n"
+                             "       [--light X,Y,Z,RANGE,RRGGBB]... [--picture FILE]\n");
         return 2;
     }
     const char* file = argv[1];
     int frames = 200, width = 1024, height = 768;
     bool shadows = false;
+    bool zfail = true;
+    float infinity = 0.0f;  // 0: as long as the far plane allows
     std::vector<float> camera, look, up;
     std::vector<std::vector<float>> lights;
     std::string picture;
@@ -75,6 +90,8 @@ int main(int argc, char** argv) {
         const int v = std::atoi(argv[i + 1]);
         if (a == "--frames") frames = v;
         else if (a == "--shadows") shadows = v != 0;
+        else if (a == "--zfail") zfail = v != 0;
+        else if (a == "--infinity") infinity = std::strtof(argv[i + 1], nullptr);
         else if (a == "--width") width = v;
         else if (a == "--height") height = v;
         else if (a == "--camera") camera = Numbers(argv[i + 1], false);
@@ -117,7 +134,19 @@ int main(int argc, char** argv) {
     }
     scene::IAnimatedMeshSceneNode* node = scene->addAnimatedMeshSceneNode(mesh);
     node->setMaterialFlag(video::EMF_LIGHTING, true);
-    if (shadows) node->addShadowVolumeSceneNode();
+    if (levelView) {
+        // The game's files name their textures in the reflection-map chunk,
+        // which Irrlicht's loader turns into a second, sphere-mapped layer
+        // (EMT_REFLECTION_2_LAYER): from above, that layer smears the texture
+        // into streaks radiating from the point below the camera. The game
+        // draws the map once, times the lit colour, and uses no material
+        // colours: here the solid material with its one texture, lit with
+        // the full scene ambient instead of the loader's 0x40 share of it.
+        node->setMaterialType(video::EMT_SOLID);
+        node->setMaterialTexture(1, nullptr);
+        for (u32 i = 0; i < node->getMaterialCount(); ++i)
+            node->getMaterial(i).AmbientColor = video::SColor(255, 255, 255, 255);
+    }
     scene->setShadowColor(video::SColor(150, 0, 0, 0));
 
     if (levelView) {
@@ -151,6 +180,46 @@ int main(int argc, char** argv) {
                                  video::SColorf(1.0f, 1.0f, 1.0f), reach * 2.0f);
         scene->setAmbientLight(video::SColorf(0.3f, 0.3f, 0.3f));
     }
+
+    // Shadows: one volume node on the whole mesh. Irrlicht draws a z-fail
+    // volume only when the farthest corner of the volume's box lies inside
+    // the far plane. That box lies within the mesh's box grown by the length
+    // L along every axis, whose corners lie at most (deepest corner of the
+    // mesh's box along the look) + L (|look x| + |look y| + |look z|) deep:
+    // L is what the far plane leaves for that, less a hundredth for rounding.
+    scene::ICameraSceneNode* active = scene->getActiveCamera();
+    int shadowNodes = 0, shadowVolumes = 0;
+    if (shadows && active) {
+        active->updateAbsolutePosition();
+        const core::vector3df eye = active->getAbsolutePosition();
+        const core::vector3df view = (active->getTarget() - eye).normalize();
+        core::vector3df corners[8];
+        mesh->getBoundingBox().getEdges(corners);
+        float deepest = 0.0f;
+        for (const auto& corner : corners) deepest = std::max(deepest, (corner - eye).dotProduct(view));
+        const float spread = std::fabs(view.X) + std::fabs(view.Y) + std::fabs(view.Z);
+        if (infinity <= 0.0f) infinity = 0.99f * (active->getFarValue() - deepest) / spread;
+        if (infinity <= 0.0f) {
+            std::fprintf(stderr, "peer_irrlicht: the scene reaches past the far plane, no room for shadow volumes\n");
+            device->drop();
+            return 1;
+        }
+        node->addShadowVolumeSceneNode(nullptr, -1, zfail, infinity);
+        shadowNodes = 1;
+        // Irrlicht builds a node's volume for every light that casts shadows
+        // and stands within twice its radius of the node.
+        const core::list<scene::ISceneNode*>& children = scene->getRootSceneNode()->getChildren();
+        for (scene::ISceneNode* child : children) {
+            if (child->getType() != scene::ESNT_LIGHT) continue;
+            auto* light = static_cast<scene::ILightSceneNode*>(child);
+            const float reach = 2.0f * light->getRadius();
+            if (light->getCastShadow() &&
+                (light->getPosition() - node->getPosition()).getLengthSQ() <= reach * reach)
+                shadowVolumes += shadowNodes;
+        }
+    }
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
 
     // A few frames first, so driver set-up and the first shadow build are not counted.
     for (int i = 0; i < 5 && device->run(); ++i) {
@@ -193,6 +262,11 @@ int main(int argc, char** argv) {
     std::printf("process_cpu_ms_per_frame %.3f\n", drawn > 0 ? processMs / drawn : 0.0);
     std::printf("triangles %u\n", driver->getPrimitiveCountDrawn());
     std::printf("lights %zu\n", levelView ? lights.size() : size_t(1));
+    std::printf("stencil_bits %d\n", int(stencilBits));
+    std::printf("shadow_zfail %d\n", shadows && zfail ? 1 : 0);
+    std::printf("shadow_length %.1f\n", shadows ? infinity : 0.0);
+    std::printf("shadow_nodes %d\n", shadowNodes);
+    std::printf("shadow_volumes %d\n", shadowVolumes);
     device->drop();
     return 0;
 }
