@@ -4,7 +4,7 @@
 // the scene's mesh, one volume per light that casts and reaches it, built
 // again every frame as Irrlicht does).
 //   xvfb-run -a -s "-screen 0 1280x1024x24" peer_irrlicht FILE [--frames K] [--shadows 0|1]
-//     [--zfail 0|1] [--infinity L] [--width W --height H]
+//     [--zfail 0|1] [--infinity L] [--casters all|N,N...] [--width W --height H]
 //     [--camera X,Y,Z --look X,Y,Z --up X,Y,Z] [--light X,Y,Z,RANGE,RRGGBB]... [--picture FILE]
 // Without --camera: a camera above one side of the scene and one light high
 // above it. With them: the camera and lights a level draws the file with, as
@@ -12,12 +12,16 @@
 // ...), the level's projection (horizontal field 2 atan(1 / 1.5), near 0.05,
 // far 500) and ambient 0x55, and the file's maps drawn as the game draws
 // them: one texture times the lit colour.
-// Shadows are counted z-fail (Irrlicht's default) unless --zfail 0. Irrlicht
-// leaves out any z-fail volume whose back cap reaches past the camera's far
-// plane, so its default length of 1000 would leave out every volume under a
-// far plane of 500 and draw no shadow at all: without --infinity the volumes
-// are made as long as the far plane allows (the scene's box seen from the
-// camera plus L stays inside it).
+// Shadows are counted z-fail (Irrlicht's default) unless --zfail 0. Every
+// face of the mesh casts, or with --casters only the faces of the listed
+// mesh buffers (Irrlicht's 3DS loader makes one per material; the peer
+// prints their faces and textures as bufferN_faces, bufferN_texture).
+// Irrlicht leaves out any z-fail volume whose back cap reaches past the
+// camera's far plane, so its default length of 1000 would leave out every
+// volume under a far plane of 500 and draw no shadow at all: without
+// --infinity the volumes are as long as the diagonal of the scene's box, so
+// that from anywhere in the scene they reach out of it, or shorter where
+// the far plane asks for it.
 // --picture writes the last frame as a binary PPM.
 // Run it in the folder the file's textures are named from.
 #include <GL/gl.h>
@@ -72,7 +76,7 @@ void WritePicture(const std::string& path, int width, int height) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: peer_irrlicht FILE [--frames K] [--shadows 0|1] [--zfail 0|1] [--infinity L]\n"
+        std::fprintf(stderr, "usage: peer_irrlicht FILE [--frames K] [--shadows 0|1] [--zfail 0|1] [--infinity L] [--casters all|N,N...]\n"
                              "       [--width W --height H] [--camera X,Y,Z --look X,Y,Z --up X,Y,Z]\n"
                              "       [--light X,Y,Z,RANGE,RRGGBB]... [--picture FILE]\n");
         return 2;
@@ -81,7 +85,8 @@ int main(int argc, char** argv) {
     int frames = 200, width = 1024, height = 768;
     bool shadows = false;
     bool zfail = true;
-    float infinity = 0.0f;  // 0: as long as the far plane allows
+    float infinity = 0.0f;  // 0: the scene's diagonal, or what the far plane allows
+    std::vector<float> casters;  // mesh buffer numbers; empty: all
     std::vector<float> camera, look, up;
     std::vector<std::vector<float>> lights;
     std::string picture;
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
         else if (a == "--shadows") shadows = v != 0;
         else if (a == "--zfail") zfail = v != 0;
         else if (a == "--infinity") infinity = std::strtof(argv[i + 1], nullptr);
+        else if (a == "--casters" && std::string(argv[i + 1]) != "all") casters = Numbers(argv[i + 1], false);
         else if (a == "--width") width = v;
         else if (a == "--height") height = v;
         else if (a == "--camera") camera = Numbers(argv[i + 1], false);
@@ -181,14 +187,32 @@ int main(int argc, char** argv) {
         scene->setAmbientLight(video::SColorf(0.3f, 0.3f, 0.3f));
     }
 
-    // Shadows: one volume node on the whole mesh. Irrlicht draws a z-fail
-    // volume only when the farthest corner of the volume's box lies inside
-    // the far plane. That box lies within the mesh's box grown by the length
-    // L along every axis, whose corners lie at most (deepest corner of the
-    // mesh's box along the look) + L (|look x| + |look y| + |look z|) deep:
-    // L is what the far plane leaves for that, less a hundredth for rounding.
+    // Shadows: one volume node on the mesh, or on a mesh of the casting
+    // buffers. Irrlicht draws a z-fail volume only when the farthest corner
+    // of the volume's box lies inside the far plane. That box lies within
+    // the mesh's box grown by the length L along every axis, whose corners
+    // lie at most (deepest corner of the mesh's box along the look) +
+    // L (|look x| + |look y| + |look z|) deep: L is at most what the far
+    // plane leaves for that, less a hundredth for rounding.
     scene::ICameraSceneNode* active = scene->getActiveCamera();
     int shadowNodes = 0, shadowVolumes = 0;
+    u32 shadowFaces = 0;
+    scene::SMesh* casting = nullptr;
+    if (shadows && !casters.empty()) {
+        casting = new scene::SMesh();
+        for (float number : casters) {
+            const u32 at = u32(number);
+            if (number < 0 || at >= mesh->getMeshBufferCount()) {
+                std::fprintf(stderr, "peer_irrlicht: --casters: the mesh has buffers 0 to %u\n",
+                             mesh->getMeshBufferCount() - 1);
+                casting->drop();
+                device->drop();
+                return 2;
+            }
+            casting->addMeshBuffer(mesh->getMeshBuffer(at));
+        }
+        casting->recalculateBoundingBox();
+    }
     if (shadows && active) {
         active->updateAbsolutePosition();
         const core::vector3df eye = active->getAbsolutePosition();
@@ -198,14 +222,17 @@ int main(int argc, char** argv) {
         float deepest = 0.0f;
         for (const auto& corner : corners) deepest = std::max(deepest, (corner - eye).dotProduct(view));
         const float spread = std::fabs(view.X) + std::fabs(view.Y) + std::fabs(view.Z);
-        if (infinity <= 0.0f) infinity = 0.99f * (active->getFarValue() - deepest) / spread;
+        const float room = 0.99f * (active->getFarValue() - deepest) / spread;
+        if (infinity <= 0.0f) infinity = std::min(mesh->getBoundingBox().getExtent().getLength(), room);
         if (infinity <= 0.0f) {
             std::fprintf(stderr, "peer_irrlicht: the scene reaches past the far plane, no room for shadow volumes\n");
             device->drop();
             return 1;
         }
-        node->addShadowVolumeSceneNode(nullptr, -1, zfail, infinity);
+        node->addShadowVolumeSceneNode(casting, -1, zfail, infinity);
         shadowNodes = 1;
+        const scene::IMesh* cast = casting ? static_cast<scene::IMesh*>(casting) : mesh;
+        for (u32 i = 0; i < cast->getMeshBufferCount(); ++i) shadowFaces += cast->getMeshBuffer(i)->getIndexCount() / 3;
         // Irrlicht builds a node's volume for every light that casts shadows
         // and stands within twice its radius of the node.
         const core::list<scene::ISceneNode*>& children = scene->getRootSceneNode()->getChildren();
@@ -218,6 +245,7 @@ int main(int argc, char** argv) {
                 shadowVolumes += shadowNodes;
         }
     }
+    if (casting) casting->drop();  // the shadow node holds it
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
 
@@ -267,6 +295,14 @@ int main(int argc, char** argv) {
     std::printf("shadow_length %.1f\n", shadows ? infinity : 0.0);
     std::printf("shadow_nodes %d\n", shadowNodes);
     std::printf("shadow_volumes %d\n", shadowVolumes);
+    std::printf("shadow_faces %u\n", shadowFaces);
+    for (u32 i = 0; i < mesh->getMeshBufferCount(); ++i) {
+        const scene::IMeshBuffer* buffer = mesh->getMeshBuffer(i);
+        const video::ITexture* texture = buffer->getMaterial().getTexture(0);
+        std::string name = texture ? texture->getName().getPath().c_str() : "-";
+        name = name.substr(name.find_last_of('/') + 1);
+        std::printf("buffer%u_faces %u\nbuffer%u_texture %s\n", i, buffer->getIndexCount() / 3, i, name.c_str());
+    }
     device->drop();
     return 0;
 }
