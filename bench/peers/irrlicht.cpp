@@ -18,10 +18,10 @@
 // prints their faces and textures as bufferN_faces, bufferN_texture).
 // Irrlicht leaves out any z-fail volume whose back cap reaches past the
 // camera's far plane, so its default length of 1000 would leave out every
-// volume under a far plane of 500 and draw no shadow at all: without
-// --infinity the volumes are as long as the diagonal of the scene's box, so
-// that from anywhere in the scene they reach out of it, or shorter where
-// the far plane asks for it.
+// volume under a far plane of 500 and draw no shadow at all. Without
+// --infinity the volumes are just long enough to leave the scene's box
+// (the game's own volumes end there too), or shorter where the far plane
+// asks for it; the peer prints the length as shadow_length.
 // --picture writes the last frame as a binary PPM.
 // Run it in the folder the file's textures are named from.
 #include <GL/gl.h>
@@ -188,12 +188,7 @@ int main(int argc, char** argv) {
     }
 
     // Shadows: one volume node on the mesh, or on a mesh of the casting
-    // buffers. Irrlicht draws a z-fail volume only when the farthest corner
-    // of the volume's box lies inside the far plane. That box lies within
-    // the mesh's box grown by the length L along every axis, whose corners
-    // lie at most (deepest corner of the mesh's box along the look) +
-    // L (|look x| + |look y| + |look z|) deep: L is at most what the far
-    // plane leaves for that, less a hundredth for rounding.
+    // buffers.
     scene::ICameraSceneNode* active = scene->getActiveCamera();
     int shadowNodes = 0, shadowVolumes = 0;
     u32 shadowFaces = 0;
@@ -214,36 +209,69 @@ int main(int argc, char** argv) {
         casting->recalculateBoundingBox();
     }
     if (shadows && active) {
+        const scene::IMesh* cast = casting ? static_cast<scene::IMesh*>(casting) : mesh;
+        for (u32 i = 0; i < cast->getMeshBufferCount(); ++i) shadowFaces += cast->getMeshBuffer(i)->getIndexCount() / 3;
+        // Irrlicht builds a node's volume for every light that casts shadows
+        // and stands within twice its radius of the node (which stands at the
+        // origin, unturned, so the mesh's coordinates are the world's).
+        std::vector<core::vector3df> casts;
+        for (scene::ISceneNode* child : scene->getRootSceneNode()->getChildren()) {
+            if (child->getType() != scene::ESNT_LIGHT) continue;
+            auto* light = static_cast<scene::ILightSceneNode*>(child);
+            const float reach = 2.0f * light->getRadius();
+            if (light->getCastShadow() && (light->getPosition() - node->getPosition()).getLengthSQ() <= reach * reach)
+                casts.push_back(light->getPosition());
+        }
+        shadowNodes = 1;
+        shadowVolumes = int(casts.size()) * shadowNodes;
+        // The length: far enough that from every casting vertex, away from
+        // every casting light, the volume leaves the scene's box, which every
+        // face that can receive a shadow lies in (a hundredth more for
+        // rounding).
+        const core::aabbox3df box = mesh->getBoundingBox();
+        float leave = 0.0f;
+        for (u32 i = 0; i < cast->getMeshBufferCount(); ++i) {
+            const scene::IMeshBuffer* buffer = cast->getMeshBuffer(i);
+            for (u32 v = 0; v < buffer->getVertexCount(); ++v) {
+                const core::vector3df at = buffer->getPosition(v);
+                for (const auto& light : casts) {
+                    const core::vector3df away = (at - light).normalize();
+                    float out = 1e30f;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        const float d = axis == 0 ? away.X : axis == 1 ? away.Y : away.Z;
+                        const float p = axis == 0 ? at.X : axis == 1 ? at.Y : at.Z;
+                        const float low = axis == 0 ? box.MinEdge.X : axis == 1 ? box.MinEdge.Y : box.MinEdge.Z;
+                        const float high = axis == 0 ? box.MaxEdge.X : axis == 1 ? box.MaxEdge.Y : box.MaxEdge.Z;
+                        if (d > 1e-6f) out = std::min(out, (high - p) / d);
+                        else if (d < -1e-6f) out = std::min(out, (low - p) / d);
+                    }
+                    if (out < 1e30f) leave = std::max(leave, out);
+                }
+            }
+        }
+        // Irrlicht draws a z-fail volume only when the farthest corner of the
+        // volume's box lies inside the far plane. That box lies within the
+        // mesh's box grown by the length L along every axis, whose corners lie
+        // at most (deepest corner of the mesh's box along the look) +
+        // L (|look x| + |look y| + |look z|) deep: L is at most what the far
+        // plane leaves for that, less a hundredth for rounding.
         active->updateAbsolutePosition();
         const core::vector3df eye = active->getAbsolutePosition();
         const core::vector3df view = (active->getTarget() - eye).normalize();
         core::vector3df corners[8];
-        mesh->getBoundingBox().getEdges(corners);
+        box.getEdges(corners);
         float deepest = 0.0f;
         for (const auto& corner : corners) deepest = std::max(deepest, (corner - eye).dotProduct(view));
         const float spread = std::fabs(view.X) + std::fabs(view.Y) + std::fabs(view.Z);
         const float room = 0.99f * (active->getFarValue() - deepest) / spread;
-        if (infinity <= 0.0f) infinity = std::min(mesh->getBoundingBox().getExtent().getLength(), room);
+        if (infinity <= 0.0f) infinity = std::min(1.01f * leave, room);
         if (infinity <= 0.0f) {
             std::fprintf(stderr, "peer_irrlicht: the scene reaches past the far plane, no room for shadow volumes\n");
+            if (casting) casting->drop();
             device->drop();
             return 1;
         }
         node->addShadowVolumeSceneNode(casting, -1, zfail, infinity);
-        shadowNodes = 1;
-        const scene::IMesh* cast = casting ? static_cast<scene::IMesh*>(casting) : mesh;
-        for (u32 i = 0; i < cast->getMeshBufferCount(); ++i) shadowFaces += cast->getMeshBuffer(i)->getIndexCount() / 3;
-        // Irrlicht builds a node's volume for every light that casts shadows
-        // and stands within twice its radius of the node.
-        const core::list<scene::ISceneNode*>& children = scene->getRootSceneNode()->getChildren();
-        for (scene::ISceneNode* child : children) {
-            if (child->getType() != scene::ESNT_LIGHT) continue;
-            auto* light = static_cast<scene::ILightSceneNode*>(child);
-            const float reach = 2.0f * light->getRadius();
-            if (light->getCastShadow() &&
-                (light->getPosition() - node->getPosition()).getLengthSQ() <= reach * reach)
-                shadowVolumes += shadowNodes;
-        }
     }
     if (casting) casting->drop();  // the shadow node holds it
     GLint stencilBits = 0;
