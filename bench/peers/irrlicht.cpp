@@ -21,7 +21,8 @@
 // volume under a far plane of 500 and draw no shadow at all. Without
 // --infinity the volumes are just long enough to leave the scene's box
 // (the game's own volumes end there too), or shorter where the far plane
-// asks for it; the peer prints the length as shadow_length.
+// asks for it; the peer prints the length as shadow_length and the longest
+// the far plane allows as shadow_room.
 // --picture writes the last frame as a binary PPM.
 // Run it in the folder the file's textures are named from.
 #include <GL/gl.h>
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     int frames = 200, width = 1024, height = 768;
     bool shadows = false;
     bool zfail = true;
-    float infinity = 0.0f;  // 0: the scene's diagonal, or what the far plane allows
+    float infinity = 0.0f;  // 0: just long enough to leave the scene's box
     std::vector<float> casters;  // mesh buffer numbers; empty: all
     std::vector<float> camera, look, up;
     std::vector<std::vector<float>> lights;
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
     scene::ICameraSceneNode* active = scene->getActiveCamera();
     int shadowNodes = 0, shadowVolumes = 0;
     u32 shadowFaces = 0;
+    float shadowRoom = 0.0f;
     scene::SMesh* casting = nullptr;
     if (shadows && !casters.empty()) {
         casting = new scene::SMesh();
@@ -264,13 +266,19 @@ int main(int argc, char** argv) {
         for (const auto& corner : corners) deepest = std::max(deepest, (corner - eye).dotProduct(view));
         const float spread = std::fabs(view.X) + std::fabs(view.Y) + std::fabs(view.Z);
         const float room = 0.99f * (active->getFarValue() - deepest) / spread;
-        if (infinity <= 0.0f) infinity = std::min(1.01f * leave, room);
+        shadowRoom = room;
+        if (infinity <= 0.0f) infinity = zfail ? std::min(1.01f * leave, room) : 1.01f * leave;
+        if (infinity <= 0.0f && casts.empty()) infinity = 1000.0f;  // no light casts: nothing to fit
         if (infinity <= 0.0f) {
-            std::fprintf(stderr, "peer_irrlicht: the scene reaches past the far plane, no room for shadow volumes\n");
+            std::fprintf(stderr, "peer_irrlicht: the scene reaches past the far plane, no room for z-fail volumes "
+                                 "(--zfail 0 counts them without back caps)\n");
             if (casting) casting->drop();
             device->drop();
             return 1;
         }
+        if (zfail && !casts.empty() && infinity > room)
+            std::fprintf(stderr, "peer_irrlicht: volumes of length %.1f may reach past the far plane (room %.1f): "
+                                 "Irrlicht leaves such volumes out\n", double(infinity), double(room));
         node->addShadowVolumeSceneNode(casting, -1, zfail, infinity);
     }
     if (casting) casting->drop();  // the shadow node holds it
@@ -321,6 +329,7 @@ int main(int argc, char** argv) {
     std::printf("stencil_bits %d\n", int(stencilBits));
     std::printf("shadow_zfail %d\n", shadows && zfail ? 1 : 0);
     std::printf("shadow_length %.1f\n", shadows ? infinity : 0.0);
+    std::printf("shadow_room %.1f\n", double(shadowRoom));
     std::printf("shadow_nodes %d\n", shadowNodes);
     std::printf("shadow_volumes %d\n", shadowVolumes);
     std::printf("shadow_faces %u\n", shadowFaces);
