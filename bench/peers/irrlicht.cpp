@@ -77,8 +77,9 @@ void WritePicture(const std::string& path, int width, int height) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: peer_irrlicht FILE [--frames K] [--shadows 0|1] [--zfail 0|1] [--infinity L] [--casters all|N,N...]\n"
-                             "       [--width W --height H] [--camera X,Y,Z --look X,Y,Z --up X,Y,Z]\n"
+        std::fprintf(stderr, "usage: peer_irrlicht FILE [--frames K] [--shadows 0|1] [--zfail 0|1] [--infinity L]\n"
+                             "       [--casters all|N,N...] [--width W --height H]\n"
+                             "       [--camera X,Y,Z --look X,Y,Z --up X,Y,Z]\n"
                              "       [--light X,Y,Z,RANGE,RRGGBB]... [--picture FILE]\n");
         return 2;
     }
