@@ -64,6 +64,7 @@ struct GlFunctions {
     PFNGLGENBUFFERSPROC GenBuffers = nullptr;
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
+    PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
     PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
     PFNGLSTENCILOPSEPARATEPROC StencilOpSeparate = nullptr;
     PFNGLSTENCILFUNCSEPARATEPROC StencilFuncSeparate = nullptr;
@@ -121,6 +122,7 @@ public:
     void FlushPending();
 
     Result CopyBackBufferToTexture(DeviceTexture* texture) override;
+    bool FragmentsAreBackBufferPixels() const override;
     Result SetShaderProgram(ShaderHandle handle) override;
     uint64_t IssuedDraws() const { return issuedDraws; }
 
