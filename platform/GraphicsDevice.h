@@ -190,6 +190,11 @@ public:
     // texture (at most the back buffer), into level 0. The texture must
     // not be locked.
     virtual Result CopyBackBufferToTexture(DeviceTexture* texture) = 0;
+    // Whether a program draw's fragment at back-buffer pixel (x, y) is that
+    // pixel, so that a copy of the back buffer read back at the fragment's
+    // position gives what was drawn there. False while the picture is drawn
+    // scaled straight into a window of another size (with antialiasing).
+    virtual bool FragmentsAreBackBufferPixels() const { return true; }
 };
 
 // The "Direct3D object": adapter queries and device creation.
