@@ -273,24 +273,37 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
         const Vector3* vertexNormals = object->WorldVertexNormals();
         const bool smooth = object->IsSmooth();
         const int faces = object->FaceCount();
+        // A smooth mesh's corners are lit by their vertex alone: each
+        // vertex is lit once, however many faces share it.
+        const int vertexCount = object->VertexCount();
+        if (smooth) {
+            vertexLight.resize(size_t(vertexCount) * kLights);
+            for (int index = 0; index < vertexCount; ++index)
+                for (int s = 0; s < slots; ++s)
+                    vertexLight[size_t(index) * kLights + size_t(s)] =
+                        Scaled(colour, lights->Light(lightIndex[s])->ColourAt(vertices[index], vertexNormals[index]));
+        }
+        const size_t base = staging.size();
+        staging.resize(base + size_t(faces) * 3);
+        LitVertex* out = staging.data() + base;
         for (int f = 0; f < faces; ++f) {
             const Face& face = object->Faces()[f];
-            for (int corner = 0; corner < 3; ++corner) {
+            for (int corner = 0; corner < 3; ++corner, ++out) {
                 const int index = face[corner];
                 const Vector3& p = vertices[index];
-                const Vector3& n = smooth ? vertexNormals[index] : faceNormals[f];
-                LitVertex v{};
+                LitVertex& v = *out;
+                v = LitVertex{};
                 v.x = p.x;
                 v.y = p.y;
                 v.z = p.z;
                 v.ambient = ambientTerm;
                 for (int s = 0; s < slots; ++s)
-                    v.light[s] = Scaled(colour, lights->Light(lightIndex[s])->ColourAt(p, n));
+                    v.light[s] = smooth ? vertexLight[size_t(index) * kLights + size_t(s)]
+                                        : Scaled(colour, lights->Light(lightIndex[s])->ColourAt(p, faceNormals[f]));
                 if (index < layerCount) {
                     v.u = layer->U()[index];
                     v.v = layer->V()[index];
                 }
-                staging.push_back(v);
             }
         }
         litRuns.back().vertexCount += 3 * faces;

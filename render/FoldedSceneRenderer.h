@@ -200,6 +200,7 @@ private:
     int lightIndex[kMaxLights] = {};  // scene light of each slot
     int slots = 0;
     std::vector<LitVertex> staging;
+    std::vector<uint32_t> vertexLight;  // a smooth mesh's colours per vertex and slot
 
     // Lit objects, staged a texture at a time.
     struct LitRun {
