@@ -39,18 +39,19 @@ public:
         return r;
     }
 
-    // Binds the buffer object to GL_ARRAY_BUFFER, uploading what changed.
-    void Bind() {
+    // Binds the buffer object to `target` (vertices or indices), uploading
+    // what changed.
+    void Bind(GLenum target = GL_ARRAY_BUFFER) {
         if (name == 0) {
             gl.GenBuffers(1, &name);
             uploaded = false;
         }
-        gl.BindBuffer(GL_ARRAY_BUFFER, name);
+        gl.BindBuffer(target, name);
         if (!uploaded) {
-            gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+            gl.BufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
             uploaded = true;
         } else if (dirtyLow < dirtyHigh) {
-            gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(dirtyLow),
+            gl.BufferSubData(target, static_cast<GLintptr>(dirtyLow),
                              static_cast<GLsizeiptr>(dirtyHigh - dirtyLow), bytes.data() + dirtyLow);
         }
         dirtyLow = SIZE_MAX;
@@ -205,7 +206,19 @@ void GlDevice::BindProgramTextures() {
     gl.ActiveTexture(GL_TEXTURE0);
 }
 
-Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count) {
+Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) {
+    const uint32_t indexCount = VerticesForPrimitives(type, primitiveCount);
+    const uint32_t* drawn = nullptr;
+    if (primitiveCount == 0 || primitiveCount > caps.maxPrimitiveCount || RecordingStateBlock() ||
+        Failed(CheckIndexedDraw(firstIndex, indexCount, &drawn)))
+        return Result::InvalidCall;
+    if (state != Result::Ok || !gl.loaded) return Result::Ok;
+    auto* buffer = dynamic_cast<GlBuffer*>(Indices());
+    if (!buffer || buffer->Lost()) return Result::InvalidCall;
+    return DrawWithProgram(type, 0, indexCount, firstIndex);
+}
+
+Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count, uint32_t firstIndex) {
     const Program* program = FindProgram(CurrentProgram());
     auto found = glPrograms.find(CurrentProgram());
     if (!program || found == glPrograms.end()) return Result::InvalidCall;
@@ -252,7 +265,16 @@ Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint3
         case PrimitiveType::PointList: mode = GL_POINTS; break;
         default: break;
     }
-    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    if (firstIndex == kNotIndexed) {
+        glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    } else {
+        // Fixed-function draws read client arrays: the index buffer object
+        // is bound only for this draw.
+        static_cast<GlBuffer*>(Indices())->Bind(GL_ELEMENT_ARRAY_BUFFER);
+        glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(size_t(firstIndex) * sizeof(uint32_t)));
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     for (size_t i = 0; i < inputs.size(); ++i) gl.DisableVertexAttribArray(static_cast<GLuint>(i));
     ++issuedDraws;
     return Result::Ok;

@@ -186,6 +186,14 @@ public:
     // draw is read at offset + (startVertex + i) * stride. SetStreamSource
     // sets stream 0 with offset 0.
     virtual Result SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) = 0;
+    // Indexed program draws: `indices` is a vertex buffer of 32-bit vertex
+    // numbers (null: none; a reference is held). DrawIndexedPrimitive
+    // draws primitiveCount primitives from index firstIndex on, an index k
+    // reading vertex k of every stream as DrawPrimitive reads startVertex
+    // + k. InvalidCall without a program or indices, for indices past the
+    // buffer or naming a vertex past a stream's buffer.
+    virtual Result SetIndices(VertexBuffer* indices) = 0;
+    virtual Result DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) = 0;
     // Copies the back buffer's top-left corner, as large as level 0 of the
     // texture (at most the back buffer), into level 0. The texture must
     // not be locked.

@@ -168,6 +168,7 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         if (depthProgram) device->DeleteShaderProgram(depthProgram);
         ReleaseOf(quad);
         ReleaseOf(litBuffer);
+        ReleaseOf(litIndices);
         ReleaseOf(masks[0]);
         ReleaseOf(masks[1]);
         ReleaseOf(volumeBuffer);
@@ -191,7 +192,8 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
     volumeCapacity = 0;
     shadePrograms.clear();
     depthProgram = 0;
-    quad = litBuffer = nullptr;
+    quad = litBuffer = litIndices = nullptr;
+    litIndexCapacity = 0;
     masks[0] = masks[1] = nullptr;
     litCapacity = 0;
     maskWidth = maskHeight = 0;
@@ -254,12 +256,12 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
     std::stable_sort(litOrder.begin(), litOrder.end(),
                      [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
     staging.clear();
+    litIndexStaging.clear();
     litRuns.clear();
     for (const auto& [pictureIndex, i] : litOrder) {
         RenderMesh* object = scene->Object(i);
-        const int first = static_cast<int>(staging.size());
         if (litRuns.empty() || litRuns.back().picture != litPictures[size_t(pictureIndex)])
-            litRuns.push_back({litPictures[size_t(pictureIndex)], first, 0});
+            litRuns.push_back({litPictures[size_t(pictureIndex)], static_cast<int>(litIndexStaging.size()), 0});
         // As the views write a face: world corners in index order, the
         // vertex normal of a smooth mesh or else the face normal, the
         // texture view's layer for the coordinates.
@@ -283,30 +285,42 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
                     vertexLight[size_t(index) * kLights + size_t(s)] =
                         Scaled(colour, lights->Light(lightIndex[s])->ColourAt(vertices[index], vertexNormals[index]));
         }
-        const size_t base = staging.size();
-        staging.resize(base + size_t(faces) * 3);
+        // Smooth: one vertex per mesh vertex, its corners indexing it; else
+        // three per face, each with the face's normal.
+        const uint32_t base = static_cast<uint32_t>(staging.size());
+        const int made = smooth ? vertexCount : 3 * faces;
+        staging.resize(size_t(base) + size_t(made));
         LitVertex* out = staging.data() + base;
+        auto write = [&](LitVertex& v, int index, const uint32_t* colours, const Vector3* normal) {
+            const Vector3& p = vertices[index];
+            v = LitVertex{};
+            v.x = p.x;
+            v.y = p.y;
+            v.z = p.z;
+            v.ambient = ambientTerm;
+            for (int s = 0; s < slots; ++s)
+                v.light[s] = colours ? colours[s] : Scaled(colour, lights->Light(lightIndex[s])->ColourAt(p, *normal));
+            if (index < layerCount) {
+                v.u = layer->U()[index];
+                v.v = layer->V()[index];
+            }
+        };
+        if (smooth)
+            for (int index = 0; index < vertexCount; ++index)
+                write(out[index], index, &vertexLight[size_t(index) * kLights], nullptr);
         for (int f = 0; f < faces; ++f) {
             const Face& face = object->Faces()[f];
-            for (int corner = 0; corner < 3; ++corner, ++out) {
-                const int index = face[corner];
-                const Vector3& p = vertices[index];
-                LitVertex& v = *out;
-                v = LitVertex{};
-                v.x = p.x;
-                v.y = p.y;
-                v.z = p.z;
-                v.ambient = ambientTerm;
-                for (int s = 0; s < slots; ++s)
-                    v.light[s] = smooth ? vertexLight[size_t(index) * kLights + size_t(s)]
-                                        : Scaled(colour, lights->Light(lightIndex[s])->ColourAt(p, faceNormals[f]));
-                if (index < layerCount) {
-                    v.u = layer->U()[index];
-                    v.v = layer->V()[index];
+            for (int corner = 0; corner < 3; ++corner) {
+                if (smooth) {
+                    litIndexStaging.push_back(base + uint32_t(face[corner]));
+                    continue;
                 }
+                const uint32_t at = uint32_t(3 * f + corner);
+                write(out[at], face[corner], nullptr, &faceNormals[f]);
+                litIndexStaging.push_back(base + at);
             }
         }
-        litRuns.back().vertexCount += 3 * faces;
+        litRuns.back().indexCount += 3 * faces;
     }
     if (staging.empty()) return true;
     const uint32_t needed = static_cast<uint32_t>(staging.size());
@@ -325,6 +339,21 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
     if (Failed(litBuffer->Lock(0, needed * kLitStride, &bytes, 0))) return false;
     std::memcpy(bytes, staging.data(), size_t(needed) * kLitStride);
     litBuffer->Unlock();
+    const uint32_t indexCount = static_cast<uint32_t>(litIndexStaging.size());
+    if (indexCount > litIndexCapacity) {
+        ReleaseOf(litIndices);
+        uint32_t capacity = std::max<uint32_t>(8192, litIndexCapacity);
+        while (capacity < indexCount) capacity *= 2;
+        if (Failed(device->CreateVertexBuffer(capacity * 4, Usage::WriteOnly | Usage::Dynamic, 0, Pool::Managed,
+                                              &litIndices))) {
+            litIndexCapacity = 0;
+            return false;
+        }
+        litIndexCapacity = capacity;
+    }
+    if (Failed(litIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
+    std::memcpy(bytes, litIndexStaging.data(), size_t(indexCount) * 4);
+    litIndices->Unlock();
     return true;
 }
 
@@ -558,10 +587,17 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
         }
     }
 
-    if ((parts & kLitPart) && litBuffer && !litRuns.empty()) {
+    if ((parts & kLitPart) && litBuffer && litIndices && !litRuns.empty()) {
         device->SetStreamSourceAt(0, litBuffer, kLitStride, 0);
+        device->SetIndices(litIndices);
+        auto drawIndexed = [&](int firstIndex, int indexCount) {
+            const int triangles = indexCount / 3;
+            if (triangles > 0 && Succeeded(device->DrawIndexedPrimitive(PrimitiveType::TriangleList,
+                                                                        uint32_t(firstIndex), uint32_t(triangles))))
+                renderer->GetStatistics().AddStatic(triangles, 3 * triangles);
+        };
         if (depthOnly) {
-            DrawTriangles(0, litRuns.back().firstVertex + litRuns.back().vertexCount);
+            drawIndexed(0, litRuns.back().firstIndex + litRuns.back().indexCount);
         } else {
             for (int s = 0; s < kLights; ++s) {
                 device->SetStreamSourceAt(1 + s, s < slots ? litBuffer : nullptr, kLitStride, 4 + 4 * uint32_t(s));
@@ -572,9 +608,10 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
             for (const LitRun& run : litRuns) {
                 if (!use(run.picture ? 1u : 0u)) continue;
                 renderer->SetStageTexture(0, run.picture);
-                DrawTriangles(run.firstVertex, run.vertexCount);
+                drawIndexed(run.firstIndex, run.indexCount);
             }
         }
+        device->SetIndices(nullptr);
     }
     device->SetShaderProgram(0);
 }

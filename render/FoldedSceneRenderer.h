@@ -42,9 +42,10 @@
 //   objects of a kind at a time; the copy is made again when a static view
 //   changes (StaticRenderView::Generation) or the enabled lights do. Lit
 //   objects are lit on the processor each frame into another buffer, each
-//   light's colour apart, grouped by texture, and drawn a texture at a
-//   time. Opaque surfaces under a depth test do not depend on the order
-//   they are drawn in, except where two lie at the same depth.
+//   light's colour apart (a smooth mesh once per vertex, drawn through
+//   indices), grouped by texture, and drawn a texture at a time. Opaque
+//   surfaces under a depth test do not depend on the order they are drawn
+//   in, except where two lie at the same depth.
 // - Without shadows, what the static objects leave on the screen is kept
 //   in a screen-size picture: drawn once on the clear colour and copied,
 //   then, while the camera's transforms, the viewport, the clear colour,
@@ -201,12 +202,15 @@ private:
     int slots = 0;
     std::vector<LitVertex> staging;
     std::vector<uint32_t> vertexLight;  // a smooth mesh's colours per vertex and slot
+    std::vector<uint32_t> litIndexStaging;
+    platform::VertexBuffer* litIndices = nullptr;  // 32-bit indices into litBuffer
+    uint32_t litIndexCapacity = 0;
 
     // Lit objects, staged a texture at a time.
     struct LitRun {
         Texture* picture;
-        int firstVertex;
-        int vertexCount;
+        int firstIndex;
+        int indexCount;
     };
     std::vector<LitRun> litRuns;
     std::vector<Texture*> litPictures;   // this frame's textures of lit objects, first seen first

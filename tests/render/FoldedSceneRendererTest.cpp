@@ -115,6 +115,20 @@ std::vector<uint32_t> StreamColours(const StatefulDevice::Stream& stream, uint32
     return out;
 }
 
+// The colours stream s of a program draw hands over, vertex by vertex as
+// drawn (through its indices for an indexed draw).
+std::vector<uint32_t> DrawnColours(const DeviceCall& d, uint32_t s) {
+    const StatefulDevice::Stream& stream = d.statesAtDraw->streams[s];
+    if (d.kind != DeviceCallKind::DrawIndexedPrimitive) return StreamColours(stream, d.value, 3 * d.count);
+    std::vector<uint32_t> out;
+    for (uint32_t index : d.indices) {
+        const auto one = StreamColours(stream, index, 1);
+        if (one.empty()) return {};
+        out.push_back(one[0]);
+    }
+    return out;
+}
+
 std::vector<uint32_t> VertexColours(const DeviceCall& draw) {
     std::vector<uint32_t> out;
     for (size_t at = 12; at + 4 <= draw.vertices.size(); at += sizeof(ViewVertex)) {
@@ -149,7 +163,9 @@ protected:
     static std::vector<DeviceCall> ProgramDraws(const std::vector<DeviceCall>& calls) {
         std::vector<DeviceCall> out;
         for (const DeviceCall& c : calls)
-            if (c.kind == DeviceCallKind::DrawPrimitive && c.program != 0 && Succeeded(c.result)) out.push_back(c);
+            if ((c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive) &&
+                c.program != 0 && Succeeded(c.result))
+                out.push_back(c);
         return out;
     }
     static size_t FixedDraws(const std::vector<DeviceCall>& calls) {
@@ -263,9 +279,7 @@ TEST_F(FoldedSceneRendererTest, EachLightsColoursAreThoseOfItsReferencePass) {
 
     const auto folded = ProgramDraws(Frame(renderer));
     ASSERT_EQ(3u, folded.size());
-    auto streams = [&](const DeviceCall& d, uint32_t s) {
-        return StreamColours(d.statesAtDraw->streams[s], d.value, 3 * d.count);
-    };
+    auto streams = [&](const DeviceCall& d, uint32_t s) { return DrawnColours(d, s); };
     auto slice = [](const std::vector<uint32_t>& all, size_t from) {
         return std::vector<uint32_t>(all.begin() + long(from), all.begin() + long(from) + 6);
     };
@@ -590,7 +604,9 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsLaterFramesShowTheKeptStaticPictur
                 ++f.copies;
                 f.copied = c.object;
             }
-            if (c.kind != DeviceCallKind::DrawPrimitive || c.program == 0 || Failed(c.result)) continue;
+            if ((c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) ||
+                c.program == 0 || Failed(c.result))
+                continue;
             if (c.RenderStateAtDraw(RenderState::ColorWriteEnable) == 0) ++f.depth;
             else if (c.textures[5]) {
                 ++f.pictures;
