@@ -137,6 +137,14 @@ uint32_t Scaled(uint32_t c, uint32_t a) {
     return result;
 }
 
+// FNV-1a over a vertex's bytes, for finding corners that are one vertex.
+uint64_t BytesHash(const void* data, size_t size) {
+    uint64_t hash = 1469598103934665603ull;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
 StaticRenderView* StaticView(const RenderMesh& object, int slot) {
     return dynamic_cast<StaticRenderView*>(RenderViewAt(object, slot));
 }
@@ -173,6 +181,7 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         ReleaseOf(masks[1]);
         ReleaseOf(volumeBuffer);
         ReleaseOf(staticBuffer);
+        ReleaseOf(staticIndices);
         ReleaseOf(staticPicture);
         ReleaseOf(pictureTriangle);
         if (pictureProgram) device->DeleteShaderProgram(pictureProgram);
@@ -182,8 +191,8 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
     pictureProgram = 0;
     pictureWidth = pictureHeight = 0;
     pictureMade = false;
-    staticBuffer = nullptr;
-    staticCapacity = 0;
+    staticBuffer = staticIndices = nullptr;
+    staticCapacity = staticIndexCapacity = 0;
     staticCopied = false;
     kinds.clear();
     members.clear();
@@ -426,7 +435,7 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
     std::stable_sort(order.begin(), order.end(),
                      [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
     staticStaging.clear();
-    std::vector<ViewVertex> read;
+    staticIndexStaging.clear();
     for (size_t m = 0; m < order.size(); ++m) {
         const auto [k, i] = order[m];
         RenderMesh* object = scene->Object(i);
@@ -437,9 +446,9 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
         if (kind.memberCount == 0) kind.firstMember = static_cast<int>(members.size());
         ++kind.memberCount;
         memberOf[object] = static_cast<int>(members.size());
-        members.push_back({object, static_cast<int>(staticStaging.size()), vertices});
-        const size_t base = staticStaging.size();
-        staticStaging.resize(base + size_t(vertices), StaticVertex{});
+        members.push_back({object, static_cast<int>(staticIndexStaging.size()), vertices});
+        corners.assign(size_t(vertices), StaticVertex{});
+        const size_t base = 0;
         // Reads a slice's vertices and hands each to `take`.
         auto each = [&](StaticRenderView* view, auto take) {
             if (!view) return;
@@ -448,7 +457,7 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
             if (Failed(view->SliceBuffer()->Lock(at, uint32_t(vertices) * kViewStride, &bytes, LockFlag::ReadOnly)))
                 return;
             const auto* v = reinterpret_cast<const ViewVertex*>(bytes);
-            for (int j = 0; j < vertices; ++j) take(staticStaging[base + size_t(j)], v[j]);
+            for (int j = 0; j < vertices; ++j) take(corners[base + size_t(j)], v[j]);
             view->SliceBuffer()->Unlock();
         };
         each(slices[0], [](StaticVertex& out, const ViewVertex& in) {
@@ -468,6 +477,24 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
             out.u = in.u;
             out.v = in.v;
         });
+        // Corners that agree in every byte are one vertex, drawn through
+        // indices: the same triangles with fewer vertices to transform.
+        seen.clear();
+        for (const StaticVertex& corner : corners) {
+            const uint64_t hash = BytesHash(&corner, sizeof corner);
+            uint32_t index = UINT32_MAX;
+            for (auto [at, end] = seen.equal_range(hash); at != end; ++at)
+                if (std::memcmp(&staticStaging[at->second], &corner, sizeof corner) == 0) {
+                    index = at->second;
+                    break;
+                }
+            if (index == UINT32_MAX) {
+                index = static_cast<uint32_t>(staticStaging.size());
+                staticStaging.push_back(corner);
+                seen.emplace(hash, index);
+            }
+            staticIndexStaging.push_back(index);
+        }
     }
     const uint32_t needed = static_cast<uint32_t>(staticStaging.size());
     if (needed > staticCapacity) {
@@ -478,15 +505,29 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
             return false;
         staticCapacity = needed;
     }
+    const uint32_t indexCount = static_cast<uint32_t>(staticIndexStaging.size());
+    if (indexCount > staticIndexCapacity) {
+        ReleaseOf(staticIndices);
+        staticIndexCapacity = 0;
+        if (Failed(device->CreateVertexBuffer(indexCount * 4, Usage::WriteOnly, 0, Pool::Managed, &staticIndices)))
+            return false;
+        staticIndexCapacity = indexCount;
+    }
     if (needed > 0) {
         uint8_t* bytes = nullptr;
         if (Failed(staticBuffer->Lock(0, needed * kStaticStride, &bytes, 0))) return false;
         std::memcpy(bytes, staticStaging.data(), size_t(needed) * kStaticStride);
         staticBuffer->Unlock();
+        if (Failed(staticIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
+        std::memcpy(bytes, staticIndexStaging.data(), size_t(indexCount) * 4);
+        staticIndices->Unlock();
     }
     // The copy is of the views as they stand now; nothing is kept of the
     // staging but its room.
     staticStaging.clear();
+    staticIndexStaging.clear();
+    corners.clear();
+    seen.clear();
     staticGeneration = StaticRenderView::Generation();
     staticSlots = slots;
     std::copy(lightIndex, lightIndex + kLights, staticLightIndex);
@@ -524,10 +565,10 @@ bool FoldedSceneRenderer::MarkStaticMembers(const std::vector<uint8_t>& marks) {
     return true;
 }
 
-void FoldedSceneRenderer::DrawTriangles(int firstVertex, int vertexCount) {
-    if (vertexCount < 3) return;
-    const int triangles = vertexCount / 3;
-    if (Succeeded(device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(firstVertex), uint32_t(triangles))))
+void FoldedSceneRenderer::DrawTriangles(int firstIndex, int indexCount) {
+    const int triangles = indexCount / 3;
+    if (triangles > 0 && Succeeded(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, uint32_t(firstIndex),
+                                                                uint32_t(triangles))))
         GetRenderer()->GetStatistics().AddStatic(triangles, 3 * triangles);
 }
 
@@ -536,13 +577,13 @@ void FoldedSceneRenderer::DrawStaticRuns(int first, int count) {
     for (int m = first; m < first + count; ++m) {
         if (!memberVisible[size_t(m)]) continue;
         const StaticMember& member = members[size_t(m)];
-        if (runEnd > runStart && member.firstVertex == runEnd) {
-            runEnd += member.vertexCount;
+        if (runEnd > runStart && member.firstIndex == runEnd) {
+            runEnd += member.indexCount;
             continue;
         }
         DrawTriangles(runStart, runEnd - runStart);
-        runStart = member.firstVertex;
-        runEnd = runStart + member.vertexCount;
+        runStart = member.firstIndex;
+        runEnd = runStart + member.indexCount;
     }
     DrawTriangles(runStart, runEnd - runStart);
 }
@@ -563,8 +604,9 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
         return program != 0;
     };
 
-    if ((parts & kStaticPart) && staticBuffer && !members.empty()) {
+    if ((parts & kStaticPart) && staticBuffer && staticIndices && !members.empty()) {
         device->SetStreamSourceAt(0, staticBuffer, kStaticStride, 0);
+        device->SetIndices(staticIndices);
         if (depthOnly) {
             DrawStaticRuns(0, static_cast<int>(members.size()));
         } else {
@@ -587,6 +629,7 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
         }
     }
 
+    device->SetIndices(nullptr);
     if ((parts & kLitPart) && litBuffer && litIndices && !litRuns.empty()) {
         device->SetStreamSourceAt(0, litBuffer, kLitStride, 0);
         device->SetIndices(litIndices);
@@ -638,7 +681,7 @@ bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key) const {
 }
 
 bool FoldedSceneRenderer::DrawStaticThroughPicture() {
-    if (!staticBuffer || members.empty() || !device->FragmentsAreBackBufferPixels()) return false;
+    if (!staticBuffer || !staticIndices || members.empty() || !device->FragmentsAreBackBufferPixels()) return false;
     PictureKey key;
     if (!CurrentPictureKey(key)) return false;
     if (!pictureProgram &&

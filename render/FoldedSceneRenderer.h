@@ -37,7 +37,8 @@
 //   scene without their caps (capTriangles), else behind it with them. The
 //   reference's volumes are drawn as built.
 // - Static objects are copied once from their views' slices into one
-//   buffer of this renderer that stays in the device, grouped by kind (the
+//   buffer of this renderer that stays in the device (corners equal in
+//   every attribute made one vertex, drawn through indices), grouped by kind (the
 //   same program and textures), and drawn a run of neighbouring visible
 //   objects of a kind at a time; the copy is made again when a static view
 //   changes (StaticRenderView::Generation) or the enabled lights do. Lit
@@ -173,10 +174,10 @@ private:
         int resets;
     };
     bool CurrentPictureKey(PictureKey& key) const;
-    // One draw per run of visible members first .. first + count - 1 that
-    // lie one after another in the static buffer.
+    // One draw per run of visible members first .. first + count - 1 whose
+    // indices follow one another in the static index buffer.
     void DrawStaticRuns(int first, int count);
-    void DrawTriangles(int firstVertex, int vertexCount);
+    void DrawTriangles(int firstIndex, int indexCount);
 
     DrawableScene* scene;
     SceneRenderer* reference;
@@ -226,16 +227,21 @@ private:
     };
     struct StaticMember {
         const RenderMesh* object;
-        int firstVertex;
-        int vertexCount;
+        int firstIndex;  // in staticIndices; a member's indices follow the last member's
+        int indexCount;
     };
     std::vector<StaticKind> kinds;
     std::vector<StaticMember> members;  // a kind's members together, in scene order
     std::unordered_map<const RenderMesh*, int> memberOf;
     std::vector<uint8_t> memberVisible;
     std::vector<StaticVertex> staticStaging;
+    std::vector<uint32_t> staticIndexStaging;
+    std::vector<StaticVertex> corners;  // one object's corners as its views hold them
+    std::unordered_multimap<uint64_t, uint32_t> seen;  // a vertex's bytes' hash: its index
     platform::VertexBuffer* staticBuffer = nullptr;
+    platform::VertexBuffer* staticIndices = nullptr;
     uint32_t staticCapacity = 0;  // vertices
+    uint32_t staticIndexCapacity = 0;
     bool staticCopied = false;
     uint64_t staticGeneration = 0;
     int staticSlots = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -312,7 +313,7 @@ TEST_F(FoldedSceneRendererTest, ADisabledLightTakesNoSlot) {
     slice.buffer = single->SliceBuffer();
     slice.stride = sizeof(ViewVertex);
     slice.offset = uint32_t(single->GetStart()) * sizeof(ViewVertex);
-    EXPECT_EQ(StreamColours(slice, 0, 6), StreamColours(draws[0].statesAtDraw->streams[1], draws[0].value, 6));
+    EXPECT_EQ(StreamColours(slice, 0, 6), DrawnColours(draws[0], 1));
     EXPECT_EQ(nullptr, draws[0].statesAtDraw->streams[2].buffer);
 }
 
@@ -362,7 +363,7 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
             lastCopy = i;
         }
         if (c.kind == DeviceCallKind::Clear && c.state == ClearFlag::Target) lastTargetClear = i;
-        if (c.kind != DeviceCallKind::DrawPrimitive) continue;
+        if (c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) continue;
         if (c.program != 0 && c.RenderStateAtDraw(RenderState::ColorWriteEnable) == 0) ++depthDraws;
         else if (c.program != 0) {
             shading.push_back(&c);
@@ -585,7 +586,10 @@ TEST_F(FoldedSceneRendererTest, StaticObjectsOfOneKindDrawOnePerRunOfVisibleOnes
     ASSERT_EQ(2u, draws.size());
     EXPECT_EQ(2u, draws[0].count);
     EXPECT_EQ(4u, draws[1].count);
-    EXPECT_EQ(draws[0].value + 12, draws[1].value);  // the hidden quad's six vertices lie between
+    EXPECT_EQ(draws[0].value + 12, draws[1].value);  // the hidden quad's six corners lie between
+    // A quad's two triangles share two corners: four vertices, six indices.
+    ASSERT_EQ(6u, draws[0].indices.size());
+    EXPECT_EQ(4u, std::set<uint32_t>(draws[0].indices.begin(), draws[0].indices.end()).size());
 }
 
 // Without shadows the static objects are drawn once and kept: later frames
@@ -667,7 +671,7 @@ TEST_F(FoldedSceneRendererTest, TheStaticCopyIsMadeAgainWhenAViewIsRebuilt) {
     renderer.Prepare();
     const auto before = ProgramDraws(Frame(renderer));
     ASSERT_FALSE(before.empty());
-    auto colours = [](const DeviceCall& d) { return StreamColours(d.statesAtDraw->streams[1], d.value, 6); };
+    auto colours = [](const DeviceCall& d) { return DrawnColours(d, 1); };
     const auto was = colours(before[0]);
     m.vertexLit->colour = 0xFF204060;
     RenderViewAt(*m.vertexLit, kViewSingleLightBase + 0)->Build();
