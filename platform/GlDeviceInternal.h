@@ -64,6 +64,7 @@ struct GlFunctions {
     PFNGLGENBUFFERSPROC GenBuffers = nullptr;
     PFNGLBINDBUFFERPROC BindBuffer = nullptr;
     PFNGLBUFFERDATAPROC BufferData = nullptr;
+    PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
     PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
     PFNGLSTENCILOPSEPARATEPROC StencilOpSeparate = nullptr;
     PFNGLSTENCILFUNCSEPARATEPROC StencilFuncSeparate = nullptr;
@@ -93,6 +94,7 @@ public:
     Result Present() override;
 
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+    Result DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) override;
 
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                          DeviceTexture** out) override;
@@ -121,6 +123,7 @@ public:
     void FlushPending();
 
     Result CopyBackBufferToTexture(DeviceTexture* texture) override;
+    bool FragmentsAreBackBufferPixels() const override;
     Result SetShaderProgram(ShaderHandle handle) override;
     uint64_t IssuedDraws() const { return issuedDraws; }
 
@@ -168,7 +171,11 @@ private:
     void LoadMatrices(bool rhw);
     // Binds stage textures with their filters for a program draw.
     void BindProgramTextures();
-    Result DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count);
+    // A program draw of count vertices from startVertex on, or, with
+    // firstIndex not kNotIndexed, of count indices of the index buffer
+    // from firstIndex on.
+    static constexpr uint32_t kNotIndexed = 0xFFFFFFFFu;
+    Result DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count, uint32_t firstIndex = kNotIndexed);
 
     // Programs.
     Buffer* NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) override;

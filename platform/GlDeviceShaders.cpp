@@ -2,6 +2,7 @@
 // in GL buffer objects, program draws and the copy of the back buffer into
 // a texture.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,9 +19,11 @@ void Find(F& entry, const char* name) {
     entry = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
-// A vertex buffer whose bytes are mirrored in a GL buffer object, refreshed
-// at the first program draw after a lock that could write. Fixed-function
-// draws still read the system-memory bytes.
+// A vertex buffer whose bytes are mirrored in a GL buffer object. A lock
+// that could write marks its range; the first program draw after it sends
+// only the bytes of the marked ranges (a buffer restaged every frame sends
+// what was staged, not its whole capacity). Fixed-function draws still
+// read the system-memory bytes.
 class GlBuffer final : public StatefulDevice::Buffer {
 public:
     using Buffer::Buffer;
@@ -28,20 +31,31 @@ public:
 
     Result Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override {
         Result r = Buffer::Lock(offset, size, data, flags);
-        if (Succeeded(r) && !(flags & LockFlag::ReadOnly)) dirty = true;
+        if (Succeeded(r) && !(flags & LockFlag::ReadOnly)) {
+            const size_t end = size == 0 ? bytes.size() : size_t(offset) + size;
+            dirtyLow = std::min(dirtyLow, size_t(offset));
+            dirtyHigh = std::max(dirtyHigh, end);
+        }
         return r;
     }
 
-    // Binds the buffer object to GL_ARRAY_BUFFER, uploading what changed.
-    void Bind() {
+    // Binds the buffer object to `target` (vertices or indices), uploading
+    // what changed.
+    void Bind(GLenum target = GL_ARRAY_BUFFER) {
         if (name == 0) {
             gl.GenBuffers(1, &name);
-            dirty = true;
+            uploaded = false;
         }
-        gl.BindBuffer(GL_ARRAY_BUFFER, name);
-        if (!dirty) return;
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
-        dirty = false;
+        gl.BindBuffer(target, name);
+        if (!uploaded) {
+            gl.BufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+            uploaded = true;
+        } else if (dirtyLow < dirtyHigh) {
+            gl.BufferSubData(target, static_cast<GLintptr>(dirtyLow),
+                             static_cast<GLsizeiptr>(dirtyHigh - dirtyLow), bytes.data() + dirtyLow);
+        }
+        dirtyLow = SIZE_MAX;
+        dirtyHigh = 0;
     }
 
 protected:
@@ -54,10 +68,13 @@ private:
     void DeleteName() {
         if (name != 0 && SDL_GL_GetCurrentContext() && gl.DeleteBuffers) gl.DeleteBuffers(1, &name);
         name = 0;
+        uploaded = false;
     }
 
     GLuint name = 0;
-    bool dirty = true;
+    bool uploaded = false;  // the buffer object holds every byte as of the last Bind
+    size_t dirtyLow = SIZE_MAX;
+    size_t dirtyHigh = 0;
 };
 
 // The last compile or link message, for whoever debugs a program text.
@@ -102,6 +119,7 @@ void GlFunctions::LoadPrograms() {
     Find(GenBuffers, "glGenBuffers");
     Find(BindBuffer, "glBindBuffer");
     Find(BufferData, "glBufferData");
+    Find(BufferSubData, "glBufferSubData");
     Find(DeleteBuffers, "glDeleteBuffers");
     Find(StencilOpSeparate, "glStencilOpSeparate");
     Find(StencilFuncSeparate, "glStencilFuncSeparate");
@@ -112,7 +130,7 @@ void GlFunctions::LoadPrograms() {
                DeleteShader && CreateProgram && AttachShader && BindAttribLocation && LinkProgram && GetProgramiv &&
                GetProgramInfoLog && DeleteProgram && UseProgram && GetUniformLocation && Uniform1i && Uniform4fv &&
                VertexAttribPointer && EnableVertexAttribArray && DisableVertexAttribArray && VertexAttrib4f &&
-               GenBuffers && BindBuffer && BufferData && DeleteBuffers && StencilOpSeparate && StencilFuncSeparate;
+               GenBuffers && BindBuffer && BufferData && BufferSubData && DeleteBuffers && StencilOpSeparate && StencilFuncSeparate;
 }
 
 StatefulDevice::Buffer* GlDevice::NewBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool) {
@@ -188,7 +206,19 @@ void GlDevice::BindProgramTextures() {
     gl.ActiveTexture(GL_TEXTURE0);
 }
 
-Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count) {
+Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) {
+    const uint32_t indexCount = VerticesForPrimitives(type, primitiveCount);
+    const uint32_t* drawn = nullptr;
+    if (primitiveCount == 0 || primitiveCount > caps.maxPrimitiveCount || RecordingStateBlock() ||
+        Failed(CheckIndexedDraw(firstIndex, indexCount, &drawn)))
+        return Result::InvalidCall;
+    if (state != Result::Ok || !gl.loaded) return Result::Ok;
+    auto* buffer = dynamic_cast<GlBuffer*>(Indices());
+    if (!buffer || buffer->Lost()) return Result::InvalidCall;
+    return DrawWithProgram(type, 0, indexCount, firstIndex);
+}
+
+Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint32_t count, uint32_t firstIndex) {
     const Program* program = FindProgram(CurrentProgram());
     auto found = glPrograms.find(CurrentProgram());
     if (!program || found == glPrograms.end()) return Result::InvalidCall;
@@ -235,7 +265,16 @@ Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint3
         case PrimitiveType::PointList: mode = GL_POINTS; break;
         default: break;
     }
-    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    if (firstIndex == kNotIndexed) {
+        glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    } else {
+        // Fixed-function draws read client arrays: the index buffer object
+        // is bound only for this draw.
+        static_cast<GlBuffer*>(Indices())->Bind(GL_ELEMENT_ARRAY_BUFFER);
+        glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(size_t(firstIndex) * sizeof(uint32_t)));
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     for (size_t i = 0; i < inputs.size(); ++i) gl.DisableVertexAttribArray(static_cast<GLuint>(i));
     ++issuedDraws;
     return Result::Ok;
@@ -253,11 +292,19 @@ Result GlDevice::CopyBackBufferToTexture(DeviceTexture* texture) {
     target->Bind();
     const GLsizei w = static_cast<GLsizei>(std::min(desc.width, backWidth));
     const GLsizei h = static_cast<GLsizei>(std::min(desc.height, backHeight));
+    // Drawn off screen, the picture is the frame buffer object's own
+    // colour; drawn 1:1 into the window, the window's back buffer.
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
-    glReadBuffer(GL_BACK);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, dh - h, w, h);
+    const GLint bottom = offscreen ? GLint(backHeight) - h : GLint(dh) - h;
+    glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, bottom, w, h);
     return Result::Ok;
+}
+
+bool GlDevice::FragmentsAreBackBufferPixels() const {
+    return offscreen ||
+           (shown.x == 0 && shown.y == 0 && uint32_t(shown.width) == backWidth && uint32_t(shown.height) == backHeight);
 }
 
 }  // namespace platform

@@ -186,10 +186,23 @@ public:
     // draw is read at offset + (startVertex + i) * stride. SetStreamSource
     // sets stream 0 with offset 0.
     virtual Result SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) = 0;
+    // Indexed program draws: `indices` is a vertex buffer of 32-bit vertex
+    // numbers (null: none; a reference is held). DrawIndexedPrimitive
+    // draws primitiveCount primitives from index firstIndex on, an index k
+    // reading vertex k of every stream as DrawPrimitive reads startVertex
+    // + k. InvalidCall without a program or indices, for indices past the
+    // buffer or naming a vertex past a stream's buffer.
+    virtual Result SetIndices(VertexBuffer* indices) = 0;
+    virtual Result DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) = 0;
     // Copies the back buffer's top-left corner, as large as level 0 of the
     // texture (at most the back buffer), into level 0. The texture must
     // not be locked.
     virtual Result CopyBackBufferToTexture(DeviceTexture* texture) = 0;
+    // Whether a program draw's fragment at back-buffer pixel (x, y) is that
+    // pixel, so that a copy of the back buffer read back at the fragment's
+    // position gives what was drawn there. False while the picture is drawn
+    // scaled straight into a window of another size (with antialiasing).
+    virtual bool FragmentsAreBackBufferPixels() const { return true; }
 };
 
 // The "Direct3D object": adapter queries and device creation.

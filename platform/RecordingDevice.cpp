@@ -446,6 +446,32 @@ Result RecordingDevice::SetVertexShader(uint32_t fvf) {
     return r;
 }
 
+Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) {
+    Result r = Injected(DeviceCallKind::DrawIndexedPrimitive);
+    const uint32_t indexCount = VerticesForPrimitives(type, primitiveCount);
+    const uint32_t* drawn = nullptr;
+    if (Succeeded(r) && (primitiveCount == 0 || primitiveCount > deviceCaps.maxPrimitiveCount || RecordingStateBlock() ||
+                         Failed(CheckIndexedDraw(firstIndex, indexCount, &drawn))))
+        r = Result::InvalidCall;
+    DeviceCall& c = RecordState(DeviceCallKind::DrawIndexedPrimitive, r);
+    const DeviceStateSet& s = Current();
+    c.state = static_cast<uint32_t>(type);
+    c.value = firstIndex;
+    c.count = primitiveCount;
+    c.object = Indices();
+    auto states = std::make_shared<DeviceCall::States>();
+    states->render = s.render;
+    states->stage[0] = s.stage[0];
+    states->stage[1] = s.stage[1];
+    for (uint32_t i = 0; i < kMaxStreams; ++i) states->streams[i] = StreamAt(i);
+    states->constants = Constants();
+    c.statesAtDraw = std::move(states);
+    c.program = CurrentProgram();
+    for (uint32_t i = 0; i < kMaxTextureStages; ++i) c.textures[i] = s.textures[i];
+    if (drawn) c.indices.assign(drawn, drawn + indexCount);
+    return r;
+}
+
 Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     Result r = Injected(DeviceCallKind::DrawPrimitive);
     const DeviceStateSet& s = Current();

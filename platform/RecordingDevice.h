@@ -80,6 +80,7 @@ enum class DeviceCallKind {
     SetShaderConstants,
     SetStreamSourceAt,
     CopyBackBufferToTexture,
+    DrawIndexedPrimitive,
     // system
     GetAdapterDisplayMode,
     CheckDepthStencilMatch,
@@ -110,6 +111,7 @@ struct DeviceCall {
     uint32_t fvf = 0;
     uint32_t stride = 0;
     std::vector<uint8_t> vertices;
+    std::vector<uint32_t> indices;  // indexed draws: the indices drawn
     std::array<const void*, kMaxTextureStages> textures{};  // every stage
     uint32_t program = 0;  // draws: the shader program (0: fixed stages); CreateShaderProgram: the handle
     struct States {
@@ -192,6 +194,9 @@ public:
     Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;
     Result SetVertexShader(uint32_t fvf) override;
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+    // Recorded like a program's DrawPrimitive, kind DrawIndexedPrimitive,
+    // value the first index, with the indices drawn.
+    Result DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) override;
 
     Result CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool,
                          DeviceTexture** out) override;

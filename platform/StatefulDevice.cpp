@@ -218,6 +218,8 @@ void StatefulDevice::ReleaseBoundObjects() {
         if (stream.buffer) stream.buffer->Release();
         stream = Stream{};
     }
+    if (indices) indices->Release();
+    indices = nullptr;
 }
 
 void StatefulDevice::ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t height) {
@@ -438,6 +440,25 @@ Result StatefulDevice::SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, 
     Rebind(streams[stream].buffer, buffer);
     streams[stream].stride = stride;
     streams[stream].offset = offset;
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetIndices(VertexBuffer* buffer) {
+    Rebind(indices, buffer);
+    return Result::Ok;
+}
+
+Result StatefulDevice::CheckIndexedDraw(uint32_t firstIndex, uint32_t indexCount, const uint32_t** out) const {
+    *out = nullptr;
+    auto* buffer = dynamic_cast<const Buffer*>(indices);
+    if (!FindProgram(program) || !buffer || buffer->Locked() || indexCount == 0) return Result::InvalidCall;
+    const size_t end = (size_t(firstIndex) + indexCount) * sizeof(uint32_t);
+    if (end > buffer->Bytes().size()) return Result::InvalidCall;
+    const auto* values = reinterpret_cast<const uint32_t*>(buffer->Bytes().data()) + firstIndex;
+    uint32_t highest = 0;
+    for (uint32_t i = 0; i < indexCount; ++i) highest = std::max(highest, values[i]);
+    if (Failed(CheckProgramDraw(0, highest + 1))) return Result::InvalidCall;
+    *out = values;
     return Result::Ok;
 }
 

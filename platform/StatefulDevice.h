@@ -168,6 +168,7 @@ public:
     Result SetShaderProgram(ShaderHandle handle) override;
     Result SetShaderConstants(uint32_t first, const float* values, uint32_t count) override;
     Result SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) override;
+    Result SetIndices(VertexBuffer* indices) override;
 
     struct Program {
         std::vector<ShaderInput> inputs;
@@ -184,6 +185,11 @@ public:
     // InvalidCall unless every stream the current program reads either has
     // no buffer or holds the vertices [start, start + count), unlocked.
     Result CheckProgramDraw(uint32_t startVertex, uint32_t vertexCount) const;
+    VertexBuffer* Indices() const { return indices; }
+    // InvalidCall unless a program is set and the indices [first, first +
+    // count) lie in the index buffer, unlocked, and name vertices every
+    // stream holds; the indices are handed out then.
+    Result CheckIndexedDraw(uint32_t firstIndex, uint32_t indexCount, const uint32_t** out) const;
 
     Result BeginStateBlock() override;
     Result EndStateBlock(StateBlockHandle* handle) override;
@@ -251,6 +257,7 @@ private:
     ShaderHandle program = 0;
     std::array<float, kMaxShaderConstants * 4> constants{};
     std::array<Stream, kMaxStreams> streams{};
+    VertexBuffer* indices = nullptr;  // a reference is held
 };
 
 }  // namespace platform

@@ -25,6 +25,7 @@ namespace {
 constexpr int kLights = FoldedSceneRenderer::kMaxLights;
 constexpr uint32_t kViewStride = sizeof(ViewVertex);
 constexpr uint32_t kLitStride = sizeof(FoldedSceneRenderer::LitVertex);
+constexpr uint32_t kStaticStride = sizeof(FoldedSceneRenderer::StaticVertex);
 // Streams: 0 position and ambient term, 1 + s light slot s's colour,
 // kPictureStream the texture's coordinates, kMapStream + s slot s's
 // lightmap coordinates. Stages: 0 the texture, 1 + s slot s's lightmap,
@@ -109,6 +110,16 @@ const ShaderInput kDepthInputs[] = {{0, 0, ShaderInputType::Float3}};
 const char* const kDepthVertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
 const char* const kDepthFragment = "#version 120\nvoid main() { gl_FragColor = vec4(0.0); }\n";
 
+// The kept static picture, read back where each fragment lies: c[0].zw is
+// 1 / the picture's size; the triangle's corners are clip coordinates.
+const ShaderInput kPictureInputs[] = {{0, 0, ShaderInputType::Float3}};
+const char* const kPictureVertex = "#version 120\nvoid main() { gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0); }\n";
+const char* const kPictureFragment = R"(#version 120
+uniform vec4 c[32];
+uniform sampler2D t0, t1, t2, t3, t4, t5;
+void main() { gl_FragColor = vec4(texture2D(t5, gl_FragCoord.xy * c[0].zw).rgb, 1.0); }
+)";
+
 // The screen quad of the masks: pixels, with their centres on integers.
 struct QuadVertex {
     float x, y, z, rhw;
@@ -124,6 +135,14 @@ uint32_t Scaled(uint32_t c, uint32_t a) {
     uint32_t result = c & 0xFF000000u;
     for (int shift = 0; shift <= 16; shift += 8) result |= ((Channel(c, shift) * Channel(a, shift)) >> 8) << shift;
     return result;
+}
+
+// FNV-1a over a vertex's bytes, for finding corners that are one vertex.
+uint64_t BytesHash(const void* data, size_t size) {
+    uint64_t hash = 1469598103934665603ull;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
 }
 
 StaticRenderView* StaticView(const RenderMesh& object, int slot) {
@@ -157,15 +176,33 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         if (depthProgram) device->DeleteShaderProgram(depthProgram);
         ReleaseOf(quad);
         ReleaseOf(litBuffer);
+        ReleaseOf(litIndices);
         ReleaseOf(masks[0]);
         ReleaseOf(masks[1]);
         ReleaseOf(volumeBuffer);
+        ReleaseOf(staticBuffer);
+        ReleaseOf(staticIndices);
+        ReleaseOf(staticPicture);
+        ReleaseOf(pictureTriangle);
+        if (pictureProgram) device->DeleteShaderProgram(pictureProgram);
     }
+    staticPicture = nullptr;
+    pictureTriangle = nullptr;
+    pictureProgram = 0;
+    pictureWidth = pictureHeight = 0;
+    pictureMade = false;
+    staticBuffer = staticIndices = nullptr;
+    staticCapacity = staticIndexCapacity = 0;
+    staticCopied = false;
+    kinds.clear();
+    members.clear();
+    memberOf.clear();
     volumeBuffer = nullptr;
     volumeCapacity = 0;
     shadePrograms.clear();
     depthProgram = 0;
-    quad = litBuffer = nullptr;
+    quad = litBuffer = litIndices = nullptr;
+    litIndexCapacity = 0;
     masks[0] = masks[1] = nullptr;
     litCapacity = 0;
     maskWidth = maskHeight = 0;
@@ -212,14 +249,28 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
     const int count = scene->ObjectCount();
     LightList* lights = scene->GetLights();
     const uint32_t ambient = lights ? lights->Ambient() : 0;
-    if (litStart.size() < size_t(count)) litStart.resize(size_t(count) * 2, -1);
-    staging.clear();
+    // This frame's lit objects, a texture at a time (textures in the order
+    // they are first met, objects in scene order within one).
+    litPictures.clear();
+    litOrder.clear();
     for (int i = 0; i < count; ++i) {
-        litStart[size_t(i)] = -1;
         if (marks[size_t(i)] == SceneRenderer::kNotVisible) continue;
         RenderMesh* object = scene->Object(i);
-        if (!object || !object->IsLit()) continue;
-        litStart[size_t(i)] = static_cast<int>(staging.size());
+        if (!object || !object->IsLit() || object->FaceCount() <= 0) continue;
+        Texture* picture = TextureOf(*object, kViewTextured);
+        const size_t seen = size_t(std::find(litPictures.begin(), litPictures.end(), picture) - litPictures.begin());
+        if (seen == litPictures.size()) litPictures.push_back(picture);
+        litOrder.emplace_back(int(seen), i);
+    }
+    std::stable_sort(litOrder.begin(), litOrder.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    staging.clear();
+    litIndexStaging.clear();
+    litRuns.clear();
+    for (const auto& [pictureIndex, i] : litOrder) {
+        RenderMesh* object = scene->Object(i);
+        if (litRuns.empty() || litRuns.back().picture != litPictures[size_t(pictureIndex)])
+            litRuns.push_back({litPictures[size_t(pictureIndex)], static_cast<int>(litIndexStaging.size()), 0});
         // As the views write a face: world corners in index order, the
         // vertex normal of a smooth mesh or else the face normal, the
         // texture view's layer for the coordinates.
@@ -233,26 +284,52 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
         const Vector3* vertexNormals = object->WorldVertexNormals();
         const bool smooth = object->IsSmooth();
         const int faces = object->FaceCount();
+        // A smooth mesh's corners are lit by their vertex alone: each
+        // vertex is lit once, however many faces share it.
+        const int vertexCount = object->VertexCount();
+        if (smooth) {
+            vertexLight.resize(size_t(vertexCount) * kLights);
+            for (int index = 0; index < vertexCount; ++index)
+                for (int s = 0; s < slots; ++s)
+                    vertexLight[size_t(index) * kLights + size_t(s)] =
+                        Scaled(colour, lights->Light(lightIndex[s])->ColourAt(vertices[index], vertexNormals[index]));
+        }
+        // Smooth: one vertex per mesh vertex, its corners indexing it; else
+        // three per face, each with the face's normal.
+        const uint32_t base = static_cast<uint32_t>(staging.size());
+        const int made = smooth ? vertexCount : 3 * faces;
+        staging.resize(size_t(base) + size_t(made));
+        LitVertex* out = staging.data() + base;
+        auto write = [&](LitVertex& v, int index, const uint32_t* colours, const Vector3* normal) {
+            const Vector3& p = vertices[index];
+            v = LitVertex{};
+            v.x = p.x;
+            v.y = p.y;
+            v.z = p.z;
+            v.ambient = ambientTerm;
+            for (int s = 0; s < slots; ++s)
+                v.light[s] = colours ? colours[s] : Scaled(colour, lights->Light(lightIndex[s])->ColourAt(p, *normal));
+            if (index < layerCount) {
+                v.u = layer->U()[index];
+                v.v = layer->V()[index];
+            }
+        };
+        if (smooth)
+            for (int index = 0; index < vertexCount; ++index)
+                write(out[index], index, &vertexLight[size_t(index) * kLights], nullptr);
         for (int f = 0; f < faces; ++f) {
             const Face& face = object->Faces()[f];
             for (int corner = 0; corner < 3; ++corner) {
-                const int index = face[corner];
-                const Vector3& p = vertices[index];
-                const Vector3& n = smooth ? vertexNormals[index] : faceNormals[f];
-                LitVertex v{};
-                v.x = p.x;
-                v.y = p.y;
-                v.z = p.z;
-                v.ambient = ambientTerm;
-                for (int s = 0; s < slots; ++s)
-                    v.light[s] = Scaled(colour, lights->Light(lightIndex[s])->ColourAt(p, n));
-                if (index < layerCount) {
-                    v.u = layer->U()[index];
-                    v.v = layer->V()[index];
+                if (smooth) {
+                    litIndexStaging.push_back(base + uint32_t(face[corner]));
+                    continue;
                 }
-                staging.push_back(v);
+                const uint32_t at = uint32_t(3 * f + corner);
+                write(out[at], face[corner], nullptr, &faceNormals[f]);
+                litIndexStaging.push_back(base + at);
             }
         }
+        litRuns.back().indexCount += 3 * faces;
     }
     if (staging.empty()) return true;
     const uint32_t needed = static_cast<uint32_t>(staging.size());
@@ -271,92 +348,398 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
     if (Failed(litBuffer->Lock(0, needed * kLitStride, &bytes, 0))) return false;
     std::memcpy(bytes, staging.data(), size_t(needed) * kLitStride);
     litBuffer->Unlock();
+    const uint32_t indexCount = static_cast<uint32_t>(litIndexStaging.size());
+    if (indexCount > litIndexCapacity) {
+        ReleaseOf(litIndices);
+        uint32_t capacity = std::max<uint32_t>(8192, litIndexCapacity);
+        while (capacity < indexCount) capacity *= 2;
+        if (Failed(device->CreateVertexBuffer(capacity * 4, Usage::WriteOnly | Usage::Dynamic, 0, Pool::Managed,
+                                              &litIndices))) {
+            litIndexCapacity = 0;
+            return false;
+        }
+        litIndexCapacity = capacity;
+    }
+    if (Failed(litIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
+    std::memcpy(bytes, litIndexStaging.data(), size_t(indexCount) * 4);
+    litIndices->Unlock();
     return true;
 }
 
-bool FoldedSceneRenderer::BindObject(int i, bool depthOnly, int& vertexStart, int& triangles, uint32_t& key) {
-    RenderMesh* object = scene->Object(i);
+bool FoldedSceneRenderer::KindOf(RenderMesh& object, StaticKind& kind,
+                                 StaticRenderView* slices[2 + 2 * kLights]) const {
+    for (int k = 0; k < 2 + 2 * kLights; ++k) slices[k] = nullptr;
+    kind = StaticKind{};
+    StaticRenderView* ambientView = StaticView(object, kViewAmbient);
+    if (!ambientView || !ambientView->IsBuilt() || !ambientView->SliceBuffer()) return false;
+    const int triangles = ambientView->GetTriangleCount();
+    if (triangles <= 0) return false;
+    slices[0] = ambientView;
+    // A view joins the draw only when its slice holds the same triangles.
+    auto usable = [&](StaticRenderView* view) {
+        return view && view->IsBuilt() && view->SliceBuffer() && view->GetTriangleCount() == triangles ? view : nullptr;
+    };
+    for (int s = 0; s < slots; ++s) {
+        const int l = lightIndex[s];
+        RenderView* map = RenderViewAt(object, kViewLightmapBase + l);
+        Texture* mapTexture = map ? map->GetLayerTexture(0) : nullptr;
+        StaticRenderView* mapSlice = mapTexture ? usable(dynamic_cast<StaticRenderView*>(map)) : nullptr;
+        if (mapSlice) {
+            kind.key |= 2u << s;
+            kind.maps[s] = mapTexture;
+            slices[2 + kLights + s] = mapSlice;
+        }
+        // The single-light view is drawn only for objects without that
+        // light's lightmap view.
+        if (!map) slices[1 + s] = usable(StaticView(object, kViewSingleLightBase + l));
+    }
+    Texture* picture = TextureOf(object, kViewTextured);
+    StaticRenderView* pictureSlice = picture ? usable(StaticView(object, kViewTextured)) : nullptr;
+    if (pictureSlice) {
+        kind.key |= 1u;
+        kind.picture = picture;
+        slices[1 + kLights] = pictureSlice;
+    }
+    return true;
+}
+
+bool FoldedSceneRenderer::StaticCopyCurrent() const {
+    if (!staticCopied || staticGeneration != StaticRenderView::Generation() || staticSlots != slots) return false;
+    for (int s = 0; s < slots; ++s)
+        if (staticLightIndex[s] != lightIndex[s]) return false;
+    return true;
+}
+
+bool FoldedSceneRenderer::CopyStaticObjects() {
+    ++staticCopies;
+    staticCopied = false;
+    kinds.clear();
+    members.clear();
+    memberOf.clear();
+    const int count = scene->ObjectCount();
+    // Each object's kind, kinds in the order they are first met.
+    std::vector<std::pair<int, int>> order;  // (kind, object)
+    StaticRenderView* slices[2 + 2 * kLights];
+    for (int i = 0; i < count; ++i) {
+        RenderMesh* object = scene->Object(i);
+        StaticKind kind;
+        if (!object || object->IsLit() || !KindOf(*object, kind, slices)) continue;
+        size_t k = 0;
+        while (k < kinds.size() &&
+               !(kinds[k].key == kind.key && kinds[k].picture == kind.picture &&
+                 std::equal(kind.maps, kind.maps + kLights, kinds[k].maps)))
+            ++k;
+        if (k == kinds.size()) kinds.push_back(kind);
+        order.emplace_back(int(k), i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    staticStaging.clear();
+    staticIndexStaging.clear();
+    for (size_t m = 0; m < order.size(); ++m) {
+        const auto [k, i] = order[m];
+        RenderMesh* object = scene->Object(i);
+        StaticKind ignored;
+        KindOf(*object, ignored, slices);
+        const int vertices = 3 * slices[0]->GetTriangleCount();
+        StaticKind& kind = kinds[size_t(k)];
+        if (kind.memberCount == 0) kind.firstMember = static_cast<int>(members.size());
+        ++kind.memberCount;
+        memberOf[object] = static_cast<int>(members.size());
+        members.push_back({object, static_cast<int>(staticIndexStaging.size()), vertices});
+        corners.assign(size_t(vertices), StaticVertex{});
+        const size_t base = 0;
+        // Reads a slice's vertices and hands each to `take`.
+        auto each = [&](StaticRenderView* view, auto take) {
+            if (!view) return;
+            uint8_t* bytes = nullptr;
+            const uint32_t at = uint32_t(view->GetStart()) * kViewStride;
+            if (Failed(view->SliceBuffer()->Lock(at, uint32_t(vertices) * kViewStride, &bytes, LockFlag::ReadOnly)))
+                return;
+            const auto* v = reinterpret_cast<const ViewVertex*>(bytes);
+            for (int j = 0; j < vertices; ++j) take(corners[base + size_t(j)], v[j]);
+            view->SliceBuffer()->Unlock();
+        };
+        each(slices[0], [](StaticVertex& out, const ViewVertex& in) {
+            out.x = in.x;
+            out.y = in.y;
+            out.z = in.z;
+            out.ambient = in.colour;
+        });
+        for (int s = 0; s < kLights; ++s) {
+            each(slices[1 + s], [s](StaticVertex& out, const ViewVertex& in) { out.light[s] = in.colour; });
+            each(slices[2 + kLights + s], [s](StaticVertex& out, const ViewVertex& in) {
+                out.map[s][0] = in.u;
+                out.map[s][1] = in.v;
+            });
+        }
+        each(slices[1 + kLights], [](StaticVertex& out, const ViewVertex& in) {
+            out.u = in.u;
+            out.v = in.v;
+        });
+        // Corners that agree in every byte are one vertex, drawn through
+        // indices: the same triangles with fewer vertices to transform.
+        seen.clear();
+        for (const StaticVertex& corner : corners) {
+            const uint64_t hash = BytesHash(&corner, sizeof corner);
+            uint32_t index = UINT32_MAX;
+            for (auto [at, end] = seen.equal_range(hash); at != end; ++at)
+                if (std::memcmp(&staticStaging[at->second], &corner, sizeof corner) == 0) {
+                    index = at->second;
+                    break;
+                }
+            if (index == UINT32_MAX) {
+                index = static_cast<uint32_t>(staticStaging.size());
+                staticStaging.push_back(corner);
+                seen.emplace(hash, index);
+            }
+            staticIndexStaging.push_back(index);
+        }
+    }
+    const uint32_t needed = static_cast<uint32_t>(staticStaging.size());
+    if (needed > staticCapacity) {
+        ReleaseOf(staticBuffer);
+        staticCapacity = 0;
+        if (Failed(device->CreateVertexBuffer(needed * kStaticStride, Usage::WriteOnly, 0, Pool::Managed,
+                                              &staticBuffer)))
+            return false;
+        staticCapacity = needed;
+    }
+    const uint32_t indexCount = static_cast<uint32_t>(staticIndexStaging.size());
+    if (indexCount > staticIndexCapacity) {
+        ReleaseOf(staticIndices);
+        staticIndexCapacity = 0;
+        if (Failed(device->CreateVertexBuffer(indexCount * 4, Usage::WriteOnly, 0, Pool::Managed, &staticIndices)))
+            return false;
+        staticIndexCapacity = indexCount;
+    }
+    if (needed > 0) {
+        uint8_t* bytes = nullptr;
+        if (Failed(staticBuffer->Lock(0, needed * kStaticStride, &bytes, 0))) return false;
+        std::memcpy(bytes, staticStaging.data(), size_t(needed) * kStaticStride);
+        staticBuffer->Unlock();
+        if (Failed(staticIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
+        std::memcpy(bytes, staticIndexStaging.data(), size_t(indexCount) * 4);
+        staticIndices->Unlock();
+    }
+    // The copy is of the views as they stand now; nothing is kept of the
+    // staging but its room.
+    staticStaging.clear();
+    staticIndexStaging.clear();
+    corners.clear();
+    seen.clear();
+    staticGeneration = StaticRenderView::Generation();
+    staticSlots = slots;
+    std::copy(lightIndex, lightIndex + kLights, staticLightIndex);
+    staticCopied = true;
+    return true;
+}
+
+bool FoldedSceneRenderer::MarkStaticMembers(const std::vector<uint8_t>& marks) {
+    const int count = scene->ObjectCount();
+    // A visible object drawn for the first time gets its ambient view now,
+    // as a pass would build it.
+    for (int i = 0; i < count; ++i) {
+        if (marks[size_t(i)] == SceneRenderer::kNotVisible) continue;
+        RenderMesh* object = scene->Object(i);
+        if (!object || object->IsLit()) continue;
+        StaticRenderView* ambientView = StaticView(*object, kViewAmbient);
+        if (ambientView && !ambientView->IsBuilt()) ambientView->Build();
+    }
+    if (!StaticCopyCurrent() && !CopyStaticObjects()) return false;
+    memberVisible.assign(members.size(), 0);
+    for (int i = 0; i < count; ++i) {
+        if (marks[size_t(i)] == SceneRenderer::kNotVisible) continue;
+        RenderMesh* object = scene->Object(i);
+        if (!object || object->IsLit()) continue;
+        const auto found = memberOf.find(object);
+        if (found != memberOf.end()) {
+            memberVisible[size_t(found->second)] = 1;
+            continue;
+        }
+        // Not in the copy: an object without faces or without a slice
+        // draws nothing, as its passes would not.
+        StaticRenderView* ambientView = StaticView(*object, kViewAmbient);
+        if (!ambientView) return false;
+    }
+    return true;
+}
+
+void FoldedSceneRenderer::DrawTriangles(int firstIndex, int indexCount) {
+    const int triangles = indexCount / 3;
+    if (triangles > 0 && Succeeded(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, uint32_t(firstIndex),
+                                                                uint32_t(triangles))))
+        GetRenderer()->GetStatistics().AddStatic(triangles, 3 * triangles);
+}
+
+void FoldedSceneRenderer::DrawStaticRuns(int first, int count) {
+    int runStart = 0, runEnd = 0;
+    for (int m = first; m < first + count; ++m) {
+        if (!memberVisible[size_t(m)]) continue;
+        const StaticMember& member = members[size_t(m)];
+        if (runEnd > runStart && member.firstIndex == runEnd) {
+            runEnd += member.indexCount;
+            continue;
+        }
+        DrawTriangles(runStart, runEnd - runStart);
+        runStart = member.firstIndex;
+        runEnd = runStart + member.indexCount;
+    }
+    DrawTriangles(runStart, runEnd - runStart);
+}
+
+void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withMasks) {
+    masksOn = withMasks;
+    Renderer* renderer = GetRenderer();
     float constants[4] = {};
     constants[2] = maskWidth ? 1.0f / float(maskWidth) : 0.0f;
     constants[3] = maskHeight ? 1.0f / float(maskHeight) : 0.0f;
-    key = 0;
-
-    Renderer* renderer = GetRenderer();
-    Texture* picture = TextureOf(*object, kViewTextured);
-    if (object->IsLit()) {
-        const int first = litStart[size_t(i)];
-        if (first < 0 || !litBuffer) return false;
-        vertexStart = first;
-        triangles = object->FaceCount();
-        device->SetStreamSourceAt(0, litBuffer, kLitStride, 0);
-        if (depthOnly) return triangles > 0;
-        for (int s = 0; s < kLights; ++s)
-            device->SetStreamSourceAt(1 + s, s < slots ? litBuffer : nullptr, kLitStride, 4 + 4 * uint32_t(s));
-        device->SetStreamSourceAt(kPictureStream, litBuffer, kLitStride, 16 + 4 * kLights - 16);
-        for (int s = 0; s < kLights; ++s) {
-            device->SetStreamSourceAt(kMapStream + s, nullptr, 0, 0);
-            renderer->SetStageTexture(1 + s, nullptr);
-        }
-    } else {
-        StaticRenderView* ambientView = StaticView(*object, kViewAmbient);
-        if (!ambientView) return false;
-        if (!ambientView->IsBuilt()) ambientView->Build();
-        if (!ambientView->SliceBuffer()) return false;
-        triangles = ambientView->GetTriangleCount();
-        vertexStart = 0;
-        device->SetStreamSourceAt(0, ambientView->SliceBuffer(), kViewStride, uint32_t(ambientView->GetStart()) * kViewStride);
-        if (depthOnly) return triangles > 0;
-        // A slice joins the draw only when it holds the same triangles.
-        auto slice = [&](StaticRenderView* view, uint32_t stream) {
-            if (view && view->IsBuilt() && view->SliceBuffer() && view->GetTriangleCount() == triangles) {
-                device->SetStreamSourceAt(stream, view->SliceBuffer(), kViewStride,
-                                          uint32_t(view->GetStart()) * kViewStride);
-                return true;
-            }
-            device->SetStreamSourceAt(stream, nullptr, 0, 0);
-            return false;
-        };
-        for (int s = 0; s < kLights; ++s) {
-            const int l = s < slots ? lightIndex[s] : -1;
-            RenderView* map = l >= 0 ? RenderViewAt(*object, kViewLightmapBase + l) : nullptr;
-            Texture* mapTexture = map ? map->GetLayerTexture(0) : nullptr;
-            const bool mapped = mapTexture && slice(dynamic_cast<StaticRenderView*>(map), kMapStream + s);
-            if (!mapped) device->SetStreamSourceAt(kMapStream + s, nullptr, 0, 0);
-            if (mapped) key |= 2u << s;
-            renderer->SetStageTexture(1 + s, mapped ? mapTexture : nullptr);
-            // The single-light view is drawn only for objects without that
-            // light's lightmap view.
-            if (l >= 0 && !map) slice(StaticView(*object, kViewSingleLightBase + l), 1 + s);
-            else device->SetStreamSourceAt(1 + s, nullptr, 0, 0);
-        }
-        if (!picture || !slice(StaticView(*object, kViewTextured), kPictureStream)) picture = nullptr;
-    }
-    key |= picture ? 1u : 0u;
-    key |= masksOn ? 0x20u : 0u;
-    renderer->SetStageTexture(0, picture);
     device->SetShaderConstants(0, constants, 1);
-    return triangles > 0;
-}
-
-void FoldedSceneRenderer::DrawObjects(const std::vector<uint8_t>& marks, bool depthOnly, bool withMasks) {
-    masksOn = withMasks;
+    const uint32_t maskBit = withMasks ? 0x20u : 0u;
     uint32_t current = depthOnly ? depthProgram : 0;
     device->SetShaderProgram(current);
-    const int count = scene->ObjectCount();
-    for (int i = 0; i < count; ++i) {
-        if (marks[size_t(i)] == SceneRenderer::kNotVisible || !scene->Object(i)) continue;
-        int start = 0, triangles = 0;
-        uint32_t key = 0;
-        if (!BindObject(i, depthOnly, start, triangles, key)) continue;
-        if (!depthOnly) {
-            const uint32_t program = ShadeProgram(key, slots);
-            if (!program) continue;
-            if (program != current) device->SetShaderProgram(current = program);
+    auto use = [&](uint32_t key) {
+        const uint32_t program = ShadeProgram(key | maskBit, slots);
+        if (program && program != current) device->SetShaderProgram(current = program);
+        return program != 0;
+    };
+
+    if ((parts & kStaticPart) && staticBuffer && staticIndices && !members.empty()) {
+        device->SetStreamSourceAt(0, staticBuffer, kStaticStride, 0);
+        device->SetIndices(staticIndices);
+        if (depthOnly) {
+            DrawStaticRuns(0, static_cast<int>(members.size()));
+        } else {
+            // Each stream's offset puts its field where the inputs read a
+            // view vertex's colour (12) or coordinates (16).
+            for (int s = 0; s < kLights; ++s)
+                device->SetStreamSourceAt(1 + s, s < slots ? staticBuffer : nullptr, kStaticStride,
+                                          uint32_t(offsetof(StaticVertex, light) + 4 * s - 12));
+            device->SetStreamSourceAt(kPictureStream, staticBuffer, kStaticStride,
+                                      uint32_t(offsetof(StaticVertex, u) - 16));
+            for (int s = 0; s < kLights; ++s)
+                device->SetStreamSourceAt(kMapStream + s, s < slots ? staticBuffer : nullptr, kStaticStride,
+                                          uint32_t(offsetof(StaticVertex, map) + 8 * s - 16));
+            for (const StaticKind& kind : kinds) {
+                if (!use(kind.key)) continue;
+                renderer->SetStageTexture(0, kind.picture);
+                for (int s = 0; s < kLights; ++s) renderer->SetStageTexture(1 + s, kind.maps[s]);
+                DrawStaticRuns(kind.firstMember, kind.memberCount);
+            }
         }
-        if (Succeeded(device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(start), uint32_t(triangles))))
-            GetRenderer()->GetStatistics().AddStatic(triangles, 3 * triangles);
+    }
+
+    device->SetIndices(nullptr);
+    if ((parts & kLitPart) && litBuffer && litIndices && !litRuns.empty()) {
+        device->SetStreamSourceAt(0, litBuffer, kLitStride, 0);
+        device->SetIndices(litIndices);
+        auto drawIndexed = [&](int firstIndex, int indexCount) {
+            const int triangles = indexCount / 3;
+            if (triangles > 0 && Succeeded(device->DrawIndexedPrimitive(PrimitiveType::TriangleList,
+                                                                        uint32_t(firstIndex), uint32_t(triangles))))
+                renderer->GetStatistics().AddStatic(triangles, 3 * triangles);
+        };
+        if (depthOnly) {
+            drawIndexed(0, litRuns.back().firstIndex + litRuns.back().indexCount);
+        } else {
+            for (int s = 0; s < kLights; ++s) {
+                device->SetStreamSourceAt(1 + s, s < slots ? litBuffer : nullptr, kLitStride, 4 + 4 * uint32_t(s));
+                device->SetStreamSourceAt(kMapStream + s, nullptr, 0, 0);
+                renderer->SetStageTexture(1 + s, nullptr);
+            }
+            device->SetStreamSourceAt(kPictureStream, litBuffer, kLitStride, 16 + 4 * kLights - 16);
+            for (const LitRun& run : litRuns) {
+                if (!use(run.picture ? 1u : 0u)) continue;
+                renderer->SetStageTexture(0, run.picture);
+                drawIndexed(run.firstIndex, run.indexCount);
+            }
+        }
+        device->SetIndices(nullptr);
     }
     device->SetShaderProgram(0);
+}
+
+bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key) const {
+    key = PictureKey{};
+    VorelDXRenderer* renderer = GetDXRenderer();
+    renderer->GetSize(key.width, key.height);
+    Viewport viewport;
+    if (Failed(device->GetTransform(TransformType::View, key.view)) ||
+        Failed(device->GetTransform(TransformType::Projection, key.projection)) ||
+        Failed(device->GetTransform(TransformType::World, key.world)) || Failed(device->GetViewport(&viewport)))
+        return false;
+    key.viewport[0] = viewport.x;
+    key.viewport[1] = viewport.y;
+    key.viewport[2] = viewport.width;
+    key.viewport[3] = viewport.height;
+    key.clearColour = renderer->GetOptions().clearColour;
+    const StageState filters[3] = {StageState::MinFilter, StageState::MagFilter, StageState::MipFilter};
+    for (int f = 0; f < 3; ++f) device->GetTextureStageState(0, filters[f], &key.filters[f]);
+    key.copies = staticCopies;
+    key.resets = renderer->ResetCount();
+    return key.width > 0 && key.height > 0;
+}
+
+bool FoldedSceneRenderer::DrawStaticThroughPicture() {
+    if (!staticBuffer || !staticIndices || members.empty() || !device->FragmentsAreBackBufferPixels()) return false;
+    PictureKey key;
+    if (!CurrentPictureKey(key)) return false;
+    if (!pictureProgram &&
+        Failed(device->CreateShaderProgram(kPictureInputs, std::size(kPictureInputs), kPictureVertex,
+                                           kPictureFragment, &pictureProgram)))
+        pictureProgram = 0;
+    if (!pictureProgram) return false;
+    if (!pictureTriangle) {
+        if (Failed(device->CreateVertexBuffer(3 * 12, Usage::WriteOnly, 0, Pool::Managed, &pictureTriangle)))
+            return false;
+        float* corners = nullptr;
+        if (Failed(pictureTriangle->Lock(0, 0, reinterpret_cast<uint8_t**>(&corners), 0))) return false;
+        const float made[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+        std::memcpy(corners, made, sizeof made);
+        pictureTriangle->Unlock();
+    }
+    if (!staticPicture || pictureWidth != key.width || pictureHeight != key.height) {
+        ReleaseOf(staticPicture);
+        pictureMade = false;
+        if (Failed(device->CreateTexture(uint32_t(key.width), uint32_t(key.height), 1, 0, Format::X8R8G8B8,
+                                         Pool::Managed, &staticPicture)))
+            return false;
+        pictureWidth = key.width;
+        pictureHeight = key.height;
+    }
+    Renderer* renderer = GetRenderer();
+    if (pictureMade && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers) {
+        // The picture, then the static objects' depth under it for the lit
+        // objects to be tested against.
+        const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
+        device->SetShaderConstants(0, constants, 1);
+        device->SetTexture(kMaskStage, staticPicture);
+        renderer->SetDepthTest(false);
+        device->SetRenderState(RenderState::CullMode, Cull::None);
+        device->SetShaderProgram(pictureProgram);
+        device->SetStreamSourceAt(0, pictureTriangle, 12, 0);
+        device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+        device->SetShaderProgram(0);
+        device->SetTexture(kMaskStage, nullptr);
+        device->SetRenderState(RenderState::CullMode, Cull::CCW);
+        renderer->SetDepthTest(true);
+        device->SetRenderState(RenderState::ColorWriteEnable, 0);
+        DrawObjects(kStaticPart, true, false);
+        device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+        return true;
+    }
+    // Made again: the static objects alone on the clear colour.
+    device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
+    DrawObjects(kStaticPart, false, false);
+    if (Failed(device->CopyBackBufferToTexture(staticPicture))) {
+        pictureMade = false;
+        return true;  // drawn all the same
+    }
+    ++staticPictures;
+    pictureKey = key;
+    pictureMembers = memberVisible;
+    pictureMade = true;
+    return true;
 }
 
 bool FoldedSceneRenderer::EnsureMasks() {
@@ -382,13 +765,13 @@ bool FoldedSceneRenderer::EnsureMasks() {
     return true;
 }
 
-void FoldedSceneRenderer::MakeMasks(const std::vector<uint8_t>& marks, int maskCount) {
+void FoldedSceneRenderer::MakeMasks(int maskCount) {
     Renderer* renderer = GetRenderer();
     // The depth of the scene, which the volumes test against.
     renderer->SetZWrite(true);
     renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
     device->SetRenderState(RenderState::ColorWriteEnable, 0);
-    DrawObjects(marks, true, false);
+    DrawObjects(kAllParts, true, false);
     device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
 
     if (twoSided && !StageVolumes()) twoSided = false;
@@ -609,7 +992,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     const int maskCount =
         shadows && renderer->HasStencil() && slots > 0 ? (slots + kLightsPerMask - 1) / kLightsPerMask : 0;
     if (maskCount > 0 && !EnsureMasks()) return false;
-    if (!StageLitObjects(marks)) return false;
+    if (!MarkStaticMembers(marks) || !StageLitObjects(marks)) return false;
 
     // Stage filters as the passes sample: the texture as stage 0 has it
     // for the texture pass, the lightmaps linear without mips, the masks
@@ -626,7 +1009,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     renderer->SetMipFilter(0, true);
     renderer->SetDepthBias(0);
 
-    if (maskCount > 0) MakeMasks(marks, maskCount);
+    if (maskCount > 0) MakeMasks(maskCount);
     const bool withMasks = maskCount > 0;
     if (withMasks)
         for (int m = 0; m < 2; ++m) device->SetTexture(kMaskStage + m, m < maskCount ? masks[m] : nullptr);
@@ -634,7 +1017,8 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     renderer->SetZWrite(true);
     renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
     renderer->EndStencilShadows(false);
-    DrawObjects(marks, false, withMasks);
+    if (!withMasks && DrawStaticThroughPicture()) DrawObjects(kLitPart, false, false);
+    else DrawObjects(kAllParts, false, withMasks);
 
     for (uint32_t stage = 0; stage < kMaxStreams; ++stage) device->SetStreamSourceAt(stage, nullptr, 0, 0);
     for (uint32_t m = 0; m < 2; ++m) device->SetTexture(kMaskStage + m, nullptr);

@@ -36,9 +36,27 @@
 //   in none of that light's volumes: they are then counted in front of the
 //   scene without their caps (capTriangles), else behind it with them. The
 //   reference's volumes are drawn as built.
-// - Static objects are drawn from their views' slices in the static pools,
-//   which stay in the device; lit objects are lit on the processor each
-//   frame into one buffer of this renderer, each light's colour apart.
+// - Static objects are copied once from their views' slices into one
+//   buffer of this renderer that stays in the device (corners equal in
+//   every attribute made one vertex, drawn through indices), grouped by kind (the
+//   same program and textures), and drawn a run of neighbouring visible
+//   objects of a kind at a time; the copy is made again when a static view
+//   changes (StaticRenderView::Generation) or the enabled lights do. Lit
+//   objects are lit on the processor each frame into another buffer, each
+//   light's colour apart (a smooth mesh once per vertex, drawn through
+//   indices), grouped by texture, and drawn a texture at a time. Opaque
+//   surfaces under a depth test do not depend on the order they are drawn
+//   in, except where two lie at the same depth.
+// - Without shadows, what the static objects leave on the screen is kept
+//   in a screen-size picture: drawn once on the clear colour and copied,
+//   then, while the camera's transforms, the viewport, the clear colour,
+//   the texture filters, the static copy and the set of visible static
+//   objects stay the same and the device was not reset, each frame shows
+//   that picture and draws only the static objects' depth under it before
+//   the lit objects are shaded. Not where the device's fragments are not
+//   its back buffer's pixels (FragmentsAreBackBufferPixels). The scene must
+//   be the first thing drawn in the frame here too: the picture is made on
+//   a cleared back buffer.
 // - States it sets on the device directly (program, streams, colour write
 //   mask, filters of stages 1-6, textures of stages 5 and 6) are put back
 //   before it returns; everything else goes through the renderer's switches
@@ -47,6 +65,8 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "scene/Vector3.h"
@@ -60,6 +80,8 @@ class VertexBuffer;
 class DrawableScene;
 class RenderMesh;
 class SceneRenderer;
+class StaticRenderView;
+class Texture;
 
 class FoldedSceneRenderer {
 public:
@@ -80,11 +102,37 @@ public:
         uint32_t light[kMaxLights];
         float u, v;
     };
+    // The vertex static objects are copied into: the ambient view's
+    // position and colour, each slot's single-light colour, the texture
+    // view's and each slot's lightmap view's coordinates (zero for a view
+    // the object's kind does not draw).
+    struct StaticVertex {
+        float x, y, z;
+        uint32_t ambient;
+        uint32_t light[kMaxLights];
+        float u, v;
+        float map[kMaxLights][2];
+    };
+    // How many times the static copy and the static picture were made (for
+    // tests and benchmarks).
+    int StaticCopies() const { return staticCopies; }
+    int StaticPictures() const { return staticPictures; }
 
 private:
     bool Ready(platform::GraphicsDevice* device);
     void ReleaseDeviceObjects();
     bool StageLitObjects(const std::vector<uint8_t>& marks);
+    // Whether the static copy matches the views and the light slots.
+    bool StaticCopyCurrent() const;
+    // Copies every static object whose ambient view is built into the
+    // static buffer, grouped by kind; false when the buffer cannot be made.
+    bool CopyStaticObjects();
+    // Marks the members to draw this frame; false when a visible static
+    // object is not in the copy even after copying again.
+    bool MarkStaticMembers(const std::vector<uint8_t>& marks);
+    // What one static object is drawn with, from its views as they are.
+    struct StaticKind;
+    bool KindOf(RenderMesh& object, StaticKind& kind, StaticRenderView* slices[2 + 2 * kMaxLights]) const;
     bool EnsureMasks();
     // Every light slot's shadow volumes into one buffer; false when the
     // device cannot count both faces in one draw (the reference's volume
@@ -104,13 +152,32 @@ public:
 
 private:
     void DrawVolumes(int slot);
-    void MakeMasks(const std::vector<uint8_t>& marks, int maskCount);
-    // Binds the streams of object i; false when it has nothing to draw.
-    bool BindObject(int i, bool depthOnly, int& vertexStart, int& triangles, uint32_t& key);
+    void MakeMasks(int maskCount);
     // The shading program of one kind of object (made at its first use): key
     // bit 0 texture, bits 1-4 lightmap of each slot, bit 5 masks.
     uint32_t ShadeProgram(uint32_t key, int lightSlots);
-    void DrawObjects(const std::vector<uint8_t>& marks, bool depthOnly, bool masks);
+    enum Parts : uint32_t { kStaticPart = 1, kLitPart = 2, kAllParts = 3 };
+    void DrawObjects(uint32_t parts, bool depthOnly, bool masks);
+    // The static objects' part of a frame without shadows through the kept
+    // picture (made again when stale); false when it cannot be used.
+    bool DrawStaticThroughPicture();
+    // What the kept picture depends on besides the static objects.
+    struct PictureKey {
+        float view[16];
+        float projection[16];
+        float world[16];
+        uint32_t viewport[4];
+        uint32_t clearColour;
+        uint32_t filters[3];
+        int width, height;
+        int copies;
+        int resets;
+    };
+    bool CurrentPictureKey(PictureKey& key) const;
+    // One draw per run of visible members first .. first + count - 1 whose
+    // indices follow one another in the static index buffer.
+    void DrawStaticRuns(int first, int count);
+    void DrawTriangles(int firstIndex, int indexCount);
 
     DrawableScene* scene;
     SceneRenderer* reference;
@@ -135,5 +202,60 @@ private:
     int lightIndex[kMaxLights] = {};  // scene light of each slot
     int slots = 0;
     std::vector<LitVertex> staging;
-    std::vector<int> litStart;  // per object: first vertex in litBuffer, -1 for none
+    std::vector<uint32_t> vertexLight;  // a smooth mesh's colours per vertex and slot
+    std::vector<uint32_t> litIndexStaging;
+    platform::VertexBuffer* litIndices = nullptr;  // 32-bit indices into litBuffer
+    uint32_t litIndexCapacity = 0;
+
+    // Lit objects, staged a texture at a time.
+    struct LitRun {
+        Texture* picture;
+        int firstIndex;
+        int indexCount;
+    };
+    std::vector<LitRun> litRuns;
+    std::vector<Texture*> litPictures;   // this frame's textures of lit objects, first seen first
+    std::vector<std::pair<int, int>> litOrder;  // (picture index, object) of this frame's lit objects
+
+    // The static copy.
+    struct StaticKind {
+        uint32_t key;  // program key without the mask bit
+        Texture* picture;
+        Texture* maps[kMaxLights];
+        int firstMember;
+        int memberCount;
+    };
+    struct StaticMember {
+        const RenderMesh* object;
+        int firstIndex;  // in staticIndices; a member's indices follow the last member's
+        int indexCount;
+    };
+    std::vector<StaticKind> kinds;
+    std::vector<StaticMember> members;  // a kind's members together, in scene order
+    std::unordered_map<const RenderMesh*, int> memberOf;
+    std::vector<uint8_t> memberVisible;
+    std::vector<StaticVertex> staticStaging;
+    std::vector<uint32_t> staticIndexStaging;
+    std::vector<StaticVertex> corners;  // one object's corners as its views hold them
+    std::unordered_multimap<uint64_t, uint32_t> seen;  // a vertex's bytes' hash: its index
+    platform::VertexBuffer* staticBuffer = nullptr;
+    platform::VertexBuffer* staticIndices = nullptr;
+    uint32_t staticCapacity = 0;  // vertices
+    uint32_t staticIndexCapacity = 0;
+    bool staticCopied = false;
+    uint64_t staticGeneration = 0;
+    int staticSlots = 0;
+    int staticLightIndex[kMaxLights] = {};
+    int staticCopies = 0;
+
+    // The kept picture of the static objects.
+    platform::DeviceTexture* staticPicture = nullptr;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    platform::VertexBuffer* pictureTriangle = nullptr;  // covers the viewport
+    uint32_t pictureProgram = 0;
+    bool pictureMade = false;
+    PictureKey pictureKey{};
+    std::vector<uint8_t> pictureMembers;  // memberVisible it was made with
+    int staticPictures = 0;
 };

@@ -135,6 +135,7 @@ StaticRenderView::StaticRenderView(StaticViewPool& viewPool, bool isTextured)
 }
 
 StaticRenderView::~StaticRenderView() {
+    ++generation;
     if (record == nullptr) return;
     record->view = nullptr;
     pool.NoteFreed();
@@ -168,6 +169,7 @@ void StaticRenderView::Build() {
     buffer->Unlock();
     triangleCount = faces;
     built = 1;
+    ++generation;
     if (record == nullptr) record = pool.AddRecord(this, poolIndex, start, count);
 }
 

@@ -99,11 +99,15 @@ public:
     // The pool buffer that holds the slice; null while unbuilt or when the
     // buffer is missing (lost and not restored).
     platform::VertexBuffer* SliceBuffer() const { return poolIndex >= 0 ? pool.Buffer(poolIndex) : nullptr; }
+    // Changes whenever any static view is built, rebuilt, unbuilt or
+    // destroyed: whoever keeps copies of slices knows when they are stale.
+    static uint64_t Generation() { return generation; }
 
 protected:
     friend class StaticViewPool;
     StaticRenderView(StaticViewPool& pool, bool textured);
     void Unbuild() {
+        ++generation;
         start = -1;
         poolIndex = -1;
         built = 0;
@@ -120,4 +124,7 @@ protected:
     int poolIndex = -1;
     uint8_t built = 0;
     StaticViewPool::Record* record = nullptr;
+
+private:
+    static inline uint64_t generation = 0;
 };

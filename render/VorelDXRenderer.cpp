@@ -447,6 +447,7 @@ bool VorelDXRenderer::SetFullScreen(bool on) {
 
 bool VorelDXRenderer::ResetDevice() {
     Trace(0, "Begin reset D3D Device");
+    ++resets;
     if (Failed(device->Reset(presentParameters))) {
         Trace(0, "Failed to reset D3D Device");
         return false;

@@ -96,6 +96,9 @@ public:
     Font* GetFont() const { return font; }
     const platform::Viewport& GetViewport() const { return viewport; }
     const platform::PresentParameters& GetPresentParameters() const { return presentParameters; }
+    // How many times the device was reset: what a copy made on the device
+    // before (of its back buffer, say) cannot be trusted after.
+    int ResetCount() const { return resets; }
     // The perspective projection with depth bias b (the bias moves depth
     // towards the camera by b * 0.00001).
     Matrix4 PerspectiveMatrix(int bias) const;
@@ -118,6 +121,7 @@ private:
     uint8_t stencilAvailable = 0;
     // A device was released since the last Initialise (its objects come back on the next).
     bool releasedDevice = false;
+    int resets = 0;
     platform::Format depthFormat = platform::Format::D16;
     platform::PresentParameters presentParameters{};
 };

@@ -543,3 +543,54 @@ TEST(RecordingDevice, ProgramsNeedTheCapsAndCheckTheirStreams) {
     d->SetStreamSource(0, nullptr, 0);
     buffer->Release();
 }
+
+TEST(RecordingDevice, IndexedDrawsCheckTheirIndicesAndRecordThem) {
+    DeviceHolder d;
+    DeviceCaps caps;
+    d->GetDeviceCaps(&caps);
+    caps.shaderVersion = 120;
+    d->SetCaps(caps);
+    const ShaderInput inputs[] = {{0, 0, ShaderInputType::Float3}};
+    ShaderHandle program = 0;
+    ASSERT_EQ(Result::Ok, d->CreateShaderProgram(inputs, 1, "v", "f", &program));
+    VertexBuffer* vertices = nullptr;  // four 12-byte vertices
+    VertexBuffer* indices = nullptr;   // six indices
+    ASSERT_EQ(Result::Ok, d->CreateVertexBuffer(4 * 12, 0, 0, Pool::Managed, &vertices));
+    ASSERT_EQ(Result::Ok, d->CreateVertexBuffer(6 * 4, 0, 0, Pool::Managed, &indices));
+    uint8_t* bytes = nullptr;
+    ASSERT_EQ(Result::Ok, indices->Lock(0, 0, &bytes, 0));
+    const uint32_t values[6] = {0, 1, 2, 2, 1, 4};  // the last names a fifth vertex
+    std::memcpy(bytes, values, sizeof values);
+    indices->Unlock();
+    d->SetStreamSourceAt(0, vertices, 12, 0);
+
+    struct Case {
+        const char* what;
+        bool program, indices;
+        uint32_t first, triangles;
+        Result expected;
+    } cases[] = {
+        {"the first triangle", true, true, 0, 1, Result::Ok},
+        {"without a program", false, true, 0, 1, Result::InvalidCall},
+        {"without indices", true, false, 0, 1, Result::InvalidCall},
+        {"past the index buffer", true, true, 3, 2, Result::InvalidCall},
+        {"an index past the stream", true, true, 3, 1, Result::InvalidCall},
+    };
+    for (const Case& c : cases) {
+        d->SetShaderProgram(c.program ? program : 0);
+        d->SetIndices(c.indices ? indices : nullptr);
+        EXPECT_EQ(c.expected, d->DrawIndexedPrimitive(PrimitiveType::TriangleList, c.first, c.triangles)) << c.what;
+    }
+    d->SetShaderProgram(program);
+    d->SetIndices(indices);
+    ASSERT_EQ(Result::Ok, d->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 1));
+    const DeviceCall draw = d->CallsOf(DeviceCallKind::DrawIndexedPrimitive).back();
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), draw.indices);
+    EXPECT_EQ(program, draw.program);
+    EXPECT_EQ(vertices, draw.statesAtDraw->streams[0].buffer);
+    d->SetIndices(nullptr);
+    d->SetShaderProgram(0);
+    d->SetStreamSourceAt(0, nullptr, 0, 0);
+    vertices->Release();
+    indices->Release();
+}

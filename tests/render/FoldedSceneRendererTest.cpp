@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -114,6 +116,20 @@ std::vector<uint32_t> StreamColours(const StatefulDevice::Stream& stream, uint32
     return out;
 }
 
+// The colours stream s of a program draw hands over, vertex by vertex as
+// drawn (through its indices for an indexed draw).
+std::vector<uint32_t> DrawnColours(const DeviceCall& d, uint32_t s) {
+    const StatefulDevice::Stream& stream = d.statesAtDraw->streams[s];
+    if (d.kind != DeviceCallKind::DrawIndexedPrimitive) return StreamColours(stream, d.value, 3 * d.count);
+    std::vector<uint32_t> out;
+    for (uint32_t index : d.indices) {
+        const auto one = StreamColours(stream, index, 1);
+        if (one.empty()) return {};
+        out.push_back(one[0]);
+    }
+    return out;
+}
+
 std::vector<uint32_t> VertexColours(const DeviceCall& draw) {
     std::vector<uint32_t> out;
     for (size_t at = 12; at + 4 <= draw.vertices.size(); at += sizeof(ViewVertex)) {
@@ -148,7 +164,9 @@ protected:
     static std::vector<DeviceCall> ProgramDraws(const std::vector<DeviceCall>& calls) {
         std::vector<DeviceCall> out;
         for (const DeviceCall& c : calls)
-            if (c.kind == DeviceCallKind::DrawPrimitive && c.program != 0 && Succeeded(c.result)) out.push_back(c);
+            if ((c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive) &&
+                c.program != 0 && Succeeded(c.result))
+                out.push_back(c);
         return out;
     }
     static size_t FixedDraws(const std::vector<DeviceCall>& calls) {
@@ -262,9 +280,7 @@ TEST_F(FoldedSceneRendererTest, EachLightsColoursAreThoseOfItsReferencePass) {
 
     const auto folded = ProgramDraws(Frame(renderer));
     ASSERT_EQ(3u, folded.size());
-    auto streams = [&](const DeviceCall& d, uint32_t s) {
-        return StreamColours(d.statesAtDraw->streams[s], d.value, 3 * d.count);
-    };
+    auto streams = [&](const DeviceCall& d, uint32_t s) { return DrawnColours(d, s); };
     auto slice = [](const std::vector<uint32_t>& all, size_t from) {
         return std::vector<uint32_t>(all.begin() + long(from), all.begin() + long(from) + 6);
     };
@@ -277,7 +293,7 @@ TEST_F(FoldedSceneRendererTest, EachLightsColoursAreThoseOfItsReferencePass) {
     EXPECT_EQ(slice(passColours[1], 6), streams(folded[1], 1));
     EXPECT_EQ(slice(passColours[1], 12), streams(folded[2], 1));
     EXPECT_EQ(slice(passColours[2], 0), streams(folded[0], 2));
-    EXPECT_TRUE(streams(folded[1], 2).empty());
+    EXPECT_EQ(std::vector<uint32_t>(6, 0u), streams(folded[1], 2));  // its lightmap lights it
     EXPECT_EQ(slice(passColours[2], 6), streams(folded[2], 2));
 }
 
@@ -293,8 +309,11 @@ TEST_F(FoldedSceneRendererTest, ADisabledLightTakesNoSlot) {
     EXPECT_EQ(m.lightmap->GetD3DTexture(), draws[1].textures[1]);
     auto* single = dynamic_cast<StaticRenderView*>(RenderViewAt(*m.vertexLit, kViewSingleLightBase + 1));
     ASSERT_NE(nullptr, single);
-    EXPECT_EQ(single->SliceBuffer(), draws[0].statesAtDraw->streams[1].buffer);
-    EXPECT_EQ(uint32_t(single->GetStart()) * sizeof(ViewVertex), draws[0].statesAtDraw->streams[1].offset);
+    StatefulDevice::Stream slice{};
+    slice.buffer = single->SliceBuffer();
+    slice.stride = sizeof(ViewVertex);
+    slice.offset = uint32_t(single->GetStart()) * sizeof(ViewVertex);
+    EXPECT_EQ(StreamColours(slice, 0, 6), DrawnColours(draws[0], 1));
     EXPECT_EQ(nullptr, draws[0].statesAtDraw->streams[2].buffer);
 }
 
@@ -344,7 +363,7 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
             lastCopy = i;
         }
         if (c.kind == DeviceCallKind::Clear && c.state == ClearFlag::Target) lastTargetClear = i;
-        if (c.kind != DeviceCallKind::DrawPrimitive) continue;
+        if (c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) continue;
         if (c.program != 0 && c.RenderStateAtDraw(RenderState::ColorWriteEnable) == 0) ++depthDraws;
         else if (c.program != 0) {
             shading.push_back(&c);
@@ -353,7 +372,7 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
             volumes.push_back(&c);
         }
     }
-    EXPECT_EQ(2u, depthDraws);
+    EXPECT_EQ(1u, depthDraws);  // both quads lie one after the other in the static copy
     ASSERT_EQ(2u, copies.size());
     EXPECT_NE(copies[0]->object, copies[1]->object);
     EXPECT_EQ(8u, volumes.size());  // front and back faces of each light's volume
@@ -548,4 +567,121 @@ TEST_F(FoldedSceneRendererTest, TheDeviceStatesItSetsComeBack) {
         EXPECT_EQ(nullptr, bound) << stage;
         if (bound) bound->Release();
     }
+}
+
+// Static objects of one kind share one draw per run of visible ones that lie
+// one after the other in the static copy; an object out of sight splits it.
+TEST_F(FoldedSceneRendererTest, StaticObjectsOfOneKindDrawOnePerRunOfVisibleOnes) {
+    FoldScene scene;
+    scene.lights.SetAmbient(0x303030);
+    scene.AddLight({0, 4, 5}, 0x808080);
+    Texture* picture = MakeTexture(0xFF808080);
+    const float places[4][2] = {{-4, 10}, {-2, -10}, {0, 10}, {2, 10}};  // the second behind the camera
+    for (const auto& place : places) scene.StaticViews(scene.AddQuad(place[0], place[1], 0xFFFFFFFF, false), picture, {});
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    const auto draws = ProgramDraws(Frame(renderer));
+    ASSERT_TRUE(renderer.DrewFolded());
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(2u, draws[0].count);
+    EXPECT_EQ(4u, draws[1].count);
+    EXPECT_EQ(draws[0].value + 12, draws[1].value);  // the hidden quad's six corners lie between
+    // A quad's two triangles share two corners: four vertices, six indices.
+    ASSERT_EQ(6u, draws[0].indices.size());
+    EXPECT_EQ(4u, std::set<uint32_t>(draws[0].indices.begin(), draws[0].indices.end()).size());
+}
+
+// Without shadows the static objects are drawn once and kept: later frames
+// show the copy, lay the static depth under it and shade only the lit
+// objects, until something the picture depends on changes.
+TEST_F(FoldedSceneRendererTest, WithoutShadowsLaterFramesShowTheKeptStaticPicture) {
+    struct Frame_ {
+        size_t copies = 0, staticShading = 0, litShading = 0, pictures = 0, depth = 0;
+        const void* copied = nullptr;
+        const void* shown = nullptr;
+    };
+    auto count = [](const std::vector<DeviceCall>& calls) {
+        Frame_ f;
+        for (const DeviceCall& c : calls) {
+            if (c.kind == DeviceCallKind::CopyBackBufferToTexture) {
+                ++f.copies;
+                f.copied = c.object;
+            }
+            if ((c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) ||
+                c.program == 0 || Failed(c.result))
+                continue;
+            if (c.RenderStateAtDraw(RenderState::ColorWriteEnable) == 0) ++f.depth;
+            else if (c.textures[5]) {
+                ++f.pictures;
+                f.shown = c.textures[5];
+            } else if (c.count == 2 && c.statesAtDraw->streams[0].stride == sizeof(FoldedSceneRenderer::LitVertex))
+                ++f.litShading;
+            else
+                ++f.staticShading;
+        }
+        return f;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Meadow&)> apply;
+    } cases[] = {
+        {"the camera moves", [](Meadow& m) { m.scene.camera.SetPosition(0.5f, 0.0f, 0.0f); }},
+        {"a static view is rebuilt", [](Meadow& m) { RenderViewAt(*m.vertexLit, kViewAmbient)->Build(); }},
+        {"the clear colour changes", [](Meadow&) { GetRenderer()->GetOptions().clearColour = 0x00102030; }},
+        {"the device is reset", [](Meadow&) { GetDXRenderer()->Restore(); }},
+        {"a light is switched off", [](Meadow& m) { m.scene.lights.Light(0)->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+        SceneRenderer renderer(&m.scene);
+        renderer.SetShadows(false);
+        renderer.Prepare();
+        const Frame_ first = count(Frame(renderer));
+        const Frame_ second = count(Frame(renderer));
+        EXPECT_EQ(1u, first.copies) << c.change;
+        EXPECT_EQ(2u, first.staticShading) << c.change;  // vertex-lit and mapped quads: two kinds
+        EXPECT_EQ(0u, first.pictures) << c.change;
+        EXPECT_EQ(1u, first.litShading) << c.change;
+        EXPECT_EQ(0u, second.copies) << c.change;
+        EXPECT_EQ(0u, second.staticShading) << c.change;
+        EXPECT_EQ(1u, second.pictures) << c.change;
+        EXPECT_EQ(first.copied, second.shown) << c.change;
+        EXPECT_EQ(2u, second.depth) << c.change;  // the hidden quad lies between the visible ones in the copy
+        EXPECT_EQ(1u, second.litShading) << c.change;
+
+        c.apply(m);
+        const Frame_ changed = count(Frame(renderer));
+        const Frame_ after = count(Frame(renderer));
+        ASSERT_TRUE(renderer.DrewFolded()) << c.change;
+        EXPECT_EQ(1u, changed.copies) << c.change;
+        EXPECT_EQ(0u, changed.pictures) << c.change;
+        EXPECT_GE(changed.staticShading, 1u) << c.change;
+        EXPECT_EQ(0u, after.copies) << c.change;
+        EXPECT_EQ(1u, after.pictures) << c.change;
+    }
+}
+
+// The static copy follows its views: a static object given another colour
+// and rebuilt hands the new colours to the next frame's draw.
+TEST_F(FoldedSceneRendererTest, TheStaticCopyIsMadeAgainWhenAViewIsRebuilt) {
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    const auto before = ProgramDraws(Frame(renderer));
+    ASSERT_FALSE(before.empty());
+    auto colours = [](const DeviceCall& d) { return DrawnColours(d, 1); };
+    const auto was = colours(before[0]);
+    m.vertexLit->colour = 0xFF204060;
+    RenderViewAt(*m.vertexLit, kViewSingleLightBase + 0)->Build();
+    const auto after = ProgramDraws(Frame(renderer));  // the kept picture is made again, too
+    ASSERT_FALSE(after.empty());
+    auto* single = dynamic_cast<StaticRenderView*>(RenderViewAt(*m.vertexLit, kViewSingleLightBase + 0));
+    StatefulDevice::Stream slice{};
+    slice.buffer = single->SliceBuffer();
+    slice.stride = sizeof(ViewVertex);
+    slice.offset = uint32_t(single->GetStart()) * sizeof(ViewVertex);
+    EXPECT_NE(was, colours(after[0]));
+    EXPECT_EQ(StreamColours(slice, 0, 6), colours(after[0]));
 }
