@@ -4,10 +4,13 @@
 # and on, K frames each (default 100). Prints one table row per case; the
 # peer draws the level's file with the camera and lights bench_level reports.
 #   bench/scene_renderer.sh [K]     (from the source folder, after a build)
+# HM_CORES picks the processors (taskset's list, default 2-14); with two of
+# them, HM_CORES=0,1 LP_NUM_THREADS=2 is a two-core machine.
 set -eu
 frames=${1:-100}
 build=${HM_BUILD_DIR:-build}
-run() { taskset -c 2-14 xvfb-run -a -s "-screen 0 1280x1024x24" "$@" 2>/dev/null; }
+cores=${HM_CORES:-2-14}
+run() { taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x1024x24" "$@" 2>/dev/null; }
 field() { awk -v k="$1" '$1 == k { print $2 }'; }
 
 printf "%-22s %8s %8s %14s %15s\n" case shadows fps thread_cpu_ms process_cpu_ms
