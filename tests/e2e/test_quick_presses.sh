@@ -51,17 +51,27 @@ point_at 0.5 0.5
 poll_until "the loading picture has faded out" loading_gone 60
 poll_until "a click throws once the level is in play" click_throws 60
 
-# Five 40 ms clicks, first: a level lasts some 40 s of play, and the pause
-# below stops its clock, so the clicks come while the ants are still coming.
+# Five 40 ms clicks, first, and the click after many moves: a level lasts
+# some 40 s of play (less wall time, the faster the machine draws), and the
+# pause below stops its clock, so the throws come while the ants are still
+# coming.
 for click in 1 2 3 4 5; do
   # The next piece can be thrown half a second of play after the last; a
   # click before that is taken but throws nothing, so the wait leaves room
   # for a game clock that a loaded machine has slowed.
-  sleep 2
+  sleep 1
   shot "$E2E_TMP/before.png"
   quick_click
   poll_until "the food counter changes after quick click $click" counter_changed 8
 done
+
+# A hand moving the mouse for a while sends many moves, one frame each if
+# they were kept apart (60 frames: 15 s and more at a few frames a second).
+sleep 1
+for i in $(seq 0 59); do point_at "0.$((40 + i % 20))" "0.$((55 + i % 10))"; done
+shot "$E2E_TMP/before.png"
+quick_click
+poll_until "the food counter changes after a click that follows 60 pointer moves" counter_changed 10
 
 # A 40 ms Escape: the pause picture covers the middle of the screen.
 compose_sprites "$E2E_TMP/pause-expected.png" 1024 768 "$DATA_DIR/menu-paused.png 0.2 0.35 0.8 0.65"
@@ -83,14 +93,6 @@ resumed() {
   ! paused
 }
 poll_until "a click resumes the level" resumed 15
-
-# A hand moving the mouse for a while sends many moves, one frame each if
-# they were kept apart (60 frames: 15 s and more at this setting).
-sleep 1
-for i in $(seq 0 59); do point_at "0.$((40 + i % 20))" "0.$((55 + i % 10))"; done
-shot "$E2E_TMP/before.png"
-quick_click
-poll_until "the food counter changes after a click that follows 60 pointer moves" counter_changed 10
 
 point_at 0.5 0.85
 sleep 1
