@@ -33,11 +33,20 @@ std::unique_ptr<RenderMesh> ModelPool::Take(const RenderMesh* shape) {
         kind = &kinds.back();
         kind->shape = shape;
         kind->pristine.reset(RenderMesh::CopyToRenderMesh(shape, true));
+        // Its edge table, built once here, goes with every copy made from
+        // it: a throw with shadows on then searches no edges, whoever made
+        // the copy. The table depends only on the geometry, which a copy
+        // has exactly as the pristine one until it is moved.
+        kind->pristine->SetCastsShadow(true);
+        kind->pristine->SetCastsShadow(false);
         // The few pieces in the air at once: room for them up front, so that
         // giving one back does not grow the list in play.
         kind->spares.reserve(16);
     }
     ++copies;
+    // A clone of the pristine copy is the fresh copy of shape, edge table
+    // included.
+    if (RenderMesh* copy = kind->pristine ? kind->pristine->Clone() : nullptr) return std::unique_ptr<RenderMesh>(copy);
     return std::unique_ptr<RenderMesh>(RenderMesh::CopyToRenderMesh(shape, true));
 }
 

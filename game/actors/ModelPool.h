@@ -6,7 +6,9 @@
 // - Take(shape) gives a copy of shape standing exactly where a fresh
 //   RenderMesh::CopyToRenderMesh(shape, true) would stand (position, axes,
 //   bounds and world data bit for bit): a spare given back earlier when
-//   there is one, else a new copy. Null for a null shape.
+//   there is one, else a new copy (a clone of the pool's own first copy of
+//   the shape, which carries the edge table, so that a copy casting shadows
+//   builds none). Null for a null shape.
 // - Give(shape, mesh) keeps mesh as a spare of shape. The caller has taken
 //   it out of its scene first; the mesh keeps its views and volumes, which
 //   the scene reuses (and rewrites in place) when it is added again.
