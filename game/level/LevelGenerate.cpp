@@ -169,7 +169,10 @@ void GameLevel::LoadActorTextures() {
     // spark and cloud bursts, the digits of popups and counters and the
     // outcome screen's pictures.
     for (FoodKind kind : {FoodKind::Food, FoodKind::Rock})
-        if (const RenderMesh* shape = Projectile::Shape(kind)) scene->LoadTexturesOf(shape);
+        if (const RenderMesh* shape = Projectile::Shape(kind)) {
+            scene->LoadTexturesOf(shape);
+            models.Prepare(shape, shadows);
+        }
     // The coins fed ants and chests give take the models of earlier coins;
     // a few are made now, with their views, so that the first coins of
     // play copy nothing either.
