@@ -5,7 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
 //     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1] [--vsync 0|1]
-//     [--fullscreen 0|1] [--reference]
+//     [--fullscreen 0|1] [--reference] [--warmup W]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
 //   build/bin/bench_level --tick N --seconds S
 //
@@ -27,6 +27,15 @@
 // the path display lit and throws food and rocks twice a second across the
 // field, so dust, sparks, popups and coins are live as in busy play (a snow
 // level with a power-up shows the snow and the glow as well).
+//
+// --warmup W (default 300): W frames played and drawn as the measured ones
+// are (the same throws, the same path display) before the measure starts, so
+// the measure sees steady play: by then every kind of effect (a food and a
+// rock throw, landing dust, a popup, a coin, an ant's release) has happened
+// at least once and the software rasteriser has compiled what those draws
+// need. The throws run on through the measured frames as if the two were one
+// run, so --warmup W --frames K ends on the frame --warmup 0 --frames W+K
+// ends on.
 //
 // Printed: create_ms (the level's own "END - Creating Level" figure), fps,
 // thread_cpu_ms_per_frame (the game's thread), process_cpu_ms_per_frame
@@ -108,6 +117,7 @@ using bench::allocations;
 struct Options {
     int level = 40;
     int frames = 600;
+    int warmup = 300;  // --warmup W
     bool shadows = true;
     int width = 1024;
     int height = 768;
@@ -141,6 +151,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--seconds") o.seconds = float(std::atof(text));
         else if (a == "--level") o.level = v;
         else if (a == "--frames") o.frames = v;
+        else if (a == "--warmup") o.warmup = v;
         else if (a == "--shadows") o.shadows = v != 0;
         else if (a == "--width") o.width = v;
         else if (a == "--height") o.height = v;
@@ -150,7 +161,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else return false;
     }
     if (o.tick != 0 && (o.tick < 1 || o.tick > 50 || !(o.seconds > 0.0f))) return false;
-    return o.level >= 1 && o.level <= 50 && o.frames > 0 && o.width > 0 && o.height > 0 && o.repeat > 0;
+    return o.level >= 1 && o.level <= 50 && o.frames > 0 && o.warmup >= 0 && o.width > 0 && o.height > 0 && o.repeat > 0;
 }
 
 class Session {
@@ -332,7 +343,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
-                     "[--effects 0|1] [--vsync 0|1] [--fullscreen 0|1] [--picture FILE] [--reference] [--compare PREFIX]\n"
+                     "[--effects 0|1] [--vsync 0|1] [--fullscreen 0|1] [--warmup W] [--picture FILE] [--reference] [--compare PREFIX]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
@@ -438,6 +449,16 @@ int main(int argc, char** argv) {
         return cleanUp(ComparePaths(options, game, level));
     }
 
+    // Steady play: every effect has had its first time before the measure.
+    for (int frame = 0; frame < options.warmup; ++frame) {
+        effects(frame);
+        session.Frame();
+        if (game->CurrentLevel() != level) {
+            std::fprintf(stderr, "bench_level: level %d ended in the warm-up\n", options.level);
+            return cleanUp(1);
+        }
+    }
+
     Renderer* renderer = GetRenderer();
     const long allocationsBefore = allocations.load();
     const uint64_t glDrawsBefore = platform::IssuedDrawCalls(GetDXRenderer()->GetDevice());
@@ -447,7 +468,7 @@ int main(int argc, char** argv) {
     double particleSeconds = 0.0;
     int liveParticles = 0;
     for (int frame = 0; frame < options.frames; ++frame) {
-        effects(frame);
+        effects(options.warmup + frame);
         session.Frame();
         if (game->CurrentLevel() != level) break;  // the level ended and went
         // One more update of every manager, at no time step, timed apart.
@@ -482,6 +503,7 @@ int main(int argc, char** argv) {
     std::printf("height %d\n", options.height);
     std::printf("shadows %d\n", options.shadows ? 1 : 0);
     std::printf("effects %d\n", options.effects ? 1 : 0);
+    std::printf("warmup_frames %d\n", options.warmup);
     std::printf("renderer %s\n", level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded() ? "folded" : "reference");
     std::printf("create_ms %d\n", LastCreationMilliseconds());
     std::printf("fps %.1f\n", frames / wall);

@@ -103,13 +103,40 @@ GameModel::GameModel(const char* path, ModelScene* modelScene) : scene(modelScen
         }
         animation.AddTrack(track.release());
     }
-    if (cacheable) ModelCache()[path] = std::move(cached);
+    if (cacheable) {
+        auto kept = ModelCache().insert_or_assign(path, std::move(cached)).first;
+        prototypes = &kept->second.meshes;
+        cachedFile = kept->first.c_str();
+    }
+}
+
+bool GameModel::Renew() {
+    RemoveFromScene();
+    if (!prototypes || meshes.empty() || prototypes->size() != meshes.size() || animation.TrackCount() != 0 ||
+        batching)
+        return false;
+    for (size_t i = 0; i < meshes.size(); ++i)
+        if ((*prototypes)[i]->VertexCount() != meshes[i]->VertexCount() ||
+            (*prototypes)[i]->FaceCount() != meshes[i]->FaceCount())
+            return false;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const RenderMesh& prototype = *(*prototypes)[i];
+        RenderMesh* mesh = meshes[i];
+        mesh->RestoreLike(prototype);
+        mesh->SetLit(prototype.IsLit());
+        mesh->SetCastsShadow(prototype.CastsShadow());
+    }
+    position = Vector3();
+    time = 0.0f;
+    return true;
 }
 
 bool GameModel::CopyCached(const char* path, const std::string& bytes) {
     auto found = ModelCache().find(path);
     if (found == ModelCache().end() || found->second.bytes != bytes) return false;
     const CachedModel& cached = found->second;
+    prototypes = &cached.meshes;
+    cachedFile = found->first.c_str();
     // The loader's trace lines, as a fresh read of the file gives them.
     Trace(0, "*** Loading file: %s", path);
     const uint32_t start = platform::TickCount();

@@ -30,10 +30,19 @@
 //   world updates are suspended.
 // - Update(dt) adds dt to the model's time and advances its animation.
 // - SegmentHits(start, end, r): some collision mesh's SweepSphere h lies in
-//   (-r, |end - start|), both bounds open. SphereTouches / Touches compare
+//   (-r, |end - start|), both bounds open.
+// - Renew() stands a used model as a new model of its file would stand:
+//   out of the scene, at (0, 0, 0), time 0, every mesh with the geometry,
+//   placement and switches of the file's first copy, keeping its views and
+//   volumes (the scene rewrites them when it is added again). It makes
+//   nothing and reads no file, so it writes none of the loader's trace
+//   lines. False (the model is then as it was, out of the scene) for a
+//   model without meshes or with animation tracks, or when this run's copy
+//   of the file has since changed shape. SphereTouches / Touches compare
 //   bounding spheres of collision meshes: closer than the sum of the radii.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +71,10 @@ public:
     void SetScale(float s);
     void AddToScene();
     void RemoveFromScene();
+    bool Renew();
+    // The file this model's meshes were copied from, as the run's cache
+    // names it (the text lives for the run); null when it was not cached.
+    const char* CachedFile() const { return cachedFile; }
     void BeginBatch();
     void EndBatch(bool refreshShadows);
     void SetFrameCount(int n) { animation.SetFrameCount(n); }
@@ -89,6 +102,10 @@ private:
 
     Vector3 position;
     std::vector<RenderMesh*> meshes;
+    // The file's first copy, as the run's cache keeps it; null when the
+    // model was not cached.
+    const std::vector<std::unique_ptr<RenderMesh>>* prototypes = nullptr;
+    const char* cachedFile = nullptr;
     bool hasCollisionMeshes = false;
     bool batching = false;
     bool inScene = false;

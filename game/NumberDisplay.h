@@ -7,10 +7,15 @@
 //   1.02 digit widths further left each; otherwise the first digit takes it
 //   and the number reads on to the right.
 // - 0 shows one digit; a negative value shows nothing.
-// - Destroying the display removes its sprites from the game's overlay.
+// - Destroying the display removes its sprites from the game's overlay,
+//   which keeps them as spares for the next digits (OverlayManager), and its
+//   own block is recycled (core/Recycled.h): a counter that changes, or a
+//   popup, makes nothing in steady play.
 #pragma once
 
-class NumberDisplay {
+#include "core/Recycled.h"
+
+class NumberDisplay : public Recycled<NumberDisplay> {
 public:
     static constexpr int kMaxDigits = 10;
 

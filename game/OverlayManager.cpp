@@ -56,19 +56,56 @@ void Place(MeshObject& sprite, float x1, float y1, float x2, float y2) {
 }  // namespace
 
 OverlayManager::~OverlayManager() {
-    Node* node = first;
-    while (node != nullptr) {
-        Node* next = node->next;
-        delete node->sprite;
-        delete node;
-        node = next;
+    for (Node* list : {first, spares}) {
+        Node* node = list;
+        while (node != nullptr) {
+            Node* next = node->next;
+            delete node->sprite;
+            delete node;
+            node = next;
+        }
     }
-    first = last = nullptr;
-    count = 0;
+    first = last = spares = nullptr;
+    count = spareCount = 0;
+}
+
+OverlayManager::Node* OverlayManager::TakeSpare(float x1, float y1, float x2, float y2, const char* file,
+                                                Texture* texture) {
+    // A zero width keeps CreateSprite's unit square, which Place does not make.
+    if (spares == nullptr || x2 - x1 == 0.0f) return nullptr;
+    Node* previous = nullptr;
+    Node* found = spares;
+    for (Node *p = nullptr, *node = spares; node != nullptr; p = node, node = node->next) {
+        RenderView* view = RenderViewAt(*node->sprite, 0);
+        if (view != nullptr && view->GetLayerTexture(0) == texture) {
+            previous = p;
+            found = node;
+            break;
+        }
+    }
+    if (previous != nullptr) previous->next = found->next;
+    else spares = found->next;
+    found->next = nullptr;
+    spareCount -= 1;
+
+    auto* mesh = static_cast<MeshObject*>(found->sprite);
+    if (RenderView* view = RenderViewAt(*mesh, 0); view != nullptr && view->GetLayerTexture(0) != texture) {
+        view->SetLayerTexture(0, texture);
+        if (TextureLayer* layer = mesh->Layer(0)) layer->SetName(file);
+    }
+    mesh->SetColour(0xFFFFFFFFu);
+    mesh->SetName(nullptr);
+    Place(*mesh, x1, y1, x2, y2);
+    return found;
 }
 
 int OverlayManager::CreateSprite(float x1, float y1, float x2, float y2, const char* file) {
     Texture* texture = GetTextureManager()->Load(file, false);
+    if (Node* node = TakeSpare(x1, y1, x2, y2, file, texture)) {
+        node->sprite->tag = TakeId();
+        Append(node);
+        return node->sprite->tag;
+    }
 
     const float w = x2 - x1;
     const float h = y2 - y1;
@@ -145,8 +182,17 @@ void OverlayManager::RemoveSprite(int id) {
     Node* node = Find(id);
     if (node == nullptr) return;
     Unlink(node);
-    delete node->sprite;
-    delete node;
+    // Only what CreateSprite made can stand again as a new one.
+    auto* mesh = dynamic_cast<MeshObject*>(node->sprite);
+    if (mesh == nullptr || mesh->VertexCount() != 4) {
+        delete node->sprite;
+        delete node;
+        return;
+    }
+    node->sprite->tag = 0;
+    node->next = spares;
+    spares = node;
+    spareCount += 1;
 }
 
 SceneObject* OverlayManager::GetSprite(int id) {

@@ -11,6 +11,14 @@
 //   not drawn.
 // - Ids <= 0 and unknown ids are ignored by every operation; GetSprite
 //   returns null for them.
+// - RemoveSprite keeps the removed sprite as a spare, out of every list the
+//   ids reach. CreateSprite of a rectangle with a width takes a spare when
+//   there is one (one of that picture first, else any, given the picture)
+//   and stands it as a new sprite of that rectangle and picture would stand:
+//   a new id, the last place, white, no name, that geometry bit for bit. So
+//   digits that change (a counter, a popup) make nothing in steady play; the
+//   spares are never more than the sprites that were alive at once.
+//   SpareCount() counts them.
 // - RenewSprite(id, x1, y1, x2, y2) gives the sprite what RemoveSprite and
 //   CreateSprite with the same picture would: a new id, the last place in
 //   the drawing order and that rectangle, keeping its picture, colour and
@@ -23,6 +31,7 @@
 #pragma once
 
 class SceneObject;
+class Texture;
 
 class OverlayManager {
 public:
@@ -42,6 +51,7 @@ public:
     void SetScreenSize(int width, int height);
 
     int GetSpriteCount() const { return count; }
+    int SpareCount() const { return spareCount; }
     // Ids in drawing order, at most capacity of them; returns how many were written.
     int ListIds(int* out, int capacity) const;
 
@@ -55,10 +65,15 @@ protected:
     int TakeId();
     void Append(Node* node);
     void Unlink(Node* node);
+    // A spare standing as a new sprite of that rectangle and picture, or
+    // null when there is none.
+    Node* TakeSpare(float x1, float y1, float x2, float y2, const char* file, Texture* texture);
 
     Node* first = nullptr;
     Node* last = nullptr;
     int count = 0;
+    Node* spares = nullptr;  // linked by next
+    int spareCount = 0;
     int screenWidth = 1;
     int screenHeight = 1;
     int nextId = 1;

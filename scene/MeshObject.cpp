@@ -528,6 +528,19 @@ void MeshObject::PlaceLike(const MeshObject& other) {
     UpdateWorld();
 }
 
+bool MeshObject::RestoreLike(const MeshObject& other) {
+    if (vertexCount != other.vertexCount || faceCount != other.faceCount) return false;
+    std::copy(other.localVertices.begin(), other.localVertices.end(), localVertices.begin());
+    std::copy(other.localFaceNormals.begin(), other.localFaceNormals.end(), localFaceNormals.begin());
+    std::copy(other.localVertexNormals.begin(), other.localVertexNormals.end(), localVertexNormals.begin());
+    localBoundsMin = other.localBoundsMin;
+    localBoundsMax = other.localBoundsMax;
+    colour = other.colour;
+    smooth = other.smooth;
+    PlaceLike(other);
+    return true;
+}
+
 void MeshObject::ResumeUpdates() {
     updatesSuspended = false;
     UpdateWorld();

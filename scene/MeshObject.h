@@ -125,6 +125,12 @@ public:
     // world box, centre and radius; world data following), for a copy of the
     // same local geometry that is used again instead of made anew.
     void PlaceLike(const MeshObject& other);
+    // Gives this mesh other's local geometry (vertices, normals, local box),
+    // colour and smoothing, then stands it like other (PlaceLike): for a
+    // copy of other that was scaled, turned and moved and is used again as a
+    // fresh copy. False (and nothing changed) when the two differ in vertex
+    // or face count.
+    bool RestoreLike(const MeshObject& other);
 
 protected:
     // A copy of other as it stands: geometry, normals, bounds, transform,

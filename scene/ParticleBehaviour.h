@@ -20,7 +20,11 @@
 //   r × size (r from Random01, in that order) and centre = position. A stuck
 //   particle only ages and fades. Given a plain particle it moves it like
 //   the burst behaviour.
+// - A burst behaviour's block is recycled (core/Recycled.h): every burst
+//   makes one.
 #pragma once
+
+#include "core/Recycled.h"
 
 class Particle;
 
@@ -37,7 +41,7 @@ public:
     virtual bool Accepts(const Particle&) const { return true; }
 };
 
-class BurstBehaviour : public ParticleBehaviour {
+class BurstBehaviour : public ParticleBehaviour, public Recycled<BurstBehaviour> {
 public:
     void Move(Particle& p, float dt) override;
 };

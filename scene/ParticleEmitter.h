@@ -24,10 +24,13 @@
 // - A SphereEmitter places particles strictly inside its sphere (at the
 //   centre when the radius is 0) and takes dt off its own remaining time
 //   in every Emit too, so its emission time runs out twice as fast.
+// - Point and sphere emitters are the bursts play starts at every landing
+//   and every score: their blocks are recycled (core/Recycled.h).
 #pragma once
 
 #include <cstdint>
 
+#include "core/Recycled.h"
 #include "scene/Vector3.h"
 
 class Particle;
@@ -83,7 +86,7 @@ private:
     ParticleBehaviour* behaviour = nullptr;
 };
 
-class PointEmitter : public ParticleEmitter {
+class PointEmitter : public ParticleEmitter, public Recycled<PointEmitter> {
 protected:
     void Place(Particle& p) override;
     bool StartsParticles() const override { return false; }
@@ -103,7 +106,7 @@ private:
     Vector3 boxMax;
 };
 
-class SphereEmitter : public ParticleEmitter {
+class SphereEmitter : public ParticleEmitter, public Recycled<SphereEmitter> {
 public:
     void Emit(float dt) override;
     void SetSphere(const Vector3& newCentre, float newRadius) {

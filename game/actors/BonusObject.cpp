@@ -40,7 +40,20 @@ BonusObject::BonusObject(ActorHost& owner, int points, const Vector3& position, 
     if (pop) host.PlaySound(host.LoadSound("Sounds\\pop.wav"));
 }
 
+BonusObject::BonusObject(ActorHost& owner, int points, const Vector3& position, const Vector3& dir,
+                         std::unique_ptr<GameModel> renewed, bool pop)
+    : host(owner), model(std::move(renewed)), value(points), direction(Unit(Vector3(dir.x, 0.0f, dir.z))) {
+    model->SetPosition(position);
+    model->AddToScene();
+    if (pop) host.PlaySound(host.LoadSound("Sounds\\pop.wav"));
+}
+
 BonusObject::~BonusObject() = default;
+
+std::unique_ptr<GameModel> BonusObject::GiveUpModel() {
+    if (model) model->RemoveFromScene();
+    return std::move(model);
+}
 
 void BonusObject::Turn(float angle) { model->Rotate(AboutAxis(angle, Vector3(0.0f, 1.0f, 0.0f))); }
 

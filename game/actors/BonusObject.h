@@ -28,15 +28,20 @@
 
 #include <memory>
 
+#include "core/Recycled.h"
 #include "scene/Vector3.h"
 
 class ActorHost;
 class GameModel;
 
-class BonusObject {
+class BonusObject : public Recycled<BonusObject> {
 public:
     BonusObject(ActorHost& host, int value, const Vector3& position, const Vector3& direction,
                 const char* meshFile, bool pop);
+    // The same with a model the host kept from an earlier coin and renewed
+    // (GameModel::Renew): it stands as a new model of its file would.
+    BonusObject(ActorHost& host, int value, const Vector3& position, const Vector3& direction,
+                std::unique_ptr<GameModel> renewed, bool pop);
     BonusObject(const BonusObject&) = delete;
     BonusObject& operator=(const BonusObject&) = delete;
 
@@ -58,6 +63,9 @@ public:
     const Vector3& Direction() const { return direction; }
     GameModel& Model() { return *model; }
     const GameModel& Model() const { return *model; }
+    // Hands the model over for a later coin, out of the scene; a finished
+    // object that is deleted next has no further use for it.
+    std::unique_ptr<GameModel> GiveUpModel();
 
 protected:
     // inScene false: the model is made out of the scene (it appears later).

@@ -6,7 +6,12 @@
 // - Take(shape) gives a copy of shape standing exactly where a fresh
 //   RenderMesh::CopyToRenderMesh(shape, true) would stand (position, axes,
 //   bounds and world data bit for bit): a spare given back earlier when
-//   there is one, else a new copy. Null for a null shape.
+//   there is one, else a new copy (a clone of the pool's own first copy of
+//   the shape, with its edge table when Prepare built one). Null for a null
+//   shape.
+// - Prepare(shape, edgeTable) makes that first copy now (a level does it
+//   before play), with the edge table when edgeTable is set (shadows on), so
+//   that copies casting shadows build none in play.
 // - Give(shape, mesh) keeps mesh as a spare of shape. The caller has taken
 //   it out of its scene first; the mesh keeps its views and volumes, which
 //   the scene reuses (and rewrites in place) when it is added again.
@@ -30,6 +35,7 @@ public:
 
     std::unique_ptr<RenderMesh> Take(const RenderMesh* shape);
     void Give(const RenderMesh* shape, std::unique_ptr<RenderMesh> mesh);
+    void Prepare(const RenderMesh* shape, bool edgeTable);
     void Clear();
 
     int Copies() const { return copies; }
@@ -43,6 +49,8 @@ private:
         std::vector<std::unique_ptr<RenderMesh>> spares;
     };
     Kind* Find(const RenderMesh* shape);
+    // The kind of shape, made (with its pristine copy) when it is new.
+    Kind* Known(const RenderMesh* shape);
 
     std::vector<Kind> kinds;
     int copies = 0;

@@ -25,10 +25,13 @@
 // - Shape(kind) is the shared mesh every projectile of that kind copies
 //   (loading both on the first call), null when its file cannot be read; a
 //   level loads its picture before play.
+// - A projectile's own block is recycled (core/Recycled.h): a throw in
+//   steady play makes nothing.
 #pragma once
 
 #include <memory>
 
+#include "core/Recycled.h"
 #include "scene/Vector3.h"
 
 class ActorHost;
@@ -37,7 +40,7 @@ class RenderMesh;
 
 enum class FoodKind : int { Food = 1, Rock = 2 };
 
-class Projectile {
+class Projectile : public Recycled<Projectile> {
 public:
     // Flight speeds in units per second, and the height every piece comes
     // down to; the scripted player leads its throws by them.

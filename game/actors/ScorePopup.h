@@ -10,16 +10,19 @@
 //   missing), which owns them from the start: the first ones appear at once,
 //   and they fade out there even after the popup is gone.
 // - The digits need the game manager's overlay; the destructor removes them.
+// - A popup's own block is recycled (core/Recycled.h), as are its digits'
+//   and its sparks'.
 #pragma once
 
 #include <memory>
 
 #include "game/NumberDisplay.h"
+#include "core/Recycled.h"
 #include "scene/Vector3.h"
 
 class ActorHost;
 
-class ScorePopup {
+class ScorePopup : public Recycled<ScorePopup> {
 public:
     ScorePopup(ActorHost& host, const Vector3& position, int value);
     virtual ~ScorePopup();

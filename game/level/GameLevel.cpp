@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <memory>
 
 #include "audio/SoundManager.h"
@@ -52,13 +54,35 @@ int CreateSprite(float left, float top, float right, float bottom, const char* f
     return id;
 }
 
+template <typename Item>
+using ItemList = std::list<std::unique_ptr<Item>>;
+
+// Deletes the item at `at` as erase would (out of the list first, then
+// deleted), keeping its node in spare for a later Append.
+template <typename Item>
+void Retire(ItemList<Item>& items, typename ItemList<Item>::iterator at, ItemList<Item>& spare) {
+    spare.splice(spare.end(), items, at);
+    spare.back().reset();
+}
+
+// Appends item at the end of items, in a spare node when there is one.
+template <typename Item>
+void Append(ItemList<Item>& items, ItemList<Item>& spare, std::unique_ptr<Item> item) {
+    if (spare.empty()) {
+        items.push_back(std::move(item));
+        return;
+    }
+    items.splice(items.end(), spare, spare.begin());
+    items.back() = std::move(item);
+}
+
 // Walks a list, letting the visitor answer whether the item is done; done
 // items are deleted. The next node is kept before the item is updated.
 template <typename Item, typename Visit>
-void UpdateAndPrune(std::list<std::unique_ptr<Item>>& items, Visit visit) {
+void UpdateAndPrune(ItemList<Item>& items, ItemList<Item>& spare, Visit visit) {
     for (auto it = items.begin(); it != items.end();) {
         auto next = std::next(it);
-        if (visit(**it)) items.erase(it);
+        if (visit(**it)) Retire(items, it, spare);
         it = next;
     }
 }
@@ -72,6 +96,8 @@ GameLevel::GameLevel(int n) : levelNumber(n), random(0) {
     const uint32_t started = platform::TickCount();
     for (int& id : outcomeSprites) id = -1;
     for (int& id : meterSprites) id = -1;
+    // More coins than are ever out at once.
+    spareCoinModels.reserve(16);
 
     scene = std::make_unique<VorelScene>();
     scene->SetAmbient(0x55555555);
@@ -103,6 +129,7 @@ GameLevel::~GameLevel() {
     models.Clear();
     popups.clear();
     bonusObjects.clear();
+    spareCoinModels.clear();
     snow.reset();
     RemoveReleaseMeter();
     // The shared managers outlive the level; its camera does not.
@@ -154,18 +181,20 @@ void GameLevel::FrameStep(float dt) {
 
     // From here on the full step: throws, popups and bonus objects never
     // slow down.
-    UpdateAndPrune(projectiles, [dt](Projectile& p) {
+    UpdateAndPrune(projectiles, spareProjectileNodes, [dt](Projectile& p) {
         p.Update(dt);
         return p.IsDone();
     });
-    UpdateAndPrune(popups, [dt](ScorePopup& p) {
+    UpdateAndPrune(popups, sparePopupNodes, [dt](ScorePopup& p) {
         p.Update(dt);
         return p.IsDone();
     });
-    UpdateAndPrune(bonusObjects, [dt](BonusObject& b) {
-        b.Update(dt);
-        return b.IsDone();
-    });
+    for (auto it = bonusObjects.begin(); it != bonusObjects.end();) {
+        auto next = std::next(it);
+        (*it)->Update(dt);
+        if ((*it)->IsDone()) RetireBonus(it);
+        it = next;
+    }
 
     if (!anyActive && nextAnt >= antCount) ShowOutcome();
 
@@ -328,12 +357,12 @@ void GameLevel::HandleInput() {
     Vector3 direction;
     AimAt(x, y, start, direction);
     if (left && foodCooldown > kThrowCooldown && foodLeft > 0) {
-        projectiles.push_back(std::make_unique<Projectile>(*this, FoodKind::Food, start, direction));
+        Append(projectiles, spareProjectileNodes, std::make_unique<Projectile>(*this, FoodKind::Food, start, direction));
         foodCooldown = 0.0f;
         ConsumeFood();
     }
     if (right && rockCooldown > kThrowCooldown) {
-        projectiles.push_back(std::make_unique<Projectile>(*this, FoodKind::Rock, start, direction));
+        Append(projectiles, spareProjectileNodes, std::make_unique<Projectile>(*this, FoodKind::Rock, start, direction));
         rockCooldown = 0.0f;
     }
 }
@@ -407,13 +436,35 @@ void GameLevel::AddScore(int points) {
 void GameLevel::AddLife() { GetGameManager()->AddLife(); }
 
 void GameLevel::AddPopup(const Vector3& position, int value) {
-    popups.push_back(std::make_unique<ScorePopup>(*this, position, value));
+    Append(popups, sparePopupNodes, std::make_unique<ScorePopup>(*this, position, value));
 }
 
 BonusObject* GameLevel::AddBonus(const Vector3& position, const Vector3& direction, int value,
                                  const char* meshFile) {
-    bonusObjects.push_back(std::make_unique<BonusObject>(*this, value, position, direction, meshFile, true));
+    std::unique_ptr<GameModel> model;
+    for (auto spare = spareCoinModels.begin(); meshFile && spare != spareCoinModels.end(); ++spare)
+        if (std::strcmp((*spare)->CachedFile(), meshFile) == 0) {
+            model = std::move(*spare);
+            spareCoinModels.erase(spare);
+            break;
+        }
+    if (model)
+        Append(bonusObjects, spareBonusNodes,
+               std::make_unique<BonusObject>(*this, value, position, direction, std::move(model), true));
+    else
+        Append(bonusObjects, spareBonusNodes,
+               std::make_unique<BonusObject>(*this, value, position, direction, meshFile, true));
     return bonusObjects.back().get();
+}
+
+void GameLevel::RetireBonus(std::list<std::unique_ptr<BonusObject>>::iterator at) {
+    // Only the plain coin's model stands again as a new one; the others
+    // (spiders, chests, power-ups) come once per level.
+    if (BonusObject& bonus = **at; typeid(bonus) == typeid(BonusObject)) {
+        std::unique_ptr<GameModel> model = bonus.GiveUpModel();
+        if (model && model->CachedFile() && model->Renew()) spareCoinModels.push_back(std::move(model));
+    }
+    Retire(bonusObjects, at, spareBonusNodes);
 }
 
 bool GameLevel::CollectBonusNear(const Vector3& point, float radius) {
@@ -423,7 +474,7 @@ bool GameLevel::CollectBonusNear(const Vector3& point, float radius) {
     for (auto it = bonusObjects.begin(); remaining > 0 && it != bonusObjects.end(); --remaining) {
         auto next = std::next(it);
         if ((*it)->Model().SphereTouches(point, radius) && (*it)->Hit()) {
-            bonusObjects.erase(it);
+            RetireBonus(it);
             collected = true;
         }
         it = next;

@@ -111,6 +111,8 @@ public:
     ModelPool* Models() override { return &models; }
 
     void ConsumeFood();
+    // Deletes a finished bonus object, keeping a coin's model for the next.
+    void RetireBonus(std::list<std::unique_ptr<BonusObject>>::iterator at);
     static int SceneKind(int levelNumber);
 
     // For tests, the scripted player and the benchmarks.
@@ -175,6 +177,16 @@ private:
     std::list<std::unique_ptr<Projectile>> projectiles;
     std::list<std::unique_ptr<ScorePopup>> popups;
     std::list<std::unique_ptr<BonusObject>> bonusObjects;
+    // The list nodes of items already deleted, empty, for the next items:
+    // a throw, a popup or a coin in steady play takes one instead of a new
+    // node.
+    std::list<std::unique_ptr<Projectile>> spareProjectileNodes;
+    std::list<std::unique_ptr<ScorePopup>> sparePopupNodes;
+    std::list<std::unique_ptr<BonusObject>> spareBonusNodes;
+    // The models of finished coins, renewed, for the next coins (emptied
+    // before the scene goes: they hold views of it).
+    std::vector<std::unique_ptr<GameModel>> spareCoinModels;
+    static constexpr size_t kSpareCoins = 8;
     std::unique_ptr<Ant> ants[kAntSlots];
     std::unique_ptr<Enemy> enemies[kEnemySlots];
     std::unique_ptr<Butterfly> butterfly;

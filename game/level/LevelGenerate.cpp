@@ -157,15 +157,32 @@ void GameLevel::LoadActorTextures() {
     for (const auto& enemy : enemies)
         if (enemy) prepare(enemy->Model());
     if (butterfly) load(butterfly->Model());
-    for (const auto& bonus : bonusObjects) load(bonus->Model());
+    // Spiders and power-ups join the scene at their time: their views are
+    // made now as well.
+    for (const auto& bonus : bonusObjects) {
+        load(bonus->Model());
+        prepare(bonus->Model());
+    }
 
     // What play makes later: the thrown pieces, the coins that fed ants and
     // chests give (their file read once, so later coins copy it), the dust,
     // spark and cloud bursts, the digits of popups and counters and the
     // outcome screen's pictures.
     for (FoodKind kind : {FoodKind::Food, FoodKind::Rock})
-        if (const RenderMesh* shape = Projectile::Shape(kind)) scene->LoadTexturesOf(shape);
-    load(GameModel("Data\\coin.3ds", nullptr));
+        if (const RenderMesh* shape = Projectile::Shape(kind)) {
+            scene->LoadTexturesOf(shape);
+            models.Prepare(shape, shadows);
+        }
+    // The coins fed ants and chests give take the models of earlier coins;
+    // a few are made now, with their views, so that the first coins of
+    // play copy nothing either.
+    while (spareCoinModels.size() < kSpareCoins) {
+        auto coin = std::make_unique<GameModel>("Data\\coin.3ds", scene.get());
+        load(*coin);
+        prepare(*coin);
+        if (!coin->Renew()) break;
+        spareCoinModels.push_back(std::move(coin));
+    }
     static const char* const kPictures[] = {
         "Data\\particlecloud.bmp", "Data\\spark.bmp",      "Data\\black.bmp",    "Data\\menu-level.png",
         "Data\\menu-level2.bmp",   "Data\\antlevel.png",   "Data\\ok.bmp",       "Data\\tryagain.bmp",

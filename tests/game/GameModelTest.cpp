@@ -327,4 +327,57 @@ TEST_F(GameModelTest, AFileChangedOnDiskIsReadAgain) {
     EXPECT_TRUE(after.HasCollisionMeshes());
 }
 
+// A coin's model is renewed for the next coin instead of copied again: after
+// being scaled, turned, moved and in the scene, it must stand exactly as a
+// new model of the file does, out of the scene, and come back in when added.
+TEST_F(GameModelTest, ARenewedModelStandsAsANewModelOfItsFile) {
+    GameModel used("plain.3ds", &scene);
+    used.SetScale(0.1f);
+    used.Rotate(Quaternion::FromAngleAxis(0.7f, 0.3f, 0.8f, 0.1f));
+    used.SetPosition({12.5f, 3.0f, -7.25f});
+    used.SetScale(10.0f);
+    used.AddToScene();
+    used.Update(0.4f);
+    ASSERT_EQ(scene.objects.size(), 2u);
+
+    ASSERT_TRUE(used.Renew());
+    EXPECT_TRUE(scene.objects.empty());
+    EXPECT_FALSE(used.InScene());
+    EXPECT_EQ(used.Position(), Vector3());
+    EXPECT_EQ(used.Time(), 0.0f);
+    EXPECT_STREQ(used.CachedFile(), "plain.3ds");
+
+    GameModel fresh("plain.3ds", &scene);
+    ASSERT_EQ(used.Meshes().size(), fresh.Meshes().size());
+    for (size_t i = 0; i < fresh.Meshes().size(); ++i) {
+        ExpectSameMesh(*fresh.Meshes()[i], *used.Meshes()[i]);
+        EXPECT_EQ(used.Meshes()[i]->BoundsMin(), fresh.Meshes()[i]->BoundsMin());
+        EXPECT_EQ(used.Meshes()[i]->BoundsMax(), fresh.Meshes()[i]->BoundsMax());
+    }
+    // The same moves from there give the same places.
+    used.SetPosition({1, 2, 3});
+    fresh.SetPosition({1, 2, 3});
+    for (size_t i = 0; i < fresh.Meshes().size(); ++i) ExpectSameMesh(*fresh.Meshes()[i], *used.Meshes()[i]);
+    used.AddToScene();
+    EXPECT_EQ(scene.objects.size(), 2u);
+}
+
+// An animated model, or one whose file was never cached, is not renewed.
+TEST_F(GameModelTest, OnlyAStillCachedModelIsRenewed) {
+    ThreeDSWriter writer;
+    writer.AddMesh(Box("body", {0, 0, 0}, 1.0f));
+    ThreeDSWriter::Node node;
+    node.name = "body";
+    node.position = {{0, ThreeDSWriter::FromEngine(0, 0, 0)}, {10, ThreeDSWriter::FromEngine(0, 10, 0)}};
+    writer.AddNode(node);
+    ASSERT_TRUE(writer.Save("hopper.3ds"));
+    GameModel animated("hopper.3ds", &scene);
+    ASSERT_EQ(animated.Animation().TrackCount(), 1);
+    EXPECT_FALSE(animated.Renew());
+
+    GameModel missing("no-such-file.3ds", &scene);
+    EXPECT_EQ(missing.CachedFile(), nullptr);
+    EXPECT_FALSE(missing.Renew());
+}
+
 }  // namespace

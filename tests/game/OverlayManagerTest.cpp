@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "../render/RenderFixture.h"
 #include "game/OverlayManager.h"
 #include "render/RenderView.h"
 #include "scene/SceneObject.h"
+#include "tools/formats/Canvas.h"
 
 using namespace platform;
 
@@ -185,4 +187,93 @@ TEST_F(OverlayManagerTest, RenewedSpriteDrawsWhatANewOneAtItsRectangleDraws) {
     EXPECT_EQ(overlay.RenewSprite(0, 0, 0, 1, 1), -1);
     EXPECT_EQ(overlay.RenewSprite(7, 0, 0, 1, 1), -1);
     EXPECT_EQ(Ids(overlay), (std::vector<int>{1}));
+}
+
+// Two pictures that load, so that each name stands for one texture.
+void WritePictures() {
+    std::filesystem::create_directory("Data");
+    ASSERT_TRUE(Canvas(4, 4, 0xFF808080).SaveBmp("Data/a.bmp"));
+    ASSERT_TRUE(Canvas(4, 4, 0xFF204060).SaveBmp("Data/b.bmp"));
+}
+
+// A removed sprite is kept and stands again as the next sprite of a
+// rectangle: it must draw exactly what a new sprite there draws, whatever
+// its owner did to it before (moved, stretched, coloured, hidden) and
+// whichever picture it had, and take the id and the place a new one takes.
+TEST_F(OverlayManagerTest, ASpareFromARemovedSpriteDrawsWhatANewOneDraws) {
+    struct Case {
+        const char* before;  // the removed sprite's picture
+        const char* after;   // the new one's
+        float to[4];
+    };
+    const Case cases[] = {
+        {"Data\\a.bmp", "Data\\a.bmp", {0.49f, 0.02f, 0.515f, 0.07f}},  // the food counter's digit
+        {"Data\\a.bmp", "Data\\b.bmp", {0.3f, 0.4f, 0.334f, 0.46f}},    // a popup's digit, another picture
+        {"Data\\b.bmp", "Data\\a.bmp", {-0.01f, -0.01f, 0.5f, 1.01f}},  // overscan
+    };
+    auto drawn = [&](OverlayManager& overlay, int id) {
+        device->ClearCalls();
+        overlay.DrawSprites(id);
+        auto draws = device->CallsOf(DeviceCallKind::DrawPrimitive);
+        return draws.size() == 1 ? draws[0].vertices : std::vector<uint8_t>();
+    };
+    WritePictures();
+    for (const Case& c : cases) {
+        OverlayManager fresh;
+        const int made = fresh.CreateSprite(c.to[0], c.to[1], c.to[2], c.to[3], c.after);
+
+        OverlayManager reused;
+        const int first = reused.CreateSprite(0.1f, 0.1f, 0.2f, 0.2f, "Data\\b.bmp");
+        const int old = reused.CreateSprite(0.6f, 0.7f, 0.64f, 0.78f, c.before);
+        SceneObject* sprite = reused.GetSprite(old);
+        sprite->Translate(Vector3(0.3f, -0.2f, 0.0f));
+        sprite->Scale(Vector3(1.3f, 1.3f, 1.3f));
+        sprite->SetColour(0x40ffffff);
+        reused.HideSprite(old);
+        reused.RemoveSprite(old);
+        EXPECT_EQ(reused.GetSpriteCount(), 1);
+        EXPECT_EQ(reused.SpareCount(), 1);
+        EXPECT_EQ(reused.GetSprite(old), nullptr);
+
+        const int id = reused.CreateSprite(c.to[0], c.to[1], c.to[2], c.to[3], c.after);
+        EXPECT_EQ(reused.SpareCount(), 0);
+        EXPECT_EQ(reused.GetSprite(id), sprite) << "the spare stands again";
+        EXPECT_EQ(id, 3);
+        EXPECT_EQ(Ids(reused), (std::vector<int>{first, id}));
+        EXPECT_EQ(sprite->Name(), nullptr);
+        EXPECT_EQ(sprite->Colour(), 0xFFFFFFFFu);
+        RenderView* view = RenderViewAt(*reused.GetSprite(id), 0);
+        RenderView* freshView = RenderViewAt(*fresh.GetSprite(made), 0);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(freshView, nullptr);
+        EXPECT_EQ(view->GetLayerTexture(0), freshView->GetLayerTexture(0)) << c.after;
+        const std::vector<uint8_t> expected = drawn(fresh, made);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(drawn(reused, id), expected) << c.before << " -> " << c.after;
+    }
+}
+
+// A spare of the wanted picture is taken before any other, and a rectangle
+// without a width (which a new sprite draws as its unit square) makes a new
+// sprite instead.
+TEST_F(OverlayManagerTest, SparesOfThePictureGoFirstAndZeroWidthMakesANewSprite) {
+    WritePictures();
+    OverlayManager overlay;
+    const int a = overlay.CreateSprite(0.1f, 0.1f, 0.2f, 0.2f, "Data\\a.bmp");
+    const int b = overlay.CreateSprite(0.3f, 0.1f, 0.4f, 0.2f, "Data\\b.bmp");
+    SceneObject* spriteA = overlay.GetSprite(a);
+    SceneObject* spriteB = overlay.GetSprite(b);
+    overlay.RemoveSprite(a);
+    overlay.RemoveSprite(b);
+    EXPECT_EQ(overlay.SpareCount(), 2);
+
+    const int flat = overlay.CreateSprite(0.5f, 0.5f, 0.5f, 0.6f, "Data\\b.bmp");
+    EXPECT_NE(overlay.GetSprite(flat), spriteA);
+    EXPECT_NE(overlay.GetSprite(flat), spriteB);
+    EXPECT_EQ(overlay.SpareCount(), 2);
+
+    EXPECT_EQ(overlay.GetSprite(overlay.CreateSprite(0.5f, 0.5f, 0.6f, 0.6f, "Data\\a.bmp")), spriteA);
+    EXPECT_EQ(overlay.GetSprite(overlay.CreateSprite(0.5f, 0.5f, 0.6f, 0.6f, "Data\\a.bmp")), spriteB);
+    EXPECT_EQ(overlay.SpareCount(), 0);
+    EXPECT_EQ(overlay.GetSpriteCount(), 3);
 }
