@@ -11,11 +11,11 @@ namespace platform {
 
 namespace {
 
+// Images are decoded on worker threads too: the first caller starts the
+// decoders and any other waits for it.
 void StartDecoders() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    static const bool started = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+    (void)started;
 }
 
 // Weights of a tent of half-width `scale` (destination texel size in
@@ -275,13 +275,19 @@ std::vector<ImageLevel> BuildMipChain(ImageLevel image) {
     return chain;
 }
 
-Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, size_t size, uint32_t colourKey,
-                                     DeviceTexture** out, ImageInfo* info) {
-    if (out) *out = nullptr;
-    if (!device || !out || !data || size == 0) return Result::InvalidCall;
+bool DecodeMipChain(const void* data, size_t size, uint32_t colourKey, std::vector<ImageLevel>& chain) {
+    chain.clear();
     ImageLevel image;
-    if (!DecodeImage(data, size, colourKey, image)) return Result::Fail;
-    std::vector<ImageLevel> chain = BuildMipChain(std::move(image));
+    if (!DecodeImage(data, size, colourKey, image)) return false;
+    chain = BuildMipChain(std::move(image));
+    return !chain.empty();
+}
+
+Result CreateTextureFromMipChain(GraphicsDevice* device, const std::vector<ImageLevel>& chain, DeviceTexture** out,
+                                 ImageInfo* info) {
+    if (out) *out = nullptr;
+    if (!device || !out) return Result::InvalidCall;
+    if (chain.empty() || chain[0].width == 0 || chain[0].height == 0) return Result::Fail;
     DeviceTexture* texture = nullptr;
     Result r = device->CreateTexture(chain[0].width, chain[0].height, static_cast<uint32_t>(chain.size()), 0,
                                      Format::A8R8G8B8, Pool::Managed, &texture);
@@ -303,6 +309,15 @@ Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, s
     if (info) *info = ImageInfo{chain[0].width, chain[0].height, levels};
     *out = texture;
     return Result::Ok;
+}
+
+Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, size_t size, uint32_t colourKey,
+                                     DeviceTexture** out, ImageInfo* info) {
+    if (out) *out = nullptr;
+    if (!device || !out || !data || size == 0) return Result::InvalidCall;
+    std::vector<ImageLevel> chain;
+    if (!DecodeMipChain(data, size, colourKey, chain)) return Result::Fail;
+    return CreateTextureFromMipChain(device, chain, out, info);
 }
 
 }  // namespace platform

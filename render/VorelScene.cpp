@@ -290,6 +290,13 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
     }
     Trace(0, "Scene loaded on %d ms", Since(start));
     loadTimes.parse = Milliseconds() - begun;
+    // The pictures decode on the workers while the objects and lightmaps are
+    // made; the views load them. A copy's picture is its source's first
+    // layer (the lightmap layers go in front of it).
+    for (const ObjectGroup* node = group.get(); node; node = node->Next())
+        if (const auto* mesh = dynamic_cast<const MeshObject*>(node->Member()))
+            if (const TextureLayer* layer = mesh->Layer(0); layer && layer->Name())
+                GetTextureManager()->Prefetch(layer->Name());
 
     for (int i = 0; i < reader.GetLightCount(); ++i) {
         if (lights.Count() >= kMaxSceneLights) {
@@ -497,6 +504,11 @@ Texture* LoadPicture(const RenderMesh& object) {
 
 void VorelScene::LoadTexturesOf(const RenderMesh* object) const {
     if (object) LoadPicture(*object);
+}
+
+void VorelScene::PrefetchTexturesOf(const RenderMesh* object) const {
+    const TextureLayer* layer = object ? object->Layer(object->LightmapCount()) : nullptr;
+    if (layer && layer->Name()) GetTextureManager()->Prefetch(layer->Name());
 }
 
 void VorelScene::PrepareViewsOf(RenderMesh* object) {

@@ -72,6 +72,7 @@ GameLevel::GameLevel(int n) : levelNumber(n), random(0) {
     const uint32_t started = platform::TickCount();
     for (int& id : outcomeSprites) id = -1;
     for (int& id : meterSprites) id = -1;
+    PrefetchPlayPictures();
 
     scene = std::make_unique<VorelScene>();
     scene->SetAmbient(0x55555555);
@@ -88,6 +89,7 @@ GameLevel::GameLevel(int n) : levelNumber(n), random(0) {
     over = false;
 
     Generate(false);
+    GetTextureManager()->DropPrefetched();
     TraceTo("tracegame.txt", 0, "END - Creating Level (done in %d ms).", int(platform::TickCount() - started));
 }
 
