@@ -69,7 +69,7 @@ int StaticViewPool::FindRoom(int count) {
         if (!made[i]) {
             made[i] = true;
             CreateBuffer(i);
-            if (withShadow) shadows[i].assign(kPoolBufferBytes, 0);
+            if (withShadow) shadows[i] = ZeroedBytes(kPoolBufferBytes);
         }
         if (buffers[i] != nullptr && used[i] + count < kStaticPoolVertices) return i;
     }

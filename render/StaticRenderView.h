@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ZeroedBytes.h"
 #include "render/RenderView.h"
 
 namespace platform {
@@ -80,7 +81,8 @@ private:
     platform::VertexBuffer* buffers[kMaxStaticPoolSize] = {};
     bool made[kMaxStaticPoolSize] = {};  // the buffer was asked for (it may have failed)
     int freed = 0;                       // records whose view has gone
-    std::vector<uint8_t> shadows[kMaxStaticPoolSize];
+    // Made with the buffer, touched only as far as slices are written.
+    platform::ZeroedBytes shadows[kMaxStaticPoolSize];
     int used[kMaxStaticPoolSize] = {};
     std::vector<Record*> records;
 };

@@ -229,7 +229,8 @@ TEST(RenderMeshTest, CubeLitAlongItsDiagonalThrowsCapsAndSixSilhouetteEdges) {
         EXPECT_EQ(3, volume->lightIndex);
         EXPECT_EQ(0, volume->sample);
         EXPECT_EQ(24, volume->triangleCount);
-        EXPECT_GE(volume->corners.size(), 36u * 12u);
+        EXPECT_GE(volume->corners.size(), 3u * 24u);
+        EXPECT_GE(volume->corners.capacity(), 36u * 12u);  // a moving model's rebuilds never allocate
 
         // Front cap: the six faces towards the light, wound the other way.
         for (int t = 0; t < 6; ++t) {
