@@ -10,6 +10,12 @@
 //   last used slice of its buffer (repeatedly, so a freed run at the end of
 //   a buffer comes back whole).
 // - Each draw of a built view is one draw call, counted with AddStatic.
+// - Between BeginStaticBuildBatch() and EndStaticBuildBatch() a build takes
+//   its slice and records it at once, as ever, but its vertices are written
+//   at EndStaticBuildBatch, side by side on the worker pool (the same bytes
+//   in the same places). Until then the owner's geometry, texture layers
+//   and lights, and the view's settings, must stay as they were at the
+//   build, and nothing may draw. Batches do not nest.
 // - The pool's buffers are made one at a time, when a slice first looks
 //   into a buffer that was not made yet (so a scene pays only for the
 //   buffers it fills); a restore remakes the buffers that had been made.
@@ -29,6 +35,9 @@ constexpr int kMaxStaticPoolSize = 30;
 constexpr int kStaticPoolVertices = 64000;
 
 class StaticRenderView;
+
+void BeginStaticBuildBatch();
+void EndStaticBuildBatch();
 
 class StaticViewPool {
 public:
@@ -114,6 +123,9 @@ protected:
     // Draws the slice (unless drawing is suppressed) and counts it;
     // messageOnFailure traces a failed draw.
     void DrawSlice(bool messageOnFailure);
+    // Writes faces [first, last) of the owner into out (and shadow).
+    void WriteFaces(int first, int last, uint32_t colour, ViewVertex* out, uint8_t* shadow) const;
+    friend void EndStaticBuildBatch();
 
     StaticViewPool& pool;
     bool textured;
@@ -122,4 +134,5 @@ protected:
     int poolIndex = -1;
     uint8_t built = 0;
     StaticViewPool::Record* record = nullptr;
+    int pendingSlice = -1;  // its entry in the open build batch
 };

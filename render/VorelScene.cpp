@@ -14,6 +14,7 @@
 #include "render/RenderView.h"
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
+#include "render/StaticRenderView.h"
 #include "render/TextureManager.h"
 #include "render/VorelViewDXTextured1.h"
 #include "scene/AnimationTrack.h"
@@ -244,11 +245,14 @@ bool VorelScene::Load(const char* fileName, float scale) {
 
     int endFaces = 0;
     int endVertices = 0;
+    // The static views' vertices are written side by side once all have their slices.
+    BeginStaticBuildBatch();
     for (RenderMesh* object : objects) {
         CreateViews(object, !object->IsLit());
         endFaces += object->FaceCount();
         endVertices += object->VertexCount();
     }
+    EndStaticBuildBatch();
     Trace(0, "Generation of VorelEngine view interfaces done in %d ms", Since(start));
     stage(loadTimes.views);
 
