@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/TraceLog.h"
+#include "core/WorkerPool.h"
 #include "render/EdgeNeighbourSearch.h"
 #include "scene/TextureLayer.h"
 
@@ -114,6 +116,13 @@ TextureLayer* RenderMesh::LightmapCoordinates(int i) const {
 void RenderMesh::SetCastsShadow(bool on) {
     castsShadow = on ? 1 : 0;
     if (on && !edgeTable) BuildEdgeTable();
+}
+
+void RenderMesh::BuildEdgeTables(const std::vector<RenderMesh*>& meshes) {
+    std::vector<std::shared_ptr<WorkerPool::Task>> tasks;
+    for (RenderMesh* mesh : meshes)
+        if (mesh && !mesh->edgeTable) tasks.push_back(GetWorkerPool()->Submit([mesh] { mesh->BuildEdgeTable(); }));
+    for (auto& task : tasks) task->Wait();
 }
 
 void RenderMesh::BuildEdgeTable() {
