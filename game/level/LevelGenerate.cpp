@@ -107,6 +107,13 @@ void GameLevel::Generate(bool restart) {
         antCount = record.antCount;
         for (auto& ant : ants) ant = std::make_unique<Ant>(*this, 0);
         for (auto& enemy : enemies) enemy = std::make_unique<Enemy>(*this, 0);
+        // Their pictures decode while the bonus objects are made.
+        auto prefetch = [this](const GameModel& model) {
+            for (const RenderMesh* mesh : model.Meshes())
+                if (model.IsDrawn(mesh)) scene->PrefetchTexturesOf(mesh);
+        };
+        for (const auto& ant : ants) prefetch(ant->Model());
+        for (const auto& enemy : enemies) prefetch(enemy->Model());
     }
     nextAnt = 0;
     fed = 0;
