@@ -53,7 +53,8 @@ bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& 
 
 // One level down: each side halved (at least 1), tent filtered. Sides that
 // are even (or 1) take an integer filter that gives the reference's texels
-// exactly; any other side is filtered by the reference.
+// exactly; any other side takes the reference's own floating-point sums in
+// faster loops, which give its texels exactly too.
 ImageLevel DownsampleTent(const ImageLevel& source);
 // The general filter in floating point, kept as the reference the integer
 // path is compared with.
