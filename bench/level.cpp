@@ -5,7 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level
 //     [--level N] [--frames K] [--shadows 0|1] [--width W --height H] [--effects 0|1] [--vsync 0|1]
-//     [--fullscreen 0|1] [--reference] [--warmup W]
+//     [--fullscreen 0|1] [--reference] [--warmup W] [--create]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bin/bench_level --load FILE [--repeat R] [--shadows 0|1]
 //   build/bin/bench_level --tick N --seconds S
 //
@@ -53,6 +53,10 @@
 // own mode and the W x H picture is scaled onto it (letterboxed), so the
 // cost of showing a picture scaled can be set against the same run in a
 // window of the picture's size.
+//
+// --create stops as soon as the level is made and prints create_ms and
+// scene_total_ms (the scene's own Load), for timing and profiling the
+// level's creation alone.
 //
 // --reference draws the scene with the reference passes instead of the
 // folded path; "renderer" says which one drew the last frame.
@@ -124,6 +128,7 @@ struct Options {
     bool effects = true;
     bool fullScreen = false;
     bool reference = false;  // --reference: the scene's reference passes
+    bool create = false;     // --create: stop once the level is made
     std::string load;  // --load FILE
     std::string picture;  // --picture FILE
     std::string compare;  // --compare PREFIX
@@ -138,6 +143,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         std::string a = argv[i];
         if (a == "--reference") {
             o.reference = true;
+            continue;
+        }
+        if (a == "--create") {
+            o.create = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -344,6 +353,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: bench_level [--level N] [--frames K] [--shadows 0|1] [--width W --height H] "
                      "[--effects 0|1] [--vsync 0|1] [--fullscreen 0|1] [--warmup W] [--picture FILE] [--reference] [--compare PREFIX]\n"
+                     "       bench_level --level N --create [--shadows 0|1]\n"
                      "       bench_level --load FILE [--repeat R] [--shadows 0|1]\n"
                      "       bench_level --tick N --seconds S\n");
         return 2;
@@ -421,6 +431,13 @@ int main(int argc, char** argv) {
     if (!level || level->LevelNumber() != options.level) {
         std::fprintf(stderr, "bench_level: level %d did not start\n", options.level);
         return 1;
+    }
+    if (options.create) {
+        std::printf("level %d\n", options.level);
+        std::printf("create_ms %d\n", LastCreationMilliseconds());
+        const VorelScene::LoadTimes& t = level->GetScene()->LastLoadTimes();
+        std::printf("scene_total_ms %.2f\n", t.total);
+        return cleanUp(0);
     }
     for (int i = 0; i < 120 && GetHud()->IsBannerActive(); ++i) session.Click(0.5f, 0.5f);
     // The first ants walk out before the measure starts.

@@ -74,6 +74,9 @@ GameModel::GameModel(const char* path, ModelScene* modelScene) : scene(modelScen
         TraceError("GameModel: cannot read the model \"%s\"", path ? path : "");
         return;
     }
+    std::vector<RenderMesh*> made;
+    for (std::unique_ptr<RenderMesh>& owned : *loaded) made.push_back(owned.get());
+    RenderMesh::BuildEdgeTables(made);
     for (std::unique_ptr<RenderMesh>& owned : *loaded) {
         RenderMesh* mesh = owned.release();
         mesh->SetCastsShadow(true);

@@ -11,11 +11,11 @@ namespace platform {
 
 namespace {
 
+// Images are decoded on worker threads too: the first caller starts the
+// decoders and any other waits for it.
 void StartDecoders() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    static const bool started = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
+    (void)started;
 }
 
 // Weights of a tent of half-width `scale` (destination texel size in
@@ -201,6 +201,86 @@ ImageLevel DownsampleTentReference(const ImageLevel& source) {
     return out;
 }
 
+namespace {
+
+// The taps of TentTaps, flattened: dest texel i takes count[i] taps from
+// first[i] on.
+struct FlatTaps {
+    std::vector<int> first, count, index;
+    std::vector<float> weight;
+};
+
+void Flatten(const std::vector<std::vector<Tap>>& taps, FlatTaps& out) {
+    out.first.clear();
+    out.count.clear();
+    out.index.clear();
+    out.weight.clear();
+    for (const std::vector<Tap>& list : taps) {
+        out.first.push_back(static_cast<int>(out.index.size()));
+        out.count.push_back(static_cast<int>(list.size()));
+        for (const Tap& t : list) {
+            out.index.push_back(t.index);
+            out.weight.push_back(t.weight);
+        }
+    }
+}
+
+// The reference's filter with the same products summed in the same order
+// from the same zero, so every texel is the reference's bit for bit; only
+// the loops differ: the source bytes are turned into floats once, and the
+// vertical pass adds whole rows, tap after tap.
+ImageLevel DownsampleTentFloat(const ImageLevel& source) {
+    ImageLevel out;
+    out.width = std::max(1u, source.width / 2);
+    out.height = std::max(1u, source.height / 2);
+    const uint32_t sw = source.width, ow = out.width, oh = out.height;
+    static thread_local FlatTaps horizontal, vertical;
+    Flatten(TentTaps(sw, ow), horizontal);
+    Flatten(TentTaps(source.height, oh), vertical);
+    static thread_local std::vector<float> line, rows, sums;
+    line.resize(size_t(sw) * 4);
+    rows.resize(size_t(ow) * source.height * 4);
+    for (uint32_t y = 0; y < source.height; ++y) {
+        const uint32_t* in = &source.pixels[size_t(y) * sw];
+        for (uint32_t x = 0; x < sw; ++x)
+            for (int c = 0; c < 4; ++c) line[size_t(x) * 4 + size_t(c)] = float((in[x] >> (8 * c)) & 0xFF);
+        float* row = &rows[size_t(y) * ow * 4];
+        for (uint32_t x = 0; x < ow; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            const int first = horizontal.first[x], end = first + horizontal.count[x];
+            for (int t = first; t < end; ++t) {
+                const float w = horizontal.weight[size_t(t)];
+                const float* p = &line[size_t(horizontal.index[size_t(t)]) * 4];
+                for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
+            }
+            for (int c = 0; c < 4; ++c) row[size_t(x) * 4 + size_t(c)] = acc[c];
+        }
+    }
+    out.pixels.resize(size_t(ow) * oh);
+    sums.resize(size_t(ow) * 4);
+    for (uint32_t y = 0; y < oh; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const int first = vertical.first[y], end = first + vertical.count[y];
+        for (int t = first; t < end; ++t) {
+            const float w = vertical.weight[size_t(t)];
+            const float* r = &rows[size_t(vertical.index[size_t(t)]) * ow * 4];
+            for (size_t k = 0; k < size_t(ow) * 4; ++k) sums[k] += w * r[k];
+        }
+        uint32_t* dest = &out.pixels[size_t(y) * ow];
+        for (uint32_t x = 0; x < ow; ++x) {
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) {
+                long v = std::lround(sums[size_t(x) * 4 + size_t(c)]);
+                p |= uint32_t(std::clamp(v, 0L, 255L)) << (8 * c);
+            }
+            dest[x] = p;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 // A side of 2n halved to n takes the weights 1/8, 3/8, 3/8, 1/8 at
 // 2i - 1 … 2i + 2 (clamped); a side of 1 stays. Products and sums of those
 // weights with bytes, and of the second pass with the first, are exact in
@@ -210,7 +290,8 @@ ImageLevel DownsampleTent(const ImageLevel& source) {
     const uint32_t sw = source.width;
     const uint32_t sh = source.height;
     const bool halves = (sw % 2 == 0 || sw == 1) && (sh % 2 == 0 || sh == 1);
-    if (!halves || sw == 0 || sh == 0 || source.pixels.size() < size_t(sw) * sh) return DownsampleTentReference(source);
+    if (sw == 0 || sh == 0 || source.pixels.size() < size_t(sw) * sh) return DownsampleTentReference(source);
+    if (!halves) return DownsampleTentFloat(source);
     ImageLevel out;
     out.width = std::max(1u, sw / 2);
     out.height = std::max(1u, sh / 2);
@@ -275,13 +356,19 @@ std::vector<ImageLevel> BuildMipChain(ImageLevel image) {
     return chain;
 }
 
-Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, size_t size, uint32_t colourKey,
-                                     DeviceTexture** out, ImageInfo* info) {
-    if (out) *out = nullptr;
-    if (!device || !out || !data || size == 0) return Result::InvalidCall;
+bool DecodeMipChain(const void* data, size_t size, uint32_t colourKey, std::vector<ImageLevel>& chain) {
+    chain.clear();
     ImageLevel image;
-    if (!DecodeImage(data, size, colourKey, image)) return Result::Fail;
-    std::vector<ImageLevel> chain = BuildMipChain(std::move(image));
+    if (!DecodeImage(data, size, colourKey, image)) return false;
+    chain = BuildMipChain(std::move(image));
+    return !chain.empty();
+}
+
+Result CreateTextureFromMipChain(GraphicsDevice* device, const std::vector<ImageLevel>& chain, DeviceTexture** out,
+                                 ImageInfo* info) {
+    if (out) *out = nullptr;
+    if (!device || !out) return Result::InvalidCall;
+    if (chain.empty() || chain[0].width == 0 || chain[0].height == 0) return Result::Fail;
     DeviceTexture* texture = nullptr;
     Result r = device->CreateTexture(chain[0].width, chain[0].height, static_cast<uint32_t>(chain.size()), 0,
                                      Format::A8R8G8B8, Pool::Managed, &texture);
@@ -303,6 +390,15 @@ Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, s
     if (info) *info = ImageInfo{chain[0].width, chain[0].height, levels};
     *out = texture;
     return Result::Ok;
+}
+
+Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, size_t size, uint32_t colourKey,
+                                     DeviceTexture** out, ImageInfo* info) {
+    if (out) *out = nullptr;
+    if (!device || !out || !data || size == 0) return Result::InvalidCall;
+    std::vector<ImageLevel> chain;
+    if (!DecodeMipChain(data, size, colourKey, chain)) return Result::Fail;
+    return CreateTextureFromMipChain(device, chain, out, info);
 }
 
 }  // namespace platform

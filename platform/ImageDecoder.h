@@ -20,6 +20,11 @@
 //   creates a Managed A8R8G8B8 texture of the image's own size with every
 //   level filled. Failures: InvalidCall for bad arguments, Fail for
 //   undecodable data, else the device's result. `out` is null on failure.
+//   It is DecodeMipChain followed by CreateTextureFromMipChain.
+// - DecodeImage, BuildMipChain and DecodeMipChain touch no device and no
+//   shared state: they may run on any thread, several at once.
+// - CreateTextureFromMipChain: the texture of a chain DecodeMipChain made
+//   (Fail for an empty chain).
 #pragma once
 
 #include <cstddef>
@@ -48,13 +53,21 @@ bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& 
 
 // One level down: each side halved (at least 1), tent filtered. Sides that
 // are even (or 1) take an integer filter that gives the reference's texels
-// exactly; any other side is filtered by the reference.
+// exactly; any other side takes the reference's own floating-point sums in
+// faster loops, which give its texels exactly too.
 ImageLevel DownsampleTent(const ImageLevel& source);
 // The general filter in floating point, kept as the reference the integer
 // path is compared with.
 ImageLevel DownsampleTentReference(const ImageLevel& source);
 
 std::vector<ImageLevel> BuildMipChain(ImageLevel image);
+
+// DecodeImage and BuildMipChain; false (and an empty chain) when the data
+// does not decode.
+bool DecodeMipChain(const void* data, size_t size, uint32_t colourKey, std::vector<ImageLevel>& chain);
+
+Result CreateTextureFromMipChain(GraphicsDevice* device, const std::vector<ImageLevel>& chain, DeviceTexture** out,
+                                 ImageInfo* info = nullptr);
 
 Result CreateTextureFromFileInMemory(GraphicsDevice* device, const void* data, size_t size, uint32_t colourKey,
                                      DeviceTexture** out, ImageInfo* info = nullptr);

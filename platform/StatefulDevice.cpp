@@ -48,7 +48,7 @@ StatefulDevice::Resource::~Resource() {
 }
 
 StatefulDevice::Buffer::Buffer(StatefulDevice* device, uint32_t length, uint32_t usage, uint32_t fvf, Pool pool)
-    : Resource(device, pool), bytes(length, 0), desc{length, usage, fvf, pool} {}
+    : Resource(device, pool), bytes(length), desc{length, usage, fvf, pool} {}
 
 Result StatefulDevice::Buffer::Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t) {
     if (!data) return Result::InvalidCall;
@@ -66,7 +66,7 @@ Result StatefulDevice::Buffer::Unlock() {
     return Result::Ok;
 }
 
-void StatefulDevice::Buffer::DropContents() { std::vector<uint8_t>().swap(bytes); }
+void StatefulDevice::Buffer::DropContents() { ZeroedBytes().swap(bytes); }
 
 StatefulDevice::Texture::Texture(StatefulDevice* device, uint32_t width, uint32_t height, uint32_t levelCount,
                                  uint32_t usage, Format format, Pool pool)
@@ -77,7 +77,7 @@ StatefulDevice::Texture::Texture(StatefulDevice* device, uint32_t width, uint32_
         l.width = std::max(1u, width >> i);
         l.height = std::max(1u, height >> i);
         l.pitch = l.width * bpp;
-        l.bytes.assign(static_cast<size_t>(l.pitch) * l.height, 0);
+        l.bytes = ZeroedBytes(static_cast<size_t>(l.pitch) * l.height);
         levels.push_back(std::move(l));
     }
 }
@@ -121,7 +121,7 @@ Result StatefulDevice::Texture::GetSurfaceLevel(uint32_t level, DeviceSurface** 
 }
 
 void StatefulDevice::Texture::DropContents() {
-    for (Level& l : levels) std::vector<uint8_t>().swap(l.bytes);
+    for (Level& l : levels) ZeroedBytes().swap(l.bytes);
 }
 
 StatefulDevice::Surface::Surface(Texture* parentTexture, uint32_t levelIndex)

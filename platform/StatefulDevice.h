@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/GraphicsDevice.h"
+#include "platform/ZeroedBytes.h"
 
 namespace platform {
 
@@ -82,13 +83,13 @@ public:
         Result Unlock() override;
         VertexBufferDesc GetDesc() const override { return desc; }
         bool Locked() const { return locked; }
-        const std::vector<uint8_t>& Bytes() const { return bytes; }
+        const ZeroedBytes& Bytes() const { return bytes; }
 
     protected:
         // Frees the memory.
         void DropContents() override;
 
-        std::vector<uint8_t> bytes;
+        ZeroedBytes bytes;
 
     private:
         VertexBufferDesc desc;
@@ -102,7 +103,7 @@ public:
             uint32_t width;
             uint32_t height;
             uint32_t pitch;
-            std::vector<uint8_t> bytes;
+            ZeroedBytes bytes;
             bool locked = false;
         };
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/TraceLog.h"
+#include "core/WorkerPool.h"
 #include "render/EdgeNeighbourSearch.h"
 #include "scene/TextureLayer.h"
 
@@ -116,6 +118,13 @@ void RenderMesh::SetCastsShadow(bool on) {
     if (on && !edgeTable) BuildEdgeTable();
 }
 
+void RenderMesh::BuildEdgeTables(const std::vector<RenderMesh*>& meshes) {
+    std::vector<std::shared_ptr<WorkerPool::Task>> tasks;
+    for (RenderMesh* mesh : meshes)
+        if (mesh && !mesh->edgeTable) tasks.push_back(GetWorkerPool()->Submit([mesh] { mesh->BuildEdgeTable(); }));
+    for (auto& task : tasks) task->Wait();
+}
+
 void RenderMesh::BuildEdgeTable() {
     edgeTable = std::make_unique<EdgeRecord[]>(static_cast<size_t>(std::max(faceCount, 1)));
     std::vector<Vector3> corners(static_cast<size_t>(std::max(faceCount, 0)) * 3);
@@ -153,10 +162,12 @@ ShadowVolume* RenderMesh::BuildShadowVolume(int lightIndex, const Vector3& light
     const bool created = volume == nullptr;
     if (created) volume = new ShadowVolume();
     // A moving model rewrites its volumes every frame: the corner room is
-    // made once (corners past the ones written are never drawn) and the face
-    // lists keep their memory between builds.
+    // reserved once (corners past the ones written are never drawn) and the
+    // face lists keep their memory between builds. The corners are only made
+    // as far as a build writes them: the room is several times what a volume
+    // uses, and making all of it would touch every page of it.
     const size_t room = static_cast<size_t>(faceCount) * kCornersPerFace;
-    if (volume->corners.size() != room) volume->corners.assign(room, Vector3());
+    if (volume->corners.capacity() < room) volume->corners.reserve(room);
 
     static thread_local std::vector<int> litFaces, awayFaces;
     litFaces.clear();
@@ -173,10 +184,19 @@ ShadowVolume* RenderMesh::BuildShadowVolume(int lightIndex, const Vector3& light
         }
     }
 
-    Vector3* out = volume->corners.data();
-    int written = 0;  // corners
     const bool walkLit = !litFaces.empty();
     const std::vector<int>& capFaces = walkLit ? litFaces : awayFaces;
+    // Both caps take three corners a face, each silhouette edge six.
+    size_t edges = 0;
+    for (int f : capFaces)
+        for (int e = 0; e < 3; ++e) {
+            const EdgeRecord* neighbour = edgeTable[f].Neighbour(e);
+            if (!neighbour || neighbour->lightState == 2) ++edges;
+        }
+    const size_t needed = 6 * capFaces.size() + 6 * edges;
+    if (volume->corners.size() < needed) volume->corners.resize(needed);
+    Vector3* out = volume->corners.data();
+    int written = 0;  // corners
     for (int f : capFaces) {
         const Face& face = faces[f];
         out[written++] = worldVertices[face[0]];

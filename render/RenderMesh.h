@@ -26,7 +26,10 @@
 //   (0 → 1), (1 → 2), (2 → 0); null when there is none. Positions, not
 //   indices, decide, so split vertices still link faces (EdgeNeighbourSearch
 //   gives that answer in about n log n, even when all corners coincide).
-//   The table is never rebuilt.
+//   The table is never rebuilt. BuildEdgeTables(meshes) builds the tables
+//   the meshes lack side by side on the worker pool (each the table the mesh
+//   would build itself), for a caller about to turn on the shadows of
+//   several meshes at once.
 // - BuildShadowVolume(lightIndex, L, extrusion, sample) writes (or rewrites
 //   in place, for the same light and sample) the mesh's volume from a point
 //   light at L, the back cap `extrusion` away from the mesh: faces with
@@ -94,6 +97,7 @@ public:
     void SetLit(bool on) { lit = on ? 1 : 0; }
     bool IsLit() const { return lit != 0; }
     void SetCastsShadow(bool on);
+    static void BuildEdgeTables(const std::vector<RenderMesh*>& meshes);
     bool CastsShadow() const { return castsShadow != 0; }
     // One record per face, or null before the table is built.
     const EdgeRecord* EdgeTable() const { return edgeTable.get(); }

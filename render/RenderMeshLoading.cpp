@@ -61,7 +61,9 @@ std::unique_ptr<RenderMeshList> RenderMesh::Load(const char* path, TrackReceiver
 
     Reader3ds reader;
     reader.SetScaling(true, scale);
-    reader.SetComputeNormals(computeNormals);
+    // The loaded meshes are only copied (the copies work out their own
+    // normals) and dropped, so the reader need not work theirs out.
+    reader.SetComputeNormals(false);
     if (animated) reader.SetCollectTracks(true);
     std::unique_ptr<ObjectGroup> group(reader.Read(path, true));
     if (!group) return nullptr;

@@ -2,10 +2,11 @@
 // light, drawn into the stencil buffer by the scene renderer.
 //
 // Contract:
-// - corners holds 3 × triangleCount points (room for 36 per face of the
-//   mesh it was built for; what lies past those is left from earlier
-//   builds); the triangles are the front cap, the back cap and two per
-//   silhouette edge, in that order; the caps are the first capTriangles.
+// - corners holds at least 3 × triangleCount points (memory is reserved
+//   for 36 per face of the mesh it was built for; what lies past those
+//   points is left from earlier builds); the triangles are the front cap,
+//   the back cap and two per silhouette edge, in that order; the caps are
+//   the first capTriangles.
 // - The mesh that built the volume owns it (RenderMesh::ShadowVolumes());
 //   the scene only lists it.
 #pragma once

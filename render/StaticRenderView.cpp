@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "core/TraceLog.h"
+#include "core/WorkerPool.h"
 #include "platform/GraphicsDevice.h"
 #include "render/VorelDXRenderer.h"
 #include "scene/MeshObject.h"
@@ -12,6 +15,24 @@ using namespace platform;
 
 namespace {
 constexpr uint32_t kPoolBufferBytes = kStaticPoolVertices * sizeof(ViewVertex);
+
+// A slice whose vertices are still to be written.
+struct PendingSlice {
+    StaticRenderView* view;
+    uint32_t colour;
+    int faces;
+    ViewVertex* out;
+    uint8_t* shadow;
+};
+
+bool batching = false;
+std::vector<PendingSlice> pending;
+
+}  // namespace
+
+void BeginStaticBuildBatch() {
+    batching = true;
+    pending.clear();
 }
 
 StaticViewPool::StaticViewPool(bool isManaged, bool shadow, const char* className)
@@ -69,7 +90,7 @@ int StaticViewPool::FindRoom(int count) {
         if (!made[i]) {
             made[i] = true;
             CreateBuffer(i);
-            if (withShadow) shadows[i].assign(kPoolBufferBytes, 0);
+            if (withShadow) shadows[i] = ZeroedBytes(kPoolBufferBytes);
         }
         if (buffers[i] != nullptr && used[i] + count < kStaticPoolVertices) return i;
     }
@@ -136,6 +157,7 @@ StaticRenderView::StaticRenderView(StaticViewPool& viewPool, bool isTextured)
 
 StaticRenderView::~StaticRenderView() {
     ++generation;
+    if (pendingSlice >= 0) pending[static_cast<size_t>(pendingSlice)].view = nullptr;
     if (record == nullptr) return;
     record->view = nullptr;
     pool.NoteFreed();
@@ -161,16 +183,73 @@ void StaticRenderView::Build() {
     }
     if (!built) start = pool.Take(poolIndex, count);
     ViewVertex* out = reinterpret_cast<ViewVertex*>(data) + start;
+    uint8_t* shadow = pool.Shadow(poolIndex);
+    if (shadow) shadow += static_cast<size_t>(start) * sizeof(ViewVertex);
     const uint32_t colour = owner->colour;
-    for (int f = 0; f < faces; ++f) WriteFace(f, colour, textured, out + f * 3);
-    if (uint8_t* shadow = pool.Shadow(poolIndex))
-        std::memcpy(shadow + static_cast<size_t>(start) * sizeof(ViewVertex), out,
-                    static_cast<size_t>(count) * sizeof(ViewVertex));
+    if (batching) {
+        // The normals are brought up to date here, so the writers only read.
+        owner->WorldFaceNormals();
+        // A view built again in the batch (a textured view builds when it is
+        // attached and once more when it is set up) is written once.
+        const PendingSlice slice{this, colour, faces, out, shadow};
+        if (pendingSlice >= 0) {
+            pending[static_cast<size_t>(pendingSlice)] = slice;
+        } else {
+            pendingSlice = static_cast<int>(pending.size());
+            pending.push_back(slice);
+        }
+    } else {
+        WriteFaces(0, faces, colour, out, shadow);
+    }
     buffer->Unlock();
     triangleCount = faces;
     built = 1;
     ++generation;
     if (record == nullptr) record = pool.AddRecord(this, poolIndex, start, count);
+}
+
+void StaticRenderView::WriteFaces(int first, int last, uint32_t colour, ViewVertex* out, uint8_t* shadow) const {
+    for (int f = first; f < last; ++f) WriteFace(f, colour, textured, out + f * 3);
+    if (shadow)
+        std::memcpy(shadow + static_cast<size_t>(first) * 3 * sizeof(ViewVertex), out + first * 3,
+                    static_cast<size_t>(last - first) * 3 * sizeof(ViewVertex));
+}
+
+void EndStaticBuildBatch() {
+    batching = false;
+    // Jobs of about this many faces: enough to outweigh handing them over,
+    // few enough to share out.
+    constexpr int kFacesPerJob = 2048;
+    std::vector<std::shared_ptr<WorkerPool::Task>> tasks;
+    size_t i = 0;
+    int offset = 0;  // faces of pending[i] handed out already
+    while (i < pending.size()) {
+        // Whole slices, and large ones cut in parts.
+        std::vector<std::pair<size_t, std::pair<int, int>>> job;
+        int faces = 0;
+        while (i < pending.size() && faces < kFacesPerJob) {
+            const int to = std::min(pending[i].faces, offset + (kFacesPerJob - faces));
+            job.push_back({i, {offset, to}});
+            faces += to - offset;
+            if (to == pending[i].faces) {
+                ++i;
+                offset = 0;
+            } else {
+                offset = to;
+            }
+        }
+        tasks.push_back(GetWorkerPool()->Submit([job = std::move(job)] {
+            for (const auto& [index, range] : job) {
+                const PendingSlice& slice = pending[index];
+                if (slice.view) slice.view->WriteFaces(range.first, range.second, slice.colour, slice.out, slice.shadow);
+            }
+        }));
+    }
+    for (auto& task : tasks) task->Wait();
+    for (const PendingSlice& slice : pending)
+        if (slice.view) slice.view->pendingSlice = -1;
+    if (!pending.empty()) ++StaticRenderView::generation;  // the slices hold their vertices only now
+    pending.clear();
 }
 
 void StaticRenderView::DrawSlice(bool messageOnFailure) {

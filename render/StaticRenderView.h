@@ -10,6 +10,12 @@
 //   last used slice of its buffer (repeatedly, so a freed run at the end of
 //   a buffer comes back whole).
 // - Each draw of a built view is one draw call, counted with AddStatic.
+// - Between BeginStaticBuildBatch() and EndStaticBuildBatch() a build takes
+//   its slice and records it at once, as ever, but its vertices are written
+//   at EndStaticBuildBatch, side by side on the worker pool (the same bytes
+//   in the same places). Until then the owner's geometry, texture layers
+//   and lights, and the view's settings, must stay as they were at the
+//   build, and nothing may draw. Batches do not nest.
 // - The pool's buffers are made one at a time, when a slice first looks
 //   into a buffer that was not made yet (so a scene pays only for the
 //   buffers it fills); a restore remakes the buffers that had been made.
@@ -18,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ZeroedBytes.h"
 #include "render/RenderView.h"
 
 namespace platform {
@@ -28,6 +35,9 @@ constexpr int kMaxStaticPoolSize = 30;
 constexpr int kStaticPoolVertices = 64000;
 
 class StaticRenderView;
+
+void BeginStaticBuildBatch();
+void EndStaticBuildBatch();
 
 class StaticViewPool {
 public:
@@ -80,7 +90,8 @@ private:
     platform::VertexBuffer* buffers[kMaxStaticPoolSize] = {};
     bool made[kMaxStaticPoolSize] = {};  // the buffer was asked for (it may have failed)
     int freed = 0;                       // records whose view has gone
-    std::vector<uint8_t> shadows[kMaxStaticPoolSize];
+    // Made with the buffer, touched only as far as slices are written.
+    platform::ZeroedBytes shadows[kMaxStaticPoolSize];
     int used[kMaxStaticPoolSize] = {};
     std::vector<Record*> records;
 };
@@ -116,6 +127,9 @@ protected:
     // Draws the slice (unless drawing is suppressed) and counts it;
     // messageOnFailure traces a failed draw.
     void DrawSlice(bool messageOnFailure);
+    // Writes faces [first, last) of the owner into out (and shadow).
+    void WriteFaces(int first, int last, uint32_t colour, ViewVertex* out, uint8_t* shadow) const;
+    friend void EndStaticBuildBatch();
 
     StaticViewPool& pool;
     bool textured;
@@ -124,6 +138,7 @@ protected:
     int poolIndex = -1;
     uint8_t built = 0;
     StaticViewPool::Record* record = nullptr;
+    int pendingSlice = -1;  // its entry in the open build batch
 
 private:
     static inline uint64_t generation = 0;

@@ -8,6 +8,7 @@
 
 #include "core/FileStream.h"
 #include "core/TraceLog.h"
+#include "core/WorkerPool.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/ImageDecoder.h"
 #include "render/Texture.h"
@@ -19,6 +20,31 @@ namespace {
 
 constexpr const char* kTraceFile = "trace-textures.txt";
 constexpr const char* kFromMemoryName = "fromMem";
+
+}  // namespace
+
+// A prefetched picture: the file's bytes, and the chain a worker decodes
+// from them once the task has run.
+struct TextureManager::Decoding {
+    std::vector<uint8_t> bytes;
+    std::vector<ImageLevel> chain;
+    bool decoded = false;
+    std::shared_ptr<WorkerPool::Task> task;
+};
+
+namespace {
+
+// The whole file, or false when it cannot be opened.
+bool ReadFile(const char* path, std::vector<uint8_t>& buffer) {
+    FileStream* stream = OpenFileStream(path, 1);
+    if (stream == nullptr) return false;
+    int size = stream->Size();
+    buffer.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+    int read = size > 0 ? stream->Read(buffer.data(), size) : 0;
+    delete stream;
+    buffer.resize(read > 0 ? static_cast<size_t>(read) : 0);
+    return true;
+}
 
 }  // namespace
 
@@ -77,26 +103,52 @@ Texture* TextureManager::CreateFromFile(const char* path) {
     return texture;
 }
 
+void TextureManager::Prefetch(const char* path) {
+    if (path == nullptr || prefetched.count(path) != 0) return;
+    for (Node* node = head.next; node != nullptr; node = node->next) {
+        const char* name = node->texture->Name();
+        if (name != nullptr && std::strcmp(name, path) == 0) return;
+    }
+    auto decoding = std::make_shared<Decoding>();
+    if (!ReadFile(path, decoding->bytes)) return;
+    const uint32_t key = colourKey;
+    // A weak hold: the decoding owns its task, so a strong one would keep both alive for ever.
+    decoding->task = GetWorkerPool()->Submit([key, weak = std::weak_ptr<Decoding>(decoding)] {
+        if (std::shared_ptr<Decoding> work = weak.lock())
+            work->decoded = DecodeMipChain(work->bytes.data(), work->bytes.size(), key, work->chain);
+    });
+    prefetched.emplace(path, std::move(decoding));
+}
+
+void TextureManager::DropPrefetched() {
+    for (auto& [path, decoding] : prefetched) decoding->task->Cancel();
+    prefetched.clear();
+}
+
 void TextureManager::LoadImage(Texture* texture, const char* path) {
     std::string line = std::string("* Creating Texture from file: ") + path;
 
-    FileStream* stream = OpenFileStream(path, 1);
-    if (stream == nullptr) {
+    std::shared_ptr<Decoding> decoding;
+    if (auto found = prefetched.find(path); found != prefetched.end()) {
+        decoding = std::move(found->second);
+        prefetched.erase(found);
+        decoding->task->Wait();
+    }
+    std::vector<uint8_t> buffer;
+    if (!decoding && !ReadFile(path, buffer)) {
         TraceTo(kTraceFile, 0, "ERROR: Failed to open file: %s", path);
         return;
     }
-    int size = stream->Size();
-    std::vector<uint8_t> buffer(size > 0 ? static_cast<size_t>(size) : 0);
-    int read = size > 0 ? stream->Read(buffer.data(), size) : 0;
-    delete stream;
-    if (read < 0) read = 0;
 
     GraphicsDevice* device = GetDXRenderer()->GetDevice();
     DeviceTexture* image = nullptr;
-    if (device != nullptr &&
-        Failed(CreateTextureFromFileInMemory(device, buffer.data(), static_cast<size_t>(read), colourKey,
-                                             &image)))
-        image = nullptr;
+    if (device != nullptr) {
+        const Result made = decoding ? (decoding->decoded ? CreateTextureFromMipChain(device, decoding->chain, &image)
+                                                          : Result::Fail)
+                                     : CreateTextureFromFileInMemory(device, buffer.data(), buffer.size(),
+                                                                     colourKey, &image);
+        if (Failed(made)) image = nullptr;
+    }
     texture->texture = image;
     texture->SetName(path);
 

@@ -23,10 +23,22 @@
 //   textures again from their files and returns how many it loaded;
 //   textures made from memory stay without image (their owner makes them
 //   again). Both are the renderer's, around a change of device.
+// - Prefetch(path) reads the file now and has its picture decoded (mip
+//   chain and colour key included) on the worker pool, so that the Load
+//   that makes the texture later only creates the device texture: a level
+//   names what it will load early and decodes it while it does other work.
+//   Nothing is traced, listed or created by it; a path already listed or
+//   prefetched, or a file that cannot be opened, is left alone. The Load
+//   that finds a prefetched path takes its picture (waiting for it or
+//   decoding it then) and traces as an ordinary load; the texels are the
+//   same either way. DropPrefetched() forgets the pictures no Load took.
 // - Every message goes to "trace-textures.txt".
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 class Texture;
 
@@ -42,6 +54,10 @@ public:
     void Release(Texture* texture);
     void ReleaseImages();
     int RestoreImages();
+    void Prefetch(const char* path);
+    void DropPrefetched();
+    // Pictures prefetched and not taken yet.
+    int PrefetchedCount() const { return static_cast<int>(prefetched.size()); }
     uint32_t GetColourKey() const { return colourKey; }
     // Textures listed, most recent first.
     int Count() const;
@@ -54,8 +70,10 @@ private:
     Texture* CreateFromFile(const char* path);
     void LoadImage(Texture* texture, const char* path);
     void Insert(Texture* texture);
+    struct Decoding;
 
     Node head;
+    std::unordered_map<std::string, std::shared_ptr<Decoding>> prefetched;
     uint32_t colourKey = 0xFF0000FF;
 };
 

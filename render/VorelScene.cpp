@@ -14,6 +14,7 @@
 #include "render/RenderView.h"
 #include "render/Renderer.h"
 #include "render/SceneRenderer.h"
+#include "render/StaticRenderView.h"
 #include "render/TextureManager.h"
 #include "render/VorelViewDXTextured1.h"
 #include "scene/AnimationTrack.h"
@@ -244,11 +245,14 @@ bool VorelScene::Load(const char* fileName, float scale) {
 
     int endFaces = 0;
     int endVertices = 0;
+    // The static views' vertices are written side by side once all have their slices.
+    BeginStaticBuildBatch();
     for (RenderMesh* object : objects) {
         CreateViews(object, !object->IsLit());
         endFaces += object->FaceCount();
         endVertices += object->VertexCount();
     }
+    EndStaticBuildBatch();
     Trace(0, "Generation of VorelEngine view interfaces done in %d ms", Since(start));
     stage(loadTimes.views);
 
@@ -290,6 +294,13 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
     }
     Trace(0, "Scene loaded on %d ms", Since(start));
     loadTimes.parse = Milliseconds() - begun;
+    // The pictures decode on the workers while the objects and lightmaps are
+    // made; the views load them. A copy's picture is its source's first
+    // layer (the lightmap layers go in front of it).
+    for (const ObjectGroup* node = group.get(); node; node = node->Next())
+        if (const auto* mesh = dynamic_cast<const MeshObject*>(node->Member()))
+            if (const TextureLayer* layer = mesh->Layer(0); layer && layer->Name())
+                GetTextureManager()->Prefetch(layer->Name());
 
     for (int i = 0; i < reader.GetLightCount(); ++i) {
         if (lights.Count() >= kMaxSceneLights) {
@@ -497,6 +508,11 @@ Texture* LoadPicture(const RenderMesh& object) {
 
 void VorelScene::LoadTexturesOf(const RenderMesh* object) const {
     if (object) LoadPicture(*object);
+}
+
+void VorelScene::PrefetchTexturesOf(const RenderMesh* object) const {
+    const TextureLayer* layer = object ? object->Layer(object->LightmapCount()) : nullptr;
+    if (layer && layer->Name()) GetTextureManager()->Prefetch(layer->Name());
 }
 
 void VorelScene::PrepareViewsOf(RenderMesh* object) {

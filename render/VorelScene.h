@@ -41,7 +41,11 @@
 //   load (shared through the texture manager), without adding it, so that
 //   adding it later decodes nothing. PrepareViewsOf(object) also makes the
 //   views AddDynamicObject would make, without adding it: its first
-//   addition then makes nothing.
+//   addition then makes nothing. PrefetchTexturesOf(object) has that
+//   picture decoded on the worker pool (TextureManager::Prefetch), for a
+//   caller that loads several: it names them all first, then loads them.
+//   Load prefetches the pictures of the file's objects as soon as it has
+//   read them.
 // - Draw() hands the camera to the renderer and draws through the scene
 //   renderer. The camera is the owner's and may be null.
 // - LastLoadTimes() gives the stages of the last Load in milliseconds
@@ -92,6 +96,7 @@ public:
     void RebuildObjectShadows(MeshObject* object) override;
     void RebuildShadows();
     void LoadTexturesOf(const RenderMesh* object) const;
+    void PrefetchTexturesOf(const RenderMesh* object) const;
     void PrepareViewsOf(RenderMesh* object);
 
     // DrawableScene

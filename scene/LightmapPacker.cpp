@@ -1,12 +1,14 @@
 #include "scene/LightmapPacker.h"
 
 #include "core/TraceLog.h"
+#include "core/WorkerPool.h"
 #include "scene/LightmapImage.h"
 #include "scene/MeshObject.h"
 #include "scene/TextureLayer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -128,40 +130,56 @@ int PackLightmaps(const std::vector<LightmapOwner*>& objects, int lightCount, st
         if (object && object->LightmapCount() > 0) ++lightmapped;
     Trace(0, "    - Initial LightMap Count: %d", lightmapped * layerKinds);
 
-    int pageCount = 0;
-    if (lightmapped > 0) {
-        for (int j = 0; j <= 2 * lightCount + 1; ++j) {
-            std::vector<Entry> byWidth, byHeight;
-            byWidth.reserve(objects.size());
-            for (LightmapOwner* object : objects) {
-                LightmapImage* image = object ? object->GetLightmap(j) : nullptr;
-                if (image && !image->isPage) byWidth.push_back({image, object});
-            }
-            byHeight = byWidth;
-            ExchangeSort(byWidth, [](const Entry& e) { return e.image->width; });
-            ExchangeSort(byHeight, [](const Entry& e) { return e.image->height; });
-            const bool collected = !byWidth.empty();
-
-            pageCount = 0;
-            for (;;) {
-                auto* page = new LightmapImage(kS, kS);
-                page->isPage = true;
-                pages.push_back(page);
-                Packing packing{j, page, byWidth, byHeight};
-                packing.Region(0, 0, kS, kS);
-                ++pageCount;
-                if (!collected) break;
-                bool anyFits = std::any_of(byWidth.begin(), byWidth.end(), FitsAPage) ||
-                               std::any_of(byHeight.begin(), byHeight.end(), FitsAPage);
-                // A page that took nothing means the blocks left cannot be
-                // placed at all (no texels); more pages would not change that.
-                if (anyFits && packing.placed > 0) continue;
-                if (anyFits) Trace(0, "    - lightmap blocks without texels left in layer %d", j);
-                pageCount += static_cast<int>(
-                    std::count_if(byHeight.begin(), byHeight.end(), [](const Entry& e) { return !FitsAPage(e); }));
-                break;
-            }
+    // Each layer index packs its own blocks into its own pages and writes
+    // only its own layer of each object, so the indices are packed side by
+    // side on the worker pool; their pages join the list in index order.
+    struct Packed {
+        std::vector<LightmapImage*> pages;
+        int pageCount = 0;
+        bool stuck = false;  // blocks without texels were left
+    };
+    const int layerIndices = lightmapped > 0 ? 2 * lightCount + 2 : 0;
+    std::vector<Packed> packed(static_cast<size_t>(std::max(layerIndices, 0)));
+    auto pack = [&objects](int j, Packed& out) {
+        std::vector<Entry> byWidth, byHeight;
+        byWidth.reserve(objects.size());
+        for (LightmapOwner* object : objects) {
+            LightmapImage* image = object ? object->GetLightmap(j) : nullptr;
+            if (image && !image->isPage) byWidth.push_back({image, object});
         }
+        byHeight = byWidth;
+        ExchangeSort(byWidth, [](const Entry& e) { return e.image->width; });
+        ExchangeSort(byHeight, [](const Entry& e) { return e.image->height; });
+        const bool collected = !byWidth.empty();
+        for (;;) {
+            auto* page = new LightmapImage(kS, kS);
+            page->isPage = true;
+            out.pages.push_back(page);
+            Packing packing{j, page, byWidth, byHeight};
+            packing.Region(0, 0, kS, kS);
+            ++out.pageCount;
+            if (!collected) break;
+            bool anyFits = std::any_of(byWidth.begin(), byWidth.end(), FitsAPage) ||
+                           std::any_of(byHeight.begin(), byHeight.end(), FitsAPage);
+            // A page that took nothing means the blocks left cannot be
+            // placed at all (no texels); more pages would not change that.
+            if (anyFits && packing.placed > 0) continue;
+            out.stuck = anyFits;
+            out.pageCount += static_cast<int>(
+                std::count_if(byHeight.begin(), byHeight.end(), [](const Entry& e) { return !FitsAPage(e); }));
+            break;
+        }
+    };
+    std::vector<std::shared_ptr<WorkerPool::Task>> tasks;
+    for (int j = 0; j < layerIndices; ++j)
+        tasks.push_back(GetWorkerPool()->Submit([&pack, &packed, j] { pack(j, packed[static_cast<size_t>(j)]); }));
+    for (auto& task : tasks) task->Wait();
+    int pageCount = 0;
+    for (int j = 0; j < layerIndices; ++j) {
+        Packed& done = packed[static_cast<size_t>(j)];
+        pages.insert(pages.end(), done.pages.begin(), done.pages.end());
+        if (done.stuck) Trace(0, "    - lightmap blocks without texels left in layer %d", j);
+        pageCount = done.pageCount;
     }
     int finalCount = layerKinds * pageCount;
     Trace(0, "    - Final LightMap count: %d", finalCount);

@@ -98,6 +98,7 @@ GameLevel::GameLevel(int n) : levelNumber(n), random(0) {
     for (int& id : meterSprites) id = -1;
     // More coins than are ever out at once.
     spareCoinModels.reserve(16);
+    PrefetchPlayPictures();
 
     scene = std::make_unique<VorelScene>();
     scene->SetAmbient(0x55555555);
@@ -114,6 +115,7 @@ GameLevel::GameLevel(int n) : levelNumber(n), random(0) {
     over = false;
 
     Generate(false);
+    GetTextureManager()->DropPrefetched();
     TraceTo("tracegame.txt", 0, "END - Creating Level (done in %d ms).", int(platform::TickCount() - started));
 }
 

@@ -152,6 +152,9 @@ private:
     void Generate(bool restart);
     void CreateSnow();
     void LoadActorTextures();
+    // Has the pictures LoadActorTextures loads without a model decoded on
+    // the workers from the start of the level's creation.
+    static void PrefetchPlayPictures();
     void FrameStep(float dt);
     void ReleaseStep();
     void DrawReleaseMeter(bool atRelease);

@@ -4,6 +4,7 @@
 // read the same record and draw the same values, so a restart rebuilds the
 // level exactly.
 #include <memory>
+#include <vector>
 
 #include "core/FatalError.h"
 #include "core/FileStream.h"
@@ -35,7 +36,20 @@ namespace {
 
 Quaternion TurnAboutVertical(float angle) { return Quaternion::FromAngleAxis(angle, 0.0f, 1.0f, 0.0f); }
 
+// The pictures play shows without a model: bursts, the outcome screen and
+// the digits of popups and counters.
+constexpr const char* kPlayPictures[] = {
+    "Data\\particlecloud.bmp", "Data\\spark.bmp",       "Data\\black.bmp",       "Data\\menu-level.png",
+    "Data\\menu-level2.bmp",   "Data\\antlevel.png",    "Data\\ok.bmp",          "Data\\tryagain.bmp",
+    "Data\\wasted.bmp",        "Data\\text-digit0.bmp", "Data\\text-digit1.bmp", "Data\\text-digit2.bmp",
+    "Data\\text-digit3.bmp",   "Data\\text-digit4.bmp", "Data\\text-digit5.bmp", "Data\\text-digit6.bmp",
+    "Data\\text-digit7.bmp",   "Data\\text-digit8.bmp", "Data\\text-digit9.bmp"};
+
 }  // namespace
+
+void GameLevel::PrefetchPlayPictures() {
+    for (const char* picture : kPlayPictures) GetTextureManager()->Prefetch(picture);
+}
 
 void GameLevel::Generate(bool restart) {
     TraceTo("tracegame.txt", 0, "BEGIN - Restarting Level.");
@@ -73,19 +87,33 @@ void GameLevel::Generate(bool restart) {
 
     butterfly = std::make_unique<Butterfly>(*this, layout.butterflyPath);
 
+    // All the scenery is read before any joins the scene, so that its
+    // pictures decode side by side.
+    std::vector<GameModel*> standing;
+    standing.reserve(layout.scenery.size());
     for (const ScenerySpot& spot : layout.scenery) {
         auto model = std::make_unique<GameModel>(spot.meshFile, scene.get());
         if (spot.scale != 1.0f) model->SetScale(spot.scale);
         model->Rotate(TurnAboutVertical(spot.angle));
         model->SetPosition(spot.position);
-        model->AddToScene();
+        for (const RenderMesh* mesh : model->Meshes())
+            if (model->IsDrawn(mesh)) scene->PrefetchTexturesOf(mesh);
+        standing.push_back(model.get());
         scenery.push_back(std::move(model));
     }
+    for (GameModel* model : standing) model->AddToScene();
 
     if (!restart) {
         antCount = record.antCount;
         for (auto& ant : ants) ant = std::make_unique<Ant>(*this, 0);
         for (auto& enemy : enemies) enemy = std::make_unique<Enemy>(*this, 0);
+        // Their pictures decode while the bonus objects are made.
+        auto prefetch = [this](const GameModel& model) {
+            for (const RenderMesh* mesh : model.Meshes())
+                if (model.IsDrawn(mesh)) scene->PrefetchTexturesOf(mesh);
+        };
+        for (const auto& ant : ants) prefetch(ant->Model());
+        for (const auto& enemy : enemies) prefetch(enemy->Model());
     }
     nextAnt = 0;
     fed = 0;
@@ -142,6 +170,22 @@ void GameLevel::Generate(bool restart) {
 // ant, a spider at its time); their pictures are decoded here so that play
 // never waits on a texture.
 void GameLevel::LoadActorTextures() {
+    // Everything below is named to the decoders first and loaded after, so
+    // that the pictures decode side by side.
+    auto prefetch = [this](const GameModel& model) {
+        for (const RenderMesh* mesh : model.Meshes())
+            if (model.IsDrawn(mesh)) scene->PrefetchTexturesOf(mesh);
+    };
+    for (const auto& ant : ants)
+        if (ant) prefetch(ant->Model());
+    for (const auto& enemy : enemies)
+        if (enemy) prefetch(enemy->Model());
+    if (butterfly) prefetch(butterfly->Model());
+    for (const auto& bonus : bonusObjects) prefetch(bonus->Model());
+    for (FoodKind kind : {FoodKind::Food, FoodKind::Rock}) scene->PrefetchTexturesOf(Projectile::Shape(kind));
+    const GameModel coin("Data\\coin.3ds", nullptr);
+    prefetch(coin);
+
     auto load = [this](const GameModel& model) {
         for (const RenderMesh* mesh : model.Meshes())
             if (model.IsDrawn(mesh)) scene->LoadTexturesOf(mesh);
@@ -183,13 +227,7 @@ void GameLevel::LoadActorTextures() {
         if (!coin->Renew()) break;
         spareCoinModels.push_back(std::move(coin));
     }
-    static const char* const kPictures[] = {
-        "Data\\particlecloud.bmp", "Data\\spark.bmp",      "Data\\black.bmp",    "Data\\menu-level.png",
-        "Data\\menu-level2.bmp",   "Data\\antlevel.png",   "Data\\ok.bmp",       "Data\\tryagain.bmp",
-        "Data\\wasted.bmp",        "Data\\text-digit0.bmp", "Data\\text-digit1.bmp", "Data\\text-digit2.bmp",
-        "Data\\text-digit3.bmp",   "Data\\text-digit4.bmp", "Data\\text-digit5.bmp", "Data\\text-digit6.bmp",
-        "Data\\text-digit7.bmp",   "Data\\text-digit8.bmp", "Data\\text-digit9.bmp"};
-    for (const char* picture : kPictures) GetTextureManager()->Load(picture, false);
+    for (const char* picture : kPlayPictures) GetTextureManager()->Load(picture, false);
 }
 
 void GameLevel::CreateSnow() {

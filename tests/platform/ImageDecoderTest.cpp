@@ -160,7 +160,9 @@ TEST(ImageDecoder, IntegerTentFilterGivesTheReferenceTexels) {
         uint32_t w, h;
     };
     const Size sizes[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {4, 2}, {2, 8}, {6, 10}, {1, 64}, {256, 1},
-                          {64, 32}, {128, 128}, {3, 5}, {7, 4}, {4, 9}, {96, 40}};
+                          {64, 32}, {128, 128}, {3, 5}, {7, 4}, {4, 9}, {96, 40},
+                          // odd sides of the game's own pictures
+                          {297, 269}, {225, 115}, {72, 104}, {1, 13}, {13, 1}};
     uint32_t seed = 12345u;
     auto next = [&seed]() {
         seed = seed * 1664525u + 1013904223u;

@@ -229,7 +229,8 @@ TEST(RenderMeshTest, CubeLitAlongItsDiagonalThrowsCapsAndSixSilhouetteEdges) {
         EXPECT_EQ(3, volume->lightIndex);
         EXPECT_EQ(0, volume->sample);
         EXPECT_EQ(24, volume->triangleCount);
-        EXPECT_GE(volume->corners.size(), 36u * 12u);
+        EXPECT_GE(volume->corners.size(), 3u * 24u);
+        EXPECT_GE(volume->corners.capacity(), 36u * 12u);  // a moving model's rebuilds never allocate
 
         // Front cap: the six faces towards the light, wound the other way.
         for (int t = 0; t < 6; ++t) {
@@ -648,4 +649,33 @@ TEST(RenderMeshTest, AnimatedLoadHandsTheTracksOverRetargetedToTheCopies) {
     std::unique_ptr<RenderMeshList> again = RenderMesh::LoadAnimatedMeshes("animated.3ds", nullptr, true, 1.0f);
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(3u, again->size());
+}
+
+// Tables built side by side are the tables each mesh builds itself.
+TEST(RenderMeshTest, EdgeTablesBuiltTogetherAreThoseEachMeshBuilds) {
+    std::vector<std::unique_ptr<RenderMesh>> alone, together;
+    for (int i = 0; i < 6; ++i) {
+        alone.push_back(Cube(i % 2 == 0));
+        together.push_back(Cube(i % 2 == 0));
+    }
+    std::vector<RenderMesh*> meshes;
+    for (auto& mesh : together) meshes.push_back(mesh.get());
+    meshes.push_back(nullptr);
+    RenderMesh::BuildEdgeTables(meshes);
+    for (size_t i = 0; i < alone.size(); ++i) {
+        alone[i]->SetCastsShadow(true);
+        const EdgeRecord* mine = alone[i]->EdgeTable();
+        const EdgeRecord* theirs = together[i]->EdgeTable();
+        ASSERT_NE(theirs, nullptr) << i;
+        const EdgeRecord* before = theirs;
+        together[i]->SetCastsShadow(true);
+        EXPECT_EQ(together[i]->EdgeTable(), before);  // not built again
+        for (int f = 0; f < alone[i]->FaceCount(); ++f)
+            for (int e = 0; e < 3; ++e) {
+                const EdgeRecord* a = mine[f].Neighbour(e);
+                const EdgeRecord* b = theirs[f].Neighbour(e);
+                ASSERT_EQ(a == nullptr, b == nullptr) << i << " " << f << " " << e;
+                if (a) EXPECT_EQ(a - mine, b - theirs) << i << " " << f << " " << e;
+            }
+    }
 }

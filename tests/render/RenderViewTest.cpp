@@ -376,3 +376,86 @@ TEST_F(RenderViewTest, InitialisingAgainMovesEverythingToTheNewDevice) {
     renderer->SetZWrite(false);
     EXPECT_EQ(device->CountRenderStateSets(RenderState::ZWriteEnable, 0), 1u);
 }
+
+// A batch writes what plain builds write, slice for slice, large slices cut
+// over several jobs included, and fills the textured pool's copy too; a view
+// built twice in the batch, or destroyed in it, is no trouble.
+TEST_F(RenderViewTest, ABuildBatchWritesWhatPlainBuildsWrite) {
+    SetStaticPoolSize(3);
+    LightList lights;
+    lights.SetAmbient(0x00303030);
+    auto* light = new PointLight(Vector3(40.0f, 5.0f, -20.0f));
+    light->SetRange(200.0f);
+    light->SetColour(0x00FFC080);
+    lights.Add(light);
+    struct Built {
+        std::vector<std::unique_ptr<MeshObject>> meshes;
+    };
+    auto build = [&](bool batch) {
+        Built made;
+        if (batch) BeginStaticBuildBatch();
+        for (int faces : {5, 3000, 7000, 1}) {
+            auto mesh = MakeMesh(faces, 0xFF8090A0);
+            std::vector<float> u(size_t(faces) * 3), v(size_t(faces) * 3);
+            for (size_t i = 0; i < u.size(); ++i) {
+                u[i] = 0.001f * float(i % 997);
+                v[i] = 1.0f - 0.002f * float(i % 499);
+            }
+            mesh->SetLayer(0, new TextureLayer("x.png", u.data(), v.data(), faces * 3));
+            auto* solid = new VorelViewDXStaticSolid();
+            solid->SetLights(&lights);
+            mesh->SetView(0, solid);
+            solid->Build();
+            auto* textured = new VorelViewDXStaticTextured1();
+            textured->SetLights(&lights);
+            mesh->SetView(3, textured);  // builds at once
+            textured->Build();           // and again
+            made.meshes.push_back(std::move(mesh));
+        }
+        auto gone = MakeMesh(10);
+        auto* doomed = new VorelViewDXStaticSolid();
+        gone->SetView(0, doomed);
+        doomed->Build();
+        gone.reset();
+        if (batch) EndStaticBuildBatch();
+        return made;
+    };
+    auto drawn = [&](const Built& made) {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& mesh : made.meshes)
+            for (int slot : {0, 3}) {
+                device->ClearCalls();
+                mesh->RefreshView(slot);
+                auto draws = device->CallsOf(DeviceCallKind::DrawPrimitive);
+                out.push_back(draws.size() == 1 ? draws[0].vertices : std::vector<uint8_t>());
+            }
+        return out;
+    };
+    const Built plain = build(false);
+    const Built batched = build(true);
+    const auto plainVertices = drawn(plain);
+    const auto batchedVertices = drawn(batched);
+    ASSERT_EQ(plainVertices.size(), 8u);
+    ASSERT_EQ(batchedVertices.size(), 8u);
+    for (size_t i = 0; i < plainVertices.size(); ++i) {
+        EXPECT_FALSE(plainVertices[i].empty()) << i;
+        EXPECT_EQ(plainVertices[i], batchedVertices[i]) << i;
+    }
+    // The lit colour is really in there (not the mesh's own).
+    EXPECT_NE(reinterpret_cast<const ViewVertex*>(batchedVertices[2].data())[0].colour, 0xFF8090A0u);
+
+    // The textured pool's copy holds the batch's vertices: after a reset the
+    // views draw them without a build.
+    device->SetStrictReset(true);
+    device->LoseDevice();
+    EXPECT_FALSE(renderer->BeginFrame());
+    device->RegainDevice();
+    ASSERT_TRUE(renderer->BeginFrame());
+    for (size_t m = 0; m < batched.meshes.size(); ++m) {
+        device->ClearCalls();
+        batched.meshes[m]->RefreshView(3);
+        auto draws = device->CallsOf(DeviceCallKind::DrawPrimitive);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].vertices, batchedVertices[2 * m + 1]) << m;
+    }
+}

@@ -184,3 +184,70 @@ TEST_F(TextureManagerTest, ADeviceReleasedTakesEveryObjectOnItAndANewOneLoadsThe
     ASSERT_EQ(other.RestoreDeviceObjects(), Result::Ok);
     EXPECT_EQ(other.DrawText(0.0f, 0.0f, 0xFFFFFFFF, "x", 0, 1.0f), Result::Ok);
 }
+
+// A prefetched picture gives the texture a plain load gives, texel for texel
+// and level for level, with the same trace; what cannot be opened is left to
+// the load, which reports it as ever.
+TEST_F(TextureManagerTest, APrefetchedPictureLoadsAsAPlainLoadDoes) {
+    Canvas picture(6, 4, 0xFF336699);
+    picture.Set(2, 1, 0xFF0000FF);
+    picture.Set(5, 3, 0xFFFFFFFF);
+    ASSERT_TRUE(picture.SaveBmp("Data/plain.bmp"));
+    ASSERT_TRUE(picture.SaveBmp("Data/early.bmp"));
+    Texture* plain = manager->Load("Data\\plain.bmp", false);
+
+    manager->Prefetch("Data\\early.bmp");
+    manager->Prefetch("Data\\early.bmp");
+    manager->Prefetch("Data\\plain.bmp");  // listed already
+    manager->Prefetch("Data\\absent.bmp");
+    EXPECT_EQ(manager->PrefetchedCount(), 1);
+    const int listed = manager->Count();
+    Texture* early = manager->Load("Data\\early.bmp", false);
+    EXPECT_EQ(manager->Count(), listed + 1);
+    EXPECT_EQ(manager->PrefetchedCount(), 0);
+    EXPECT_EQ(CountLines(kLog, "* Creating Texture from file: Data\\early.bmp -> OK."), 1);
+    EXPECT_EQ(early->Width(), 6);
+    EXPECT_EQ(early->Height(), 4);
+    ASSERT_NE(early->GetD3DTexture(), nullptr);
+    const uint32_t levels = plain->GetD3DTexture()->GetLevelCount();
+    ASSERT_EQ(early->GetD3DTexture()->GetLevelCount(), levels);
+    for (uint32_t level = 0; level < levels; ++level) {
+        LockedRect a, b;
+        SurfaceDesc desc;
+        ASSERT_EQ(plain->GetD3DTexture()->GetLevelDesc(level, desc), Result::Ok);
+        ASSERT_EQ(plain->GetD3DTexture()->LockRect(level, a, nullptr, 0), Result::Ok);
+        ASSERT_EQ(early->GetD3DTexture()->LockRect(level, b, nullptr, 0), Result::Ok);
+        for (uint32_t y = 0; y < desc.height; ++y)
+            EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(a.bits) + y * a.pitch,
+                                  static_cast<const uint8_t*>(b.bits) + y * b.pitch, desc.width * 4),
+                      0)
+                << "level " << level << " row " << y;
+        plain->GetD3DTexture()->UnlockRect(level);
+        early->GetD3DTexture()->UnlockRect(level);
+    }
+
+    Texture* absent = manager->Load("Data\\absent.bmp", false);
+    EXPECT_EQ(absent->GetD3DTexture(), nullptr);
+    EXPECT_EQ(CountLines(kLog, "ERROR: Failed to open file: Data\\absent.bmp"), 1);
+
+    TempDir::WriteAll("Data/broken.png", std::string("\x89PNG\r\n\x1a\nnot really", 18));
+    manager->Prefetch("Data\\broken.png");
+    Texture* broken = manager->Load("Data\\broken.png", false);
+    EXPECT_EQ(broken->GetD3DTexture(), nullptr);
+    EXPECT_STREQ(broken->Name(), "Data\\broken.png");
+    EXPECT_EQ(CountLines(kLog, "ERROR: Failed to create texture from file: Data\\broken.png"), 1);
+}
+
+// Pictures no load took are dropped; a later load reads the file as it is then.
+TEST_F(TextureManagerTest, DroppedPrefetchesLeaveTheNextLoadToTheFile) {
+    ASSERT_TRUE(Canvas(2, 2, 0xFF112233).SaveBmp("Data/changing.bmp"));
+    manager->Prefetch("Data\\changing.bmp");
+    EXPECT_EQ(manager->PrefetchedCount(), 1);
+    manager->DropPrefetched();
+    EXPECT_EQ(manager->PrefetchedCount(), 0);
+    ASSERT_TRUE(Canvas(2, 2, 0xFF445566).SaveBmp("Data/changing.bmp"));
+    Texture* t = manager->Load("Data\\changing.bmp", false);
+    const std::vector<uint32_t> pixels = ReadLevel0(t);
+    ASSERT_EQ(pixels.size(), 4u);
+    EXPECT_EQ(pixels[0], 0xFF445566u);
+}
