@@ -675,7 +675,9 @@ TEST(RenderMeshTest, EdgeTablesBuiltTogetherAreThoseEachMeshBuilds) {
                 const EdgeRecord* a = mine[f].Neighbour(e);
                 const EdgeRecord* b = theirs[f].Neighbour(e);
                 ASSERT_EQ(a == nullptr, b == nullptr) << i << " " << f << " " << e;
-                if (a) EXPECT_EQ(a - mine, b - theirs) << i << " " << f << " " << e;
+                if (a) {
+                    EXPECT_EQ(a - mine, b - theirs) << i << " " << f << " " << e;
+                }
             }
     }
 }
