@@ -43,7 +43,9 @@
 // allocations_per_frame, live_particles, particle_update_us_per_frame (one
 // more update of every particle manager of the level, timed apart) and
 // gl_draw_calls_per_frame (the GL draws the device made, after it joins
-// draws that share their states).
+// draws that share their states), static_copies and static_pictures (how
+// often the folded path copied the static objects and made its kept
+// picture of them, over the whole run).
 //
 // The swaps are unsynchronised unless --vsync 1 asks for the vertical sync
 // the game asks for; swap_interval says what the driver gave (-1 adaptive,
@@ -98,6 +100,7 @@
 #include "platform/Timing.h"
 #include "platform/Window.h"
 #include "render/ParticleRenderer.h"
+#include "render/FoldedSceneRenderer.h"
 #include "render/SceneRenderer.h"
 #include "render/VorelScene.h"
 #include "scene/Camera.h"
@@ -532,6 +535,11 @@ int main(int argc, char** argv) {
     std::printf("live_particles %d\n", liveParticles);
     std::printf("particle_update_us_per_frame %.1f\n", particleSeconds * 1e6 / frames);
     std::printf("gl_draw_calls_per_frame %.1f\n", double(glDraws) / frames);
+    // How often the folded path copied its static objects and made its kept
+    // picture of them over the whole run (1 and 1: once each, at the start).
+    const FoldedSceneRenderer* folded = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
+    std::printf("static_copies %d\n", folded ? folded->StaticCopies() : 0);
+    std::printf("static_pictures %d\n", folded ? folded->StaticPictures() : 0);
     std::printf("swap_interval %d\n", platform::SwapIntervalInUse());
     // The view and lights, for the peer engines to draw the same scene with
     // (bench/peers/irrlicht.cpp --camera / --look / --up / --light).

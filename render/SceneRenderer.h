@@ -65,6 +65,8 @@ public:
     void DrawShadowVolumes(int light, int sample);
     // Whether the last Draw went through the folded path.
     bool DrewFolded() const { return drewFolded; }
+    // The folded path (null before the first Draw that offered it a frame).
+    const FoldedSceneRenderer* Folded() const { return folded.get(); }
 
 private:
     void LightingPasses();
