@@ -109,15 +109,31 @@ std::string FragmentText(uint32_t key, int slots) {
 const ShaderInput kDepthInputs[] = {{0, 0, ShaderInputType::Float3}};
 const char* const kDepthVertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
 const char* const kDepthFragment = "#version 120\nvoid main() { gl_FragColor = vec4(0.0); }\n";
+// The depth a fragment leaves in a 24-bit depth buffer, written as its three
+// bytes (high byte red), so that a copy of the colours keeps the depths.
+const char* const kDepthCodeFragment = R"(#version 120
+void main() {
+    float d = floor(gl_FragCoord.z * 16777215.0 + 0.5);
+    float high = floor(d / 65536.0);
+    float middle = floor((d - high * 65536.0) / 256.0);
+    gl_FragColor = vec4(high, middle, d - high * 65536.0 - middle * 256.0, 255.0) / 255.0;
+}
+)";
 
-// The kept static picture, read back where each fragment lies: c[0].zw is
-// 1 / the picture's size; the triangle's corners are clip coordinates.
+// The kept static picture and depth, read back where each fragment lies:
+// c[0].zw is 1 / the picture's size; the triangle's corners are clip
+// coordinates. The depth comes back as the value it was written as.
 const ShaderInput kPictureInputs[] = {{0, 0, ShaderInputType::Float3}};
 const char* const kPictureVertex = "#version 120\nvoid main() { gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0); }\n";
 const char* const kPictureFragment = R"(#version 120
 uniform vec4 c[32];
-uniform sampler2D t0, t1, t2, t3, t4, t5;
-void main() { gl_FragColor = vec4(texture2D(t5, gl_FragCoord.xy * c[0].zw).rgb, 1.0); }
+uniform sampler2D t0, t1, t2, t3, t4, t5, t6;
+void main() {
+    vec2 at = gl_FragCoord.xy * c[0].zw;
+    gl_FragColor = vec4(texture2D(t5, at).rgb, 1.0);
+    vec3 code = floor(texture2D(t6, at).rgb * 255.0 + 0.5);
+    gl_FragDepth = (code.r * 65536.0 + code.g * 256.0 + code.b) / 16777215.0;
+}
 )";
 
 // The screen quad of the masks: pixels, with their centres on integers.
@@ -183,12 +199,14 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         ReleaseOf(staticBuffer);
         ReleaseOf(staticIndices);
         ReleaseOf(staticPicture);
+        ReleaseOf(staticDepthPicture);
         ReleaseOf(pictureTriangle);
         if (pictureProgram) device->DeleteShaderProgram(pictureProgram);
+        if (depthCodeProgram) device->DeleteShaderProgram(depthCodeProgram);
     }
-    staticPicture = nullptr;
+    staticPicture = staticDepthPicture = nullptr;
     pictureTriangle = nullptr;
-    pictureProgram = 0;
+    pictureProgram = depthCodeProgram = 0;
     pictureWidth = pictureHeight = 0;
     pictureMade = false;
     staticBuffer = staticIndices = nullptr;
@@ -688,7 +706,11 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture() {
         Failed(device->CreateShaderProgram(kPictureInputs, std::size(kPictureInputs), kPictureVertex,
                                            kPictureFragment, &pictureProgram)))
         pictureProgram = 0;
-    if (!pictureProgram) return false;
+    if (!depthCodeProgram &&
+        Failed(device->CreateShaderProgram(kDepthInputs, std::size(kDepthInputs), kDepthVertex, kDepthCodeFragment,
+                                           &depthCodeProgram)))
+        depthCodeProgram = 0;
+    if (!pictureProgram || !depthCodeProgram) return false;
     if (!pictureTriangle) {
         if (Failed(device->CreateVertexBuffer(3 * 12, Usage::WriteOnly, 0, Pool::Managed, &pictureTriangle)))
             return false;
@@ -698,43 +720,56 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture() {
         std::memcpy(corners, made, sizeof made);
         pictureTriangle->Unlock();
     }
-    if (!staticPicture || pictureWidth != key.width || pictureHeight != key.height) {
+    if (!staticPicture || !staticDepthPicture || pictureWidth != key.width || pictureHeight != key.height) {
         ReleaseOf(staticPicture);
+        ReleaseOf(staticDepthPicture);
         pictureMade = false;
-        if (Failed(device->CreateTexture(uint32_t(key.width), uint32_t(key.height), 1, 0, Format::X8R8G8B8,
-                                         Pool::Managed, &staticPicture)))
-            return false;
+        pictureWidth = pictureHeight = 0;
+        for (DeviceTexture** made : {&staticPicture, &staticDepthPicture})
+            if (Failed(device->CreateTexture(uint32_t(key.width), uint32_t(key.height), 1, 0, Format::X8R8G8B8,
+                                             Pool::Managed, made)))
+                return false;
         pictureWidth = key.width;
         pictureHeight = key.height;
     }
-    Renderer* renderer = GetRenderer();
     if (pictureMade && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers) {
-        // The picture, then the static objects' depth under it for the lit
-        // objects to be tested against.
+        // The picture with its depth: one pass that writes every pixel's
+        // colour and depth, for the lit objects to be tested against.
         const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
         device->SetShaderConstants(0, constants, 1);
         device->SetTexture(kMaskStage, staticPicture);
-        renderer->SetDepthTest(false);
+        device->SetTexture(kMaskStage + 1, staticDepthPicture);
+        uint32_t depthFunction = Cmp::LessEqual;
+        device->GetRenderState(RenderState::ZFunc, &depthFunction);
+        device->SetRenderState(RenderState::ZFunc, Cmp::Always);
         device->SetRenderState(RenderState::CullMode, Cull::None);
         device->SetShaderProgram(pictureProgram);
         device->SetStreamSourceAt(0, pictureTriangle, 12, 0);
         device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
         device->SetShaderProgram(0);
         device->SetTexture(kMaskStage, nullptr);
+        device->SetTexture(kMaskStage + 1, nullptr);
         device->SetRenderState(RenderState::CullMode, Cull::CCW);
-        renderer->SetDepthTest(true);
-        device->SetRenderState(RenderState::ColorWriteEnable, 0);
-        DrawObjects(kStaticPart, true, false);
-        device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+        device->SetRenderState(RenderState::ZFunc, depthFunction);
         return true;
     }
-    // Made again: the static objects alone on the clear colour.
+    // Made again. First the static objects' depth, in the depth buffer and
+    // as colours on white (the cleared depth's code), copied; then their
+    // picture on the clear colour over that depth (each surface passes the
+    // less-or-equal test at its own depth), copied. The depth buffer keeps
+    // the static depth for the lit objects of this frame.
+    pictureMade = false;
+    device->Clear(ClearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
+    device->SetShaderProgram(depthCodeProgram);
+    device->SetStreamSourceAt(0, staticBuffer, kStaticStride, 0);
+    device->SetIndices(staticIndices);
+    DrawStaticRuns(0, static_cast<int>(members.size()));
+    device->SetIndices(nullptr);
+    device->SetShaderProgram(0);
+    const bool depthCopied = Succeeded(device->CopyBackBufferToTexture(staticDepthPicture));
     device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
     DrawObjects(kStaticPart, false, false);
-    if (Failed(device->CopyBackBufferToTexture(staticPicture))) {
-        pictureMade = false;
-        return true;  // drawn all the same
-    }
+    if (!depthCopied || Failed(device->CopyBackBufferToTexture(staticPicture))) return true;  // drawn all the same
     ++staticPictures;
     pictureKey = key;
     pictureMembers = memberVisible;

@@ -117,6 +117,10 @@ public:
     // tests and benchmarks).
     int StaticCopies() const { return staticCopies; }
     int StaticPictures() const { return staticPictures; }
+    // The program that writes the static objects' depth as colours when the
+    // kept picture is made (0 before it exists), for tests to tell its
+    // draws apart.
+    uint32_t DepthCodeProgram() const { return depthCodeProgram; }
 
 private:
     bool Ready(platform::GraphicsDevice* device);
@@ -250,6 +254,9 @@ private:
 
     // The kept picture of the static objects.
     platform::DeviceTexture* staticPicture = nullptr;
+    // Their depth, as the 24-bit values' bytes in the colour channels.
+    platform::DeviceTexture* staticDepthPicture = nullptr;
+    uint32_t depthCodeProgram = 0;
     int pictureWidth = 0;
     int pictureHeight = 0;
     platform::VertexBuffer* pictureTriangle = nullptr;  // covers the viewport
