@@ -48,15 +48,17 @@
 //   surfaces under a depth test do not depend on the order they are drawn
 //   in, except where two lie at the same depth.
 // - Without shadows, what the static objects leave on the screen is kept
-//   in a screen-size picture: drawn once on the clear colour and copied,
-//   then, while the camera's transforms, the viewport, the clear colour,
-//   the texture filters, the static copy and the set of visible static
-//   objects stay the same and the device was not reset, each frame shows
-//   that picture and draws only the static objects' depth under it before
-//   the lit objects are shaded. Not where the device's fragments are not
-//   its back buffer's pixels (FragmentsAreBackBufferPixels). The scene must
-//   be the first thing drawn in the frame here too: the picture is made on
-//   a cleared back buffer.
+//   in two screen-size pictures: their depth, drawn once as colour codes
+//   of the 24-bit depth values on white (the cleared depth), and their
+//   colours on the clear colour, each copied. While the camera's
+//   transforms, the viewport, the clear colour, the texture filters, the
+//   static copy and the set of visible static objects stay the same and
+//   the device was not reset, each frame shows the colours and writes the
+//   depths back in one pass before the lit objects are shaded. Not where
+//   the device's fragments are not its back buffer's pixels
+//   (FragmentsAreBackBufferPixels). The scene must be the first thing
+//   drawn in the frame here too: the pictures are made on a cleared back
+//   buffer.
 // - States it sets on the device directly (program, streams, colour write
 //   mask, filters of stages 1-6, textures of stages 5 and 6) are put back
 //   before it returns; everything else goes through the renderer's switches
