@@ -191,13 +191,13 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
             if (entry.second) device->DeleteShaderProgram(entry.second);
         if (depthProgram) device->DeleteShaderProgram(depthProgram);
         ReleaseOf(quad);
-        ReleaseOf(litBuffer);
-        ReleaseOf(litIndices);
+        litVertices.Release();
+        litIndices.Release();
         ReleaseOf(masks[0]);
         ReleaseOf(masks[1]);
-        ReleaseOf(volumeBuffer);
-        ReleaseOf(staticBuffer);
-        ReleaseOf(staticIndices);
+        volumeVertices.Release();
+        staticVertices.Release();
+        staticIndices.Release();
         ReleaseOf(staticPicture);
         ReleaseOf(staticDepthPicture);
         ReleaseOf(pictureTriangle);
@@ -209,20 +209,15 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
     pictureProgram = depthCodeProgram = 0;
     pictureWidth = pictureHeight = 0;
     pictureMade = false;
-    staticBuffer = staticIndices = nullptr;
-    staticCapacity = staticIndexCapacity = 0;
+    staticVertices = staticIndices = litVertices = litIndices = volumeVertices = FilledBuffer{};
     staticCopied = false;
     kinds.clear();
     members.clear();
     memberOf.clear();
-    volumeBuffer = nullptr;
-    volumeCapacity = 0;
     shadePrograms.clear();
     depthProgram = 0;
-    quad = litBuffer = litIndices = nullptr;
-    litIndexCapacity = 0;
+    quad = nullptr;
     masks[0] = masks[1] = nullptr;
-    litCapacity = 0;
     maskWidth = maskHeight = 0;
     device = nullptr;
 }
@@ -350,37 +345,31 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
         litRuns.back().indexCount += 3 * faces;
     }
     if (staging.empty()) return true;
-    const uint32_t needed = static_cast<uint32_t>(staging.size());
-    if (needed > litCapacity) {
-        ReleaseOf(litBuffer);
-        uint32_t capacity = std::max<uint32_t>(4096, litCapacity);
-        while (capacity < needed) capacity *= 2;
-        if (Failed(device->CreateVertexBuffer(capacity * kLitStride, Usage::WriteOnly | Usage::Dynamic, 0,
-                                              Pool::Managed, &litBuffer))) {
-            litCapacity = 0;
-            return false;
-        }
-        litCapacity = capacity;
+    return Fill(litVertices, staging.data(), uint32_t(staging.size()) * kLitStride, 4096 * kLitStride,
+                Usage::WriteOnly | Usage::Dynamic) &&
+           Fill(litIndices, litIndexStaging.data(), uint32_t(litIndexStaging.size()) * 4, 8192 * 4,
+                Usage::WriteOnly | Usage::Dynamic);
+}
+
+void FoldedSceneRenderer::FilledBuffer::Release() {
+    ReleaseOf(buffer);
+    capacity = 0;
+}
+
+bool FoldedSceneRenderer::Fill(FilledBuffer& target, const void* data, uint32_t bytes, uint32_t least,
+                               uint32_t usage) {
+    if (bytes > target.capacity) {
+        target.Release();
+        uint32_t capacity = std::max(least, 1u);
+        while (capacity < bytes) capacity *= 2;
+        if (Failed(device->CreateVertexBuffer(capacity, usage, 0, Pool::Managed, &target.buffer))) return false;
+        target.capacity = capacity;
     }
-    uint8_t* bytes = nullptr;
-    if (Failed(litBuffer->Lock(0, needed * kLitStride, &bytes, 0))) return false;
-    std::memcpy(bytes, staging.data(), size_t(needed) * kLitStride);
-    litBuffer->Unlock();
-    const uint32_t indexCount = static_cast<uint32_t>(litIndexStaging.size());
-    if (indexCount > litIndexCapacity) {
-        ReleaseOf(litIndices);
-        uint32_t capacity = std::max<uint32_t>(8192, litIndexCapacity);
-        while (capacity < indexCount) capacity *= 2;
-        if (Failed(device->CreateVertexBuffer(capacity * 4, Usage::WriteOnly | Usage::Dynamic, 0, Pool::Managed,
-                                              &litIndices))) {
-            litIndexCapacity = 0;
-            return false;
-        }
-        litIndexCapacity = capacity;
-    }
-    if (Failed(litIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
-    std::memcpy(bytes, litIndexStaging.data(), size_t(indexCount) * 4);
-    litIndices->Unlock();
+    if (bytes == 0) return true;
+    uint8_t* written = nullptr;
+    if (Failed(target.buffer->Lock(0, bytes, &written, 0))) return false;
+    std::memcpy(written, data, bytes);
+    target.buffer->Unlock();
     return true;
 }
 
@@ -514,32 +503,12 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
             staticIndexStaging.push_back(index);
         }
     }
-    const uint32_t needed = static_cast<uint32_t>(staticStaging.size());
-    if (needed > staticCapacity) {
-        ReleaseOf(staticBuffer);
-        staticCapacity = 0;
-        if (Failed(device->CreateVertexBuffer(needed * kStaticStride, Usage::WriteOnly, 0, Pool::Managed,
-                                              &staticBuffer)))
-            return false;
-        staticCapacity = needed;
-    }
-    const uint32_t indexCount = static_cast<uint32_t>(staticIndexStaging.size());
-    if (indexCount > staticIndexCapacity) {
-        ReleaseOf(staticIndices);
-        staticIndexCapacity = 0;
-        if (Failed(device->CreateVertexBuffer(indexCount * 4, Usage::WriteOnly, 0, Pool::Managed, &staticIndices)))
-            return false;
-        staticIndexCapacity = indexCount;
-    }
-    if (needed > 0) {
-        uint8_t* bytes = nullptr;
-        if (Failed(staticBuffer->Lock(0, needed * kStaticStride, &bytes, 0))) return false;
-        std::memcpy(bytes, staticStaging.data(), size_t(needed) * kStaticStride);
-        staticBuffer->Unlock();
-        if (Failed(staticIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
-        std::memcpy(bytes, staticIndexStaging.data(), size_t(indexCount) * 4);
-        staticIndices->Unlock();
-    }
+    // Exactly as large as the copy: it changes only when the views do.
+    const uint32_t vertexBytes = uint32_t(staticStaging.size()) * kStaticStride;
+    const uint32_t indexBytes = uint32_t(staticIndexStaging.size()) * 4;
+    if (!Fill(staticVertices, staticStaging.data(), vertexBytes, vertexBytes, Usage::WriteOnly) ||
+        !Fill(staticIndices, staticIndexStaging.data(), indexBytes, indexBytes, Usage::WriteOnly))
+        return false;
     // The copy is of the views as they stand now; nothing is kept of the
     // staging but its room.
     staticStaging.clear();
@@ -622,21 +591,21 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
         return program != 0;
     };
 
-    if ((parts & kStaticPart) && staticBuffer && staticIndices && !members.empty()) {
-        device->SetStreamSourceAt(0, staticBuffer, kStaticStride, 0);
-        device->SetIndices(staticIndices);
+    if ((parts & kStaticPart) && staticVertices.buffer && staticIndices.buffer && !members.empty()) {
+        device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
+        device->SetIndices(staticIndices.buffer);
         if (depthOnly) {
             DrawStaticRuns(0, static_cast<int>(members.size()));
         } else {
             // Each stream's offset puts its field where the inputs read a
             // view vertex's colour (12) or coordinates (16).
             for (int s = 0; s < kLights; ++s)
-                device->SetStreamSourceAt(1 + s, s < slots ? staticBuffer : nullptr, kStaticStride,
+                device->SetStreamSourceAt(1 + s, s < slots ? staticVertices.buffer : nullptr, kStaticStride,
                                           uint32_t(offsetof(StaticVertex, light) + 4 * s - 12));
-            device->SetStreamSourceAt(kPictureStream, staticBuffer, kStaticStride,
+            device->SetStreamSourceAt(kPictureStream, staticVertices.buffer, kStaticStride,
                                       uint32_t(offsetof(StaticVertex, u) - 16));
             for (int s = 0; s < kLights; ++s)
-                device->SetStreamSourceAt(kMapStream + s, s < slots ? staticBuffer : nullptr, kStaticStride,
+                device->SetStreamSourceAt(kMapStream + s, s < slots ? staticVertices.buffer : nullptr, kStaticStride,
                                           uint32_t(offsetof(StaticVertex, map) + 8 * s - 16));
             for (const StaticKind& kind : kinds) {
                 if (!use(kind.key)) continue;
@@ -648,9 +617,9 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
     }
 
     device->SetIndices(nullptr);
-    if ((parts & kLitPart) && litBuffer && litIndices && !litRuns.empty()) {
-        device->SetStreamSourceAt(0, litBuffer, kLitStride, 0);
-        device->SetIndices(litIndices);
+    if ((parts & kLitPart) && litVertices.buffer && litIndices.buffer && !litRuns.empty()) {
+        device->SetStreamSourceAt(0, litVertices.buffer, kLitStride, 0);
+        device->SetIndices(litIndices.buffer);
         auto drawIndexed = [&](int firstIndex, int indexCount) {
             const int triangles = indexCount / 3;
             if (triangles > 0 && Succeeded(device->DrawIndexedPrimitive(PrimitiveType::TriangleList,
@@ -661,11 +630,12 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
             drawIndexed(0, litRuns.back().firstIndex + litRuns.back().indexCount);
         } else {
             for (int s = 0; s < kLights; ++s) {
-                device->SetStreamSourceAt(1 + s, s < slots ? litBuffer : nullptr, kLitStride, 4 + 4 * uint32_t(s));
+                device->SetStreamSourceAt(1 + s, s < slots ? litVertices.buffer : nullptr, kLitStride,
+                                          4 + 4 * uint32_t(s));
                 device->SetStreamSourceAt(kMapStream + s, nullptr, 0, 0);
                 renderer->SetStageTexture(1 + s, nullptr);
             }
-            device->SetStreamSourceAt(kPictureStream, litBuffer, kLitStride, 16 + 4 * kLights - 16);
+            device->SetStreamSourceAt(kPictureStream, litVertices.buffer, kLitStride, 16 + 4 * kLights - 16);
             for (const LitRun& run : litRuns) {
                 if (!use(run.picture ? 1u : 0u)) continue;
                 renderer->SetStageTexture(0, run.picture);
@@ -699,7 +669,8 @@ bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key) const {
 }
 
 bool FoldedSceneRenderer::DrawStaticThroughPicture() {
-    if (!staticBuffer || !staticIndices || members.empty() || !device->FragmentsAreBackBufferPixels()) return false;
+    if (!staticVertices.buffer || !staticIndices.buffer || members.empty() || !device->FragmentsAreBackBufferPixels())
+        return false;
     PictureKey key;
     if (!CurrentPictureKey(key)) return false;
     if (!pictureProgram &&
@@ -761,8 +732,8 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture() {
     pictureMade = false;
     device->Clear(ClearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
     device->SetShaderProgram(depthCodeProgram);
-    device->SetStreamSourceAt(0, staticBuffer, kStaticStride, 0);
-    device->SetIndices(staticIndices);
+    device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
+    device->SetIndices(staticIndices.buffer);
     DrawStaticRuns(0, static_cast<int>(members.size()));
     device->SetIndices(nullptr);
     device->SetShaderProgram(0);
@@ -943,31 +914,16 @@ bool FoldedSceneRenderer::StageVolumes() {
         }
         volumeTriangles[s] = static_cast<int>(volumeStaging.size() / 3) / 3 - volumeFirst[s] / 3;
     }
-    const uint32_t needed = static_cast<uint32_t>(volumeStaging.size() / 3);
-    if (needed == 0) return true;
-    if (needed > volumeCapacity) {
-        ReleaseOf(volumeBuffer);
-        uint32_t capacity = std::max<uint32_t>(16384, volumeCapacity);
-        while (capacity < needed) capacity *= 2;
-        if (Failed(device->CreateVertexBuffer(capacity * 12, Usage::WriteOnly | Usage::Dynamic, 0, Pool::Managed,
-                                              &volumeBuffer))) {
-            volumeCapacity = 0;
-            return false;
-        }
-        volumeCapacity = capacity;
-    }
-    uint8_t* bytes = nullptr;
-    if (Failed(volumeBuffer->Lock(0, needed * 12, &bytes, 0))) return false;
-    std::memcpy(bytes, volumeStaging.data(), size_t(needed) * 12);
-    volumeBuffer->Unlock();
-    return true;
+    if (volumeStaging.empty()) return true;
+    return Fill(volumeVertices, volumeStaging.data(), uint32_t(volumeStaging.size()) * 4, 16384 * 12,
+                Usage::WriteOnly | Usage::Dynamic);
 }
 
 // The depth-fail count of one light in one draw: clockwise (front) faces
 // add one where they fail the depth test, the others take one away, as the
 // reference's two passes do; the colour buffer is left alone.
 void FoldedSceneRenderer::DrawVolumes(int slot) {
-    if (volumeTriangles[slot] <= 0 || !volumeBuffer) return;
+    if (volumeTriangles[slot] <= 0 || !volumeVertices.buffer) return;
     Renderer* renderer = GetRenderer();
     renderer->SetZWrite(true);
     renderer->SetZWrite(false);
@@ -991,7 +947,7 @@ void FoldedSceneRenderer::DrawVolumes(int slot) {
     device->SetRenderState(RenderState::CcwStencilZFail, front ? StencilOp::Keep : StencilOp::Decr);
     device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
     device->SetShaderProgram(depthProgram);
-    device->SetStreamSourceAt(0, volumeBuffer, 12, 0);
+    device->SetStreamSourceAt(0, volumeVertices.buffer, 12, 0);
     device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(volumeFirst[slot]), uint32_t(volumeTriangles[slot]));
     device->SetShaderProgram(0);
     device->SetStreamSourceAt(0, nullptr, 0, 0);

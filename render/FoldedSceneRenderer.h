@@ -125,6 +125,16 @@ public:
     uint32_t DepthCodeProgram() const { return depthCodeProgram; }
 
 private:
+    // A device buffer refilled from memory, made anew and larger when what
+    // it is to hold outgrows it.
+    struct FilledBuffer {
+        platform::VertexBuffer* buffer = nullptr;
+        uint32_t capacity = 0;  // bytes
+        void Release();
+    };
+    // Writes `bytes` bytes of `data` at the start of `target`, first making
+    // it anew when it is smaller: `least` bytes, doubled until they fit.
+    bool Fill(FilledBuffer& target, const void* data, uint32_t bytes, uint32_t least, uint32_t usage);
     bool Ready(platform::GraphicsDevice* device);
     void ReleaseDeviceObjects();
     bool StageLitObjects(const std::vector<uint8_t>& marks);
@@ -191,15 +201,13 @@ private:
     std::map<uint32_t, uint32_t> shadePrograms;
     uint32_t depthProgram = 0;
     platform::VertexBuffer* quad = nullptr;
-    platform::VertexBuffer* litBuffer = nullptr;
-    uint32_t litCapacity = 0;  // vertices
+    FilledBuffer litVertices;
     platform::DeviceTexture* masks[2] = {};
     uint32_t maskWidth = 0;
     uint32_t maskHeight = 0;
     bool masksOn = false;
     bool twoSided = false;
-    platform::VertexBuffer* volumeBuffer = nullptr;
-    uint32_t volumeCapacity = 0;  // vertices
+    FilledBuffer volumeVertices;
     int volumeFirst[kMaxLights] = {};
     int volumeTriangles[kMaxLights] = {};
     bool zPass[kMaxLights] = {};  // the slot's volumes are counted in front of the scene, without caps
@@ -210,8 +218,7 @@ private:
     std::vector<LitVertex> staging;
     std::vector<uint32_t> vertexLight;  // a smooth mesh's colours per vertex and slot
     std::vector<uint32_t> litIndexStaging;
-    platform::VertexBuffer* litIndices = nullptr;  // 32-bit indices into litBuffer
-    uint32_t litIndexCapacity = 0;
+    FilledBuffer litIndices;  // 32-bit indices into litVertices
 
     // Lit objects, staged a texture at a time.
     struct LitRun {
@@ -244,10 +251,8 @@ private:
     std::vector<uint32_t> staticIndexStaging;
     std::vector<StaticVertex> corners;  // one object's corners as its views hold them
     std::unordered_multimap<uint64_t, uint32_t> seen;  // a vertex's bytes' hash: its index
-    platform::VertexBuffer* staticBuffer = nullptr;
-    platform::VertexBuffer* staticIndices = nullptr;
-    uint32_t staticCapacity = 0;  // vertices
-    uint32_t staticIndexCapacity = 0;
+    FilledBuffer staticVertices;
+    FilledBuffer staticIndices;
     bool staticCopied = false;
     uint64_t staticGeneration = 0;
     int staticSlots = 0;
