@@ -15,7 +15,11 @@ source tools/ensure-packages.sh
 hm_ensure_packages tools/packages.txt
 
 jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Optimised, with line tables only (-g1): enough for the stacks of a crash
+# or a profile, at half the compile time of full debug information. The
+# other command configures the same tree with the same flags.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j"$jobs"
 # The sanitizer tree: optimised (-O1, as the sanitizers suggest), as the game
 # under them must play a level in time, with assertions on and line tables

@@ -109,15 +109,31 @@ std::string FragmentText(uint32_t key, int slots) {
 const ShaderInput kDepthInputs[] = {{0, 0, ShaderInputType::Float3}};
 const char* const kDepthVertex = "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
 const char* const kDepthFragment = "#version 120\nvoid main() { gl_FragColor = vec4(0.0); }\n";
+// The depth a fragment leaves in a 24-bit depth buffer, written as its three
+// bytes (high byte red), so that a copy of the colours keeps the depths.
+const char* const kDepthCodeFragment = R"(#version 120
+void main() {
+    float d = floor(gl_FragCoord.z * 16777215.0 + 0.5);
+    float high = floor(d / 65536.0);
+    float middle = floor((d - high * 65536.0) / 256.0);
+    gl_FragColor = vec4(high, middle, d - high * 65536.0 - middle * 256.0, 255.0) / 255.0;
+}
+)";
 
-// The kept static picture, read back where each fragment lies: c[0].zw is
-// 1 / the picture's size; the triangle's corners are clip coordinates.
+// The kept static picture and depth, read back where each fragment lies:
+// c[0].zw is 1 / the picture's size; the triangle's corners are clip
+// coordinates. The depth comes back as the value it was written as.
 const ShaderInput kPictureInputs[] = {{0, 0, ShaderInputType::Float3}};
 const char* const kPictureVertex = "#version 120\nvoid main() { gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0); }\n";
 const char* const kPictureFragment = R"(#version 120
 uniform vec4 c[32];
-uniform sampler2D t0, t1, t2, t3, t4, t5;
-void main() { gl_FragColor = vec4(texture2D(t5, gl_FragCoord.xy * c[0].zw).rgb, 1.0); }
+uniform sampler2D t0, t1, t2, t3, t4, t5, t6;
+void main() {
+    vec2 at = gl_FragCoord.xy * c[0].zw;
+    gl_FragColor = vec4(texture2D(t5, at).rgb, 1.0);
+    vec3 code = floor(texture2D(t6, at).rgb * 255.0 + 0.5);
+    gl_FragDepth = (code.r * 65536.0 + code.g * 256.0 + code.b) / 16777215.0;
+}
 )";
 
 // The screen quad of the masks: pixels, with their centres on integers.
@@ -175,36 +191,33 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
             if (entry.second) device->DeleteShaderProgram(entry.second);
         if (depthProgram) device->DeleteShaderProgram(depthProgram);
         ReleaseOf(quad);
-        ReleaseOf(litBuffer);
-        ReleaseOf(litIndices);
+        litVertices.Release();
+        litIndices.Release();
         ReleaseOf(masks[0]);
         ReleaseOf(masks[1]);
-        ReleaseOf(volumeBuffer);
-        ReleaseOf(staticBuffer);
-        ReleaseOf(staticIndices);
+        volumeVertices.Release();
+        staticVertices.Release();
+        staticIndices.Release();
         ReleaseOf(staticPicture);
+        ReleaseOf(staticDepthPicture);
         ReleaseOf(pictureTriangle);
         if (pictureProgram) device->DeleteShaderProgram(pictureProgram);
+        if (depthCodeProgram) device->DeleteShaderProgram(depthCodeProgram);
     }
-    staticPicture = nullptr;
+    staticPicture = staticDepthPicture = nullptr;
     pictureTriangle = nullptr;
-    pictureProgram = 0;
+    pictureProgram = depthCodeProgram = 0;
     pictureWidth = pictureHeight = 0;
     pictureMade = false;
-    staticBuffer = staticIndices = nullptr;
-    staticCapacity = staticIndexCapacity = 0;
+    staticVertices = staticIndices = litVertices = litIndices = volumeVertices = FilledBuffer{};
     staticCopied = false;
     kinds.clear();
     members.clear();
     memberOf.clear();
-    volumeBuffer = nullptr;
-    volumeCapacity = 0;
     shadePrograms.clear();
     depthProgram = 0;
-    quad = litBuffer = litIndices = nullptr;
-    litIndexCapacity = 0;
+    quad = nullptr;
     masks[0] = masks[1] = nullptr;
-    litCapacity = 0;
     maskWidth = maskHeight = 0;
     device = nullptr;
 }
@@ -332,37 +345,31 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
         litRuns.back().indexCount += 3 * faces;
     }
     if (staging.empty()) return true;
-    const uint32_t needed = static_cast<uint32_t>(staging.size());
-    if (needed > litCapacity) {
-        ReleaseOf(litBuffer);
-        uint32_t capacity = std::max<uint32_t>(4096, litCapacity);
-        while (capacity < needed) capacity *= 2;
-        if (Failed(device->CreateVertexBuffer(capacity * kLitStride, Usage::WriteOnly | Usage::Dynamic, 0,
-                                              Pool::Managed, &litBuffer))) {
-            litCapacity = 0;
-            return false;
-        }
-        litCapacity = capacity;
+    return Fill(litVertices, staging.data(), uint32_t(staging.size()) * kLitStride, 4096 * kLitStride,
+                Usage::WriteOnly | Usage::Dynamic) &&
+           Fill(litIndices, litIndexStaging.data(), uint32_t(litIndexStaging.size()) * 4, 8192 * 4,
+                Usage::WriteOnly | Usage::Dynamic);
+}
+
+void FoldedSceneRenderer::FilledBuffer::Release() {
+    ReleaseOf(buffer);
+    capacity = 0;
+}
+
+bool FoldedSceneRenderer::Fill(FilledBuffer& target, const void* data, uint32_t bytes, uint32_t least,
+                               uint32_t usage) {
+    if (bytes > target.capacity) {
+        target.Release();
+        uint32_t capacity = std::max(least, 1u);
+        while (capacity < bytes) capacity *= 2;
+        if (Failed(device->CreateVertexBuffer(capacity, usage, 0, Pool::Managed, &target.buffer))) return false;
+        target.capacity = capacity;
     }
-    uint8_t* bytes = nullptr;
-    if (Failed(litBuffer->Lock(0, needed * kLitStride, &bytes, 0))) return false;
-    std::memcpy(bytes, staging.data(), size_t(needed) * kLitStride);
-    litBuffer->Unlock();
-    const uint32_t indexCount = static_cast<uint32_t>(litIndexStaging.size());
-    if (indexCount > litIndexCapacity) {
-        ReleaseOf(litIndices);
-        uint32_t capacity = std::max<uint32_t>(8192, litIndexCapacity);
-        while (capacity < indexCount) capacity *= 2;
-        if (Failed(device->CreateVertexBuffer(capacity * 4, Usage::WriteOnly | Usage::Dynamic, 0, Pool::Managed,
-                                              &litIndices))) {
-            litIndexCapacity = 0;
-            return false;
-        }
-        litIndexCapacity = capacity;
-    }
-    if (Failed(litIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
-    std::memcpy(bytes, litIndexStaging.data(), size_t(indexCount) * 4);
-    litIndices->Unlock();
+    if (bytes == 0) return true;
+    uint8_t* written = nullptr;
+    if (Failed(target.buffer->Lock(0, bytes, &written, 0))) return false;
+    std::memcpy(written, data, bytes);
+    target.buffer->Unlock();
     return true;
 }
 
@@ -496,32 +503,12 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
             staticIndexStaging.push_back(index);
         }
     }
-    const uint32_t needed = static_cast<uint32_t>(staticStaging.size());
-    if (needed > staticCapacity) {
-        ReleaseOf(staticBuffer);
-        staticCapacity = 0;
-        if (Failed(device->CreateVertexBuffer(needed * kStaticStride, Usage::WriteOnly, 0, Pool::Managed,
-                                              &staticBuffer)))
-            return false;
-        staticCapacity = needed;
-    }
-    const uint32_t indexCount = static_cast<uint32_t>(staticIndexStaging.size());
-    if (indexCount > staticIndexCapacity) {
-        ReleaseOf(staticIndices);
-        staticIndexCapacity = 0;
-        if (Failed(device->CreateVertexBuffer(indexCount * 4, Usage::WriteOnly, 0, Pool::Managed, &staticIndices)))
-            return false;
-        staticIndexCapacity = indexCount;
-    }
-    if (needed > 0) {
-        uint8_t* bytes = nullptr;
-        if (Failed(staticBuffer->Lock(0, needed * kStaticStride, &bytes, 0))) return false;
-        std::memcpy(bytes, staticStaging.data(), size_t(needed) * kStaticStride);
-        staticBuffer->Unlock();
-        if (Failed(staticIndices->Lock(0, indexCount * 4, &bytes, 0))) return false;
-        std::memcpy(bytes, staticIndexStaging.data(), size_t(indexCount) * 4);
-        staticIndices->Unlock();
-    }
+    // Exactly as large as the copy: it changes only when the views do.
+    const uint32_t vertexBytes = uint32_t(staticStaging.size()) * kStaticStride;
+    const uint32_t indexBytes = uint32_t(staticIndexStaging.size()) * 4;
+    if (!Fill(staticVertices, staticStaging.data(), vertexBytes, vertexBytes, Usage::WriteOnly) ||
+        !Fill(staticIndices, staticIndexStaging.data(), indexBytes, indexBytes, Usage::WriteOnly))
+        return false;
     // The copy is of the views as they stand now; nothing is kept of the
     // staging but its room.
     staticStaging.clear();
@@ -604,21 +591,21 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
         return program != 0;
     };
 
-    if ((parts & kStaticPart) && staticBuffer && staticIndices && !members.empty()) {
-        device->SetStreamSourceAt(0, staticBuffer, kStaticStride, 0);
-        device->SetIndices(staticIndices);
+    if ((parts & kStaticPart) && staticVertices.buffer && staticIndices.buffer && !members.empty()) {
+        device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
+        device->SetIndices(staticIndices.buffer);
         if (depthOnly) {
             DrawStaticRuns(0, static_cast<int>(members.size()));
         } else {
             // Each stream's offset puts its field where the inputs read a
             // view vertex's colour (12) or coordinates (16).
             for (int s = 0; s < kLights; ++s)
-                device->SetStreamSourceAt(1 + s, s < slots ? staticBuffer : nullptr, kStaticStride,
+                device->SetStreamSourceAt(1 + s, s < slots ? staticVertices.buffer : nullptr, kStaticStride,
                                           uint32_t(offsetof(StaticVertex, light) + 4 * s - 12));
-            device->SetStreamSourceAt(kPictureStream, staticBuffer, kStaticStride,
+            device->SetStreamSourceAt(kPictureStream, staticVertices.buffer, kStaticStride,
                                       uint32_t(offsetof(StaticVertex, u) - 16));
             for (int s = 0; s < kLights; ++s)
-                device->SetStreamSourceAt(kMapStream + s, s < slots ? staticBuffer : nullptr, kStaticStride,
+                device->SetStreamSourceAt(kMapStream + s, s < slots ? staticVertices.buffer : nullptr, kStaticStride,
                                           uint32_t(offsetof(StaticVertex, map) + 8 * s - 16));
             for (const StaticKind& kind : kinds) {
                 if (!use(kind.key)) continue;
@@ -630,9 +617,9 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
     }
 
     device->SetIndices(nullptr);
-    if ((parts & kLitPart) && litBuffer && litIndices && !litRuns.empty()) {
-        device->SetStreamSourceAt(0, litBuffer, kLitStride, 0);
-        device->SetIndices(litIndices);
+    if ((parts & kLitPart) && litVertices.buffer && litIndices.buffer && !litRuns.empty()) {
+        device->SetStreamSourceAt(0, litVertices.buffer, kLitStride, 0);
+        device->SetIndices(litIndices.buffer);
         auto drawIndexed = [&](int firstIndex, int indexCount) {
             const int triangles = indexCount / 3;
             if (triangles > 0 && Succeeded(device->DrawIndexedPrimitive(PrimitiveType::TriangleList,
@@ -643,11 +630,12 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
             drawIndexed(0, litRuns.back().firstIndex + litRuns.back().indexCount);
         } else {
             for (int s = 0; s < kLights; ++s) {
-                device->SetStreamSourceAt(1 + s, s < slots ? litBuffer : nullptr, kLitStride, 4 + 4 * uint32_t(s));
+                device->SetStreamSourceAt(1 + s, s < slots ? litVertices.buffer : nullptr, kLitStride,
+                                          4 + 4 * uint32_t(s));
                 device->SetStreamSourceAt(kMapStream + s, nullptr, 0, 0);
                 renderer->SetStageTexture(1 + s, nullptr);
             }
-            device->SetStreamSourceAt(kPictureStream, litBuffer, kLitStride, 16 + 4 * kLights - 16);
+            device->SetStreamSourceAt(kPictureStream, litVertices.buffer, kLitStride, 16 + 4 * kLights - 16);
             for (const LitRun& run : litRuns) {
                 if (!use(run.picture ? 1u : 0u)) continue;
                 renderer->SetStageTexture(0, run.picture);
@@ -681,14 +669,19 @@ bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key) const {
 }
 
 bool FoldedSceneRenderer::DrawStaticThroughPicture() {
-    if (!staticBuffer || !staticIndices || members.empty() || !device->FragmentsAreBackBufferPixels()) return false;
+    if (!staticVertices.buffer || !staticIndices.buffer || members.empty() || !device->FragmentsAreBackBufferPixels())
+        return false;
     PictureKey key;
     if (!CurrentPictureKey(key)) return false;
     if (!pictureProgram &&
         Failed(device->CreateShaderProgram(kPictureInputs, std::size(kPictureInputs), kPictureVertex,
                                            kPictureFragment, &pictureProgram)))
         pictureProgram = 0;
-    if (!pictureProgram) return false;
+    if (!depthCodeProgram &&
+        Failed(device->CreateShaderProgram(kDepthInputs, std::size(kDepthInputs), kDepthVertex, kDepthCodeFragment,
+                                           &depthCodeProgram)))
+        depthCodeProgram = 0;
+    if (!pictureProgram || !depthCodeProgram) return false;
     if (!pictureTriangle) {
         if (Failed(device->CreateVertexBuffer(3 * 12, Usage::WriteOnly, 0, Pool::Managed, &pictureTriangle)))
             return false;
@@ -698,43 +691,56 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture() {
         std::memcpy(corners, made, sizeof made);
         pictureTriangle->Unlock();
     }
-    if (!staticPicture || pictureWidth != key.width || pictureHeight != key.height) {
+    if (!staticPicture || !staticDepthPicture || pictureWidth != key.width || pictureHeight != key.height) {
         ReleaseOf(staticPicture);
+        ReleaseOf(staticDepthPicture);
         pictureMade = false;
-        if (Failed(device->CreateTexture(uint32_t(key.width), uint32_t(key.height), 1, 0, Format::X8R8G8B8,
-                                         Pool::Managed, &staticPicture)))
-            return false;
+        pictureWidth = pictureHeight = 0;
+        for (DeviceTexture** made : {&staticPicture, &staticDepthPicture})
+            if (Failed(device->CreateTexture(uint32_t(key.width), uint32_t(key.height), 1, 0, Format::X8R8G8B8,
+                                             Pool::Managed, made)))
+                return false;
         pictureWidth = key.width;
         pictureHeight = key.height;
     }
-    Renderer* renderer = GetRenderer();
     if (pictureMade && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers) {
-        // The picture, then the static objects' depth under it for the lit
-        // objects to be tested against.
+        // The picture with its depth: one pass that writes every pixel's
+        // colour and depth, for the lit objects to be tested against.
         const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
         device->SetShaderConstants(0, constants, 1);
         device->SetTexture(kMaskStage, staticPicture);
-        renderer->SetDepthTest(false);
+        device->SetTexture(kMaskStage + 1, staticDepthPicture);
+        uint32_t depthFunction = Cmp::LessEqual;
+        device->GetRenderState(RenderState::ZFunc, &depthFunction);
+        device->SetRenderState(RenderState::ZFunc, Cmp::Always);
         device->SetRenderState(RenderState::CullMode, Cull::None);
         device->SetShaderProgram(pictureProgram);
         device->SetStreamSourceAt(0, pictureTriangle, 12, 0);
         device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
         device->SetShaderProgram(0);
         device->SetTexture(kMaskStage, nullptr);
+        device->SetTexture(kMaskStage + 1, nullptr);
         device->SetRenderState(RenderState::CullMode, Cull::CCW);
-        renderer->SetDepthTest(true);
-        device->SetRenderState(RenderState::ColorWriteEnable, 0);
-        DrawObjects(kStaticPart, true, false);
-        device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+        device->SetRenderState(RenderState::ZFunc, depthFunction);
         return true;
     }
-    // Made again: the static objects alone on the clear colour.
+    // Made again. First the static objects' depth, in the depth buffer and
+    // as colours on white (the cleared depth's code), copied; then their
+    // picture on the clear colour over that depth (each surface passes the
+    // less-or-equal test at its own depth), copied. The depth buffer keeps
+    // the static depth for the lit objects of this frame.
+    pictureMade = false;
+    device->Clear(ClearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
+    device->SetShaderProgram(depthCodeProgram);
+    device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
+    device->SetIndices(staticIndices.buffer);
+    DrawStaticRuns(0, static_cast<int>(members.size()));
+    device->SetIndices(nullptr);
+    device->SetShaderProgram(0);
+    const bool depthCopied = Succeeded(device->CopyBackBufferToTexture(staticDepthPicture));
     device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
     DrawObjects(kStaticPart, false, false);
-    if (Failed(device->CopyBackBufferToTexture(staticPicture))) {
-        pictureMade = false;
-        return true;  // drawn all the same
-    }
+    if (!depthCopied || Failed(device->CopyBackBufferToTexture(staticPicture))) return true;  // drawn all the same
     ++staticPictures;
     pictureKey = key;
     pictureMembers = memberVisible;
@@ -908,31 +914,16 @@ bool FoldedSceneRenderer::StageVolumes() {
         }
         volumeTriangles[s] = static_cast<int>(volumeStaging.size() / 3) / 3 - volumeFirst[s] / 3;
     }
-    const uint32_t needed = static_cast<uint32_t>(volumeStaging.size() / 3);
-    if (needed == 0) return true;
-    if (needed > volumeCapacity) {
-        ReleaseOf(volumeBuffer);
-        uint32_t capacity = std::max<uint32_t>(16384, volumeCapacity);
-        while (capacity < needed) capacity *= 2;
-        if (Failed(device->CreateVertexBuffer(capacity * 12, Usage::WriteOnly | Usage::Dynamic, 0, Pool::Managed,
-                                              &volumeBuffer))) {
-            volumeCapacity = 0;
-            return false;
-        }
-        volumeCapacity = capacity;
-    }
-    uint8_t* bytes = nullptr;
-    if (Failed(volumeBuffer->Lock(0, needed * 12, &bytes, 0))) return false;
-    std::memcpy(bytes, volumeStaging.data(), size_t(needed) * 12);
-    volumeBuffer->Unlock();
-    return true;
+    if (volumeStaging.empty()) return true;
+    return Fill(volumeVertices, volumeStaging.data(), uint32_t(volumeStaging.size()) * 4, 16384 * 12,
+                Usage::WriteOnly | Usage::Dynamic);
 }
 
 // The depth-fail count of one light in one draw: clockwise (front) faces
 // add one where they fail the depth test, the others take one away, as the
 // reference's two passes do; the colour buffer is left alone.
 void FoldedSceneRenderer::DrawVolumes(int slot) {
-    if (volumeTriangles[slot] <= 0 || !volumeBuffer) return;
+    if (volumeTriangles[slot] <= 0 || !volumeVertices.buffer) return;
     Renderer* renderer = GetRenderer();
     renderer->SetZWrite(true);
     renderer->SetZWrite(false);
@@ -956,7 +947,7 @@ void FoldedSceneRenderer::DrawVolumes(int slot) {
     device->SetRenderState(RenderState::CcwStencilZFail, front ? StencilOp::Keep : StencilOp::Decr);
     device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
     device->SetShaderProgram(depthProgram);
-    device->SetStreamSourceAt(0, volumeBuffer, 12, 0);
+    device->SetStreamSourceAt(0, volumeVertices.buffer, 12, 0);
     device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(volumeFirst[slot]), uint32_t(volumeTriangles[slot]));
     device->SetShaderProgram(0);
     device->SetStreamSourceAt(0, nullptr, 0, 0);

@@ -48,15 +48,17 @@
 //   surfaces under a depth test do not depend on the order they are drawn
 //   in, except where two lie at the same depth.
 // - Without shadows, what the static objects leave on the screen is kept
-//   in a screen-size picture: drawn once on the clear colour and copied,
-//   then, while the camera's transforms, the viewport, the clear colour,
-//   the texture filters, the static copy and the set of visible static
-//   objects stay the same and the device was not reset, each frame shows
-//   that picture and draws only the static objects' depth under it before
-//   the lit objects are shaded. Not where the device's fragments are not
-//   its back buffer's pixels (FragmentsAreBackBufferPixels). The scene must
-//   be the first thing drawn in the frame here too: the picture is made on
-//   a cleared back buffer.
+//   in two screen-size pictures: their depth, drawn once as colour codes
+//   of the 24-bit depth values on white (the cleared depth), and their
+//   colours on the clear colour, each copied. While the camera's
+//   transforms, the viewport, the clear colour, the texture filters, the
+//   static copy and the set of visible static objects stay the same and
+//   the device was not reset, each frame shows the colours and writes the
+//   depths back in one pass before the lit objects are shaded. Not where
+//   the device's fragments are not its back buffer's pixels
+//   (FragmentsAreBackBufferPixels). The scene must be the first thing
+//   drawn in the frame here too: the pictures are made on a cleared back
+//   buffer.
 // - States it sets on the device directly (program, streams, colour write
 //   mask, filters of stages 1-6, textures of stages 5 and 6) are put back
 //   before it returns; everything else goes through the renderer's switches
@@ -117,8 +119,22 @@ public:
     // tests and benchmarks).
     int StaticCopies() const { return staticCopies; }
     int StaticPictures() const { return staticPictures; }
+    // The program that writes the static objects' depth as colours when the
+    // kept picture is made (0 before it exists), for tests to tell its
+    // draws apart.
+    uint32_t DepthCodeProgram() const { return depthCodeProgram; }
 
 private:
+    // A device buffer refilled from memory, made anew and larger when what
+    // it is to hold outgrows it.
+    struct FilledBuffer {
+        platform::VertexBuffer* buffer = nullptr;
+        uint32_t capacity = 0;  // bytes
+        void Release();
+    };
+    // Writes `bytes` bytes of `data` at the start of `target`, first making
+    // it anew when it is smaller: `least` bytes, doubled until they fit.
+    bool Fill(FilledBuffer& target, const void* data, uint32_t bytes, uint32_t least, uint32_t usage);
     bool Ready(platform::GraphicsDevice* device);
     void ReleaseDeviceObjects();
     bool StageLitObjects(const std::vector<uint8_t>& marks);
@@ -185,15 +201,13 @@ private:
     std::map<uint32_t, uint32_t> shadePrograms;
     uint32_t depthProgram = 0;
     platform::VertexBuffer* quad = nullptr;
-    platform::VertexBuffer* litBuffer = nullptr;
-    uint32_t litCapacity = 0;  // vertices
+    FilledBuffer litVertices;
     platform::DeviceTexture* masks[2] = {};
     uint32_t maskWidth = 0;
     uint32_t maskHeight = 0;
     bool masksOn = false;
     bool twoSided = false;
-    platform::VertexBuffer* volumeBuffer = nullptr;
-    uint32_t volumeCapacity = 0;  // vertices
+    FilledBuffer volumeVertices;
     int volumeFirst[kMaxLights] = {};
     int volumeTriangles[kMaxLights] = {};
     bool zPass[kMaxLights] = {};  // the slot's volumes are counted in front of the scene, without caps
@@ -204,8 +218,7 @@ private:
     std::vector<LitVertex> staging;
     std::vector<uint32_t> vertexLight;  // a smooth mesh's colours per vertex and slot
     std::vector<uint32_t> litIndexStaging;
-    platform::VertexBuffer* litIndices = nullptr;  // 32-bit indices into litBuffer
-    uint32_t litIndexCapacity = 0;
+    FilledBuffer litIndices;  // 32-bit indices into litVertices
 
     // Lit objects, staged a texture at a time.
     struct LitRun {
@@ -238,10 +251,8 @@ private:
     std::vector<uint32_t> staticIndexStaging;
     std::vector<StaticVertex> corners;  // one object's corners as its views hold them
     std::unordered_multimap<uint64_t, uint32_t> seen;  // a vertex's bytes' hash: its index
-    platform::VertexBuffer* staticBuffer = nullptr;
-    platform::VertexBuffer* staticIndices = nullptr;
-    uint32_t staticCapacity = 0;  // vertices
-    uint32_t staticIndexCapacity = 0;
+    FilledBuffer staticVertices;
+    FilledBuffer staticIndices;
     bool staticCopied = false;
     uint64_t staticGeneration = 0;
     int staticSlots = 0;
@@ -250,6 +261,9 @@ private:
 
     // The kept picture of the static objects.
     platform::DeviceTexture* staticPicture = nullptr;
+    // Their depth, as the 24-bit values' bytes in the colour channels.
+    platform::DeviceTexture* staticDepthPicture = nullptr;
+    uint32_t depthCodeProgram = 0;
     int pictureWidth = 0;
     int pictureHeight = 0;
     platform::VertexBuffer* pictureTriangle = nullptr;  // covers the viewport

@@ -109,7 +109,9 @@ TEST_F(TraceLogTest, CreateTraceFileReplacesContentsWithTheBanner) {
     EXPECT_TRUE(CreateTraceFile("tracegame.txt"));
     EXPECT_EQ(TempDir::ReadAll("tracegame.txt"), kBanner);
     EXPECT_TRUE(TraceTo("tracegame.txt", 0, "ERROR: Failed to begin 3d drawing"));
-    EXPECT_EQ(TempDir::ReadAll("tracegame.txt"), std::string(kBanner) + "ERROR: Failed to begin 3d drawing\n");
+    std::string expected = kBanner;
+    expected += "ERROR: Failed to begin 3d drawing\n";
+    EXPECT_EQ(TempDir::ReadAll("tracegame.txt"), expected);
     EXPECT_FALSE(std::filesystem::exists("trace.txt")) << "side files do not touch the main file";
 }
 

@@ -159,16 +159,27 @@ protected:
     std::vector<DeviceCall> Frame(SceneRenderer& scene) {
         device->ClearCalls();
         scene.Draw();
+        if (scene.Folded()) depthCodeProgram = scene.Folded()->DepthCodeProgram();
         return device->Calls();
     }
-    static std::vector<DeviceCall> ProgramDraws(const std::vector<DeviceCall>& calls) {
+    // The program draws, without those that write the static objects' depth
+    // codes for the kept picture (counted apart by DepthCodeDraws).
+    std::vector<DeviceCall> ProgramDraws(const std::vector<DeviceCall>& calls) const {
         std::vector<DeviceCall> out;
         for (const DeviceCall& c : calls)
             if ((c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive) &&
-                c.program != 0 && Succeeded(c.result))
+                c.program != 0 && Succeeded(c.result) && c.program != depthCodeProgram)
                 out.push_back(c);
         return out;
     }
+    size_t DepthCodeDraws(const std::vector<DeviceCall>& calls) const {
+        size_t n = 0;
+        for (const DeviceCall& c : calls)
+            if (c.kind == DeviceCallKind::DrawIndexedPrimitive && depthCodeProgram && c.program == depthCodeProgram)
+                ++n;
+        return n;
+    }
+    uint32_t depthCodeProgram = 0;
     static size_t FixedDraws(const std::vector<DeviceCall>& calls) {
         size_t n = 0;
         for (const DeviceCall& c : calls)
@@ -592,29 +603,35 @@ TEST_F(FoldedSceneRendererTest, StaticObjectsOfOneKindDrawOnePerRunOfVisibleOnes
     EXPECT_EQ(4u, std::set<uint32_t>(draws[0].indices.begin(), draws[0].indices.end()).size());
 }
 
-// Without shadows the static objects are drawn once and kept: later frames
-// show the copy, lay the static depth under it and shade only the lit
-// objects, until something the picture depends on changes.
+// Without shadows the static objects are drawn once and kept with their
+// depth: later frames show the copy in one pass that also writes the kept
+// depth, and shade only the lit objects, until something the picture
+// depends on changes.
 TEST_F(FoldedSceneRendererTest, WithoutShadowsLaterFramesShowTheKeptStaticPicture) {
     struct Frame_ {
-        size_t copies = 0, staticShading = 0, litShading = 0, pictures = 0, depth = 0;
-        const void* copied = nullptr;
-        const void* shown = nullptr;
+        size_t copies = 0, staticShading = 0, litShading = 0, pictures = 0, depth = 0, depthCodes = 0;
+        std::vector<const void*> copied;  // in order: the depth codes', then the picture's
+        std::vector<const void*> shown;   // the picture pass's stages 5 and 6
+        bool pictureWritesEveryDepth = false;
     };
-    auto count = [](const std::vector<DeviceCall>& calls) {
+    auto count = [this](const std::vector<DeviceCall>& calls) {
         Frame_ f;
+        f.depthCodes = DepthCodeDraws(calls);
         for (const DeviceCall& c : calls) {
             if (c.kind == DeviceCallKind::CopyBackBufferToTexture) {
                 ++f.copies;
-                f.copied = c.object;
+                f.copied.push_back(c.object);
             }
             if ((c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) ||
-                c.program == 0 || Failed(c.result))
+                c.program == 0 || Failed(c.result) || c.program == depthCodeProgram)
                 continue;
             if (c.RenderStateAtDraw(RenderState::ColorWriteEnable) == 0) ++f.depth;
             else if (c.textures[5]) {
                 ++f.pictures;
-                f.shown = c.textures[5];
+                f.shown = {c.textures[5], c.textures[6]};
+                f.pictureWritesEveryDepth = c.RenderStateAtDraw(RenderState::ZEnable) != 0 &&
+                                            c.RenderStateAtDraw(RenderState::ZWriteEnable) != 0 &&
+                                            c.RenderStateAtDraw(RenderState::ZFunc) == Cmp::Always;
             } else if (c.count == 2 && c.statesAtDraw->streams[0].stride == sizeof(FoldedSceneRenderer::LitVertex))
                 ++f.litShading;
             else
@@ -639,27 +656,44 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsLaterFramesShowTheKeptStaticPictur
         renderer.Prepare();
         const Frame_ first = count(Frame(renderer));
         const Frame_ second = count(Frame(renderer));
-        EXPECT_EQ(1u, first.copies) << c.change;
+        EXPECT_EQ(2u, first.copies) << c.change;
+        EXPECT_EQ(2u, first.depthCodes) << c.change;  // the hidden quad lies between the visible ones in the copy
         EXPECT_EQ(2u, first.staticShading) << c.change;  // vertex-lit and mapped quads: two kinds
         EXPECT_EQ(0u, first.pictures) << c.change;
         EXPECT_EQ(1u, first.litShading) << c.change;
         EXPECT_EQ(0u, second.copies) << c.change;
+        EXPECT_EQ(0u, second.depthCodes) << c.change;
         EXPECT_EQ(0u, second.staticShading) << c.change;
+        EXPECT_EQ(0u, second.depth) << c.change;
         EXPECT_EQ(1u, second.pictures) << c.change;
-        EXPECT_EQ(first.copied, second.shown) << c.change;
-        EXPECT_EQ(2u, second.depth) << c.change;  // the hidden quad lies between the visible ones in the copy
+        ASSERT_EQ(2u, first.copied.size()) << c.change;
+        EXPECT_EQ((std::vector<const void*>{first.copied[1], first.copied[0]}), second.shown) << c.change;
+        EXPECT_TRUE(second.pictureWritesEveryDepth) << c.change;
         EXPECT_EQ(1u, second.litShading) << c.change;
 
         c.apply(m);
         const Frame_ changed = count(Frame(renderer));
         const Frame_ after = count(Frame(renderer));
         ASSERT_TRUE(renderer.DrewFolded()) << c.change;
-        EXPECT_EQ(1u, changed.copies) << c.change;
+        EXPECT_EQ(2u, changed.copies) << c.change;
         EXPECT_EQ(0u, changed.pictures) << c.change;
         EXPECT_GE(changed.staticShading, 1u) << c.change;
         EXPECT_EQ(0u, after.copies) << c.change;
         EXPECT_EQ(1u, after.pictures) << c.change;
     }
+    // The state the picture pass changes comes back for the lit objects.
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    Frame(renderer);
+    size_t litDraws = 0;
+    for (const DeviceCall& c : ProgramDraws(Frame(renderer))) {
+        if (c.textures[5]) continue;
+        ++litDraws;
+        EXPECT_EQ(uint32_t(Cmp::LessEqual), c.RenderStateAtDraw(RenderState::ZFunc));
+    }
+    EXPECT_EQ(1u, litDraws);
 }
 
 // The static copy follows its views: a static object given another colour
