@@ -1,6 +1,7 @@
 #include "render/FoldedSceneRenderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -258,6 +259,67 @@ uint32_t FoldedSceneRenderer::ShadeProgram(uint32_t key, int lightSlots) {
     return handle;
 }
 
+FoldedSceneRenderer::LitMemo& FoldedSceneRenderer::MemoOf(const RenderMesh* object) {
+    LitMemo* free = nullptr;
+    for (LitMemo& memo : litMemos) {
+        if (memo.object == object) {
+            memo.frame = litFrame;
+            return memo;
+        }
+        if (!memo.object && !free) free = &memo;
+    }
+    if (!free) free = &litMemos.emplace_back();
+    free->object = object;
+    free->frame = litFrame;
+    free->valid = false;
+    return *free;
+}
+
+namespace {
+template <typename T>
+bool SameAs(const std::vector<T>& kept, const T* now, int count) {
+    return kept.size() == size_t(count) && (count == 0 || std::memcmp(kept.data(), now, size_t(count) * sizeof(T)) == 0);
+}
+template <typename T>
+void Keep(std::vector<T>& kept, const T* now, int count) {
+    kept.assign(now, now + count);
+}
+}  // namespace
+
+bool FoldedSceneRenderer::LitMemo::Matches(const RenderMesh& mesh, const Lighting& now,
+                                           const TextureLayer* layer) const {
+    if (!valid || std::memcmp(&lighting, &now, sizeof now) != 0 || colour != mesh.colour ||
+        smooth != mesh.IsSmooth())
+        return false;
+    const int count = mesh.VertexCount();
+    const int uvs = layer ? layer->Count() : 0;
+    return SameAs(world, mesh.WorldVertices(), count) &&
+           (smooth ? SameAs(normals, mesh.WorldVertexNormals(), count)
+                   : SameAs(normals, mesh.WorldFaceNormals(), mesh.FaceCount()) &&
+                         SameAs(faces, mesh.Faces(), mesh.FaceCount())) &&
+           SameAs(u, layer ? layer->U() : nullptr, uvs) && SameAs(v, layer ? layer->V() : nullptr, uvs);
+}
+
+void FoldedSceneRenderer::LitMemo::Remember(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer,
+                                            const LitVertex* made, int count) {
+    lighting = now;
+    colour = mesh.colour;
+    smooth = mesh.IsSmooth();
+    Keep(world, mesh.WorldVertices(), mesh.VertexCount());
+    if (smooth) {
+        Keep(normals, mesh.WorldVertexNormals(), mesh.VertexCount());
+        faces.clear();
+    } else {
+        Keep(normals, mesh.WorldFaceNormals(), mesh.FaceCount());
+        Keep(faces, mesh.Faces(), mesh.FaceCount());
+    }
+    const int uvs = layer ? layer->Count() : 0;
+    Keep(u, layer ? layer->U() : nullptr, uvs);
+    Keep(v, layer ? layer->V() : nullptr, uvs);
+    Keep(vertices, made, count);
+    valid = true;
+}
+
 bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
     const int count = scene->ObjectCount();
     LightList* lights = scene->GetLights();
@@ -280,6 +342,18 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
     staging.clear();
     litIndexStaging.clear();
     litRuns.clear();
+    // What every lit vertex's colours depend on besides its own mesh.
+    LitMemo::Lighting lighting{};
+    lighting.ambient = ambient;
+    lighting.slots = slots;
+    for (int s = 0; lights && s < slots; ++s) {
+        const PointLight* light = lights->Light(lightIndex[s]);
+        const Vector3& at = light->Position();
+        const float values[4] = {at.x, at.y, at.z, light->Range()};
+        std::memcpy(lighting.light[s], values, sizeof values);
+        lighting.colours[s] = light->Colour();
+    }
+    ++litFrame;
     for (const auto& [pictureIndex, i] : litOrder) {
         RenderMesh* object = scene->Object(i);
         if (litRuns.empty() || litRuns.back().picture != litPictures[size_t(pictureIndex)])
@@ -297,10 +371,21 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
         const Vector3* vertexNormals = object->WorldVertexNormals();
         const bool smooth = object->IsSmooth();
         const int faces = object->FaceCount();
+        const int vertexCount = object->VertexCount();
+        const uint32_t base = static_cast<uint32_t>(staging.size());
+        const int made = smooth ? vertexCount : 3 * faces;
+        staging.resize(size_t(base) + size_t(made));
+        LitVertex* out = staging.data() + base;
+        // An object that stands as it stood last frame, under the same
+        // lights, is given last frame's vertices.
+        LitMemo& memo = MemoOf(object);
+        const bool same = memo.Matches(*object, lighting, layer);
+        if (same) {
+            std::memcpy(out, memo.vertices.data(), size_t(made) * sizeof(LitVertex));
+        }
         // A smooth mesh's corners are lit by their vertex alone: each
         // vertex is lit once, however many faces share it.
-        const int vertexCount = object->VertexCount();
-        if (smooth) {
+        if (smooth && !same) {
             vertexLight.resize(size_t(vertexCount) * kLights);
             for (int index = 0; index < vertexCount; ++index)
                 for (int s = 0; s < slots; ++s)
@@ -309,10 +394,6 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
         }
         // Smooth: one vertex per mesh vertex, its corners indexing it; else
         // three per face, each with the face's normal.
-        const uint32_t base = static_cast<uint32_t>(staging.size());
-        const int made = smooth ? vertexCount : 3 * faces;
-        staging.resize(size_t(base) + size_t(made));
-        LitVertex* out = staging.data() + base;
         auto write = [&](LitVertex& v, int index, const uint32_t* colours, const Vector3* normal) {
             const Vector3& p = vertices[index];
             v = LitVertex{};
@@ -327,7 +408,7 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
                 v.v = layer->V()[index];
             }
         };
-        if (smooth)
+        if (smooth && !same)
             for (int index = 0; index < vertexCount; ++index)
                 write(out[index], index, &vertexLight[size_t(index) * kLights], nullptr);
         for (int f = 0; f < faces; ++f) {
@@ -338,12 +419,16 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
                     continue;
                 }
                 const uint32_t at = uint32_t(3 * f + corner);
-                write(out[at], face[corner], nullptr, &faceNormals[f]);
+                if (!same) write(out[at], face[corner], nullptr, &faceNormals[f]);
                 litIndexStaging.push_back(base + at);
             }
         }
         litRuns.back().indexCount += 3 * faces;
+        if (!same) memo.Remember(*object, lighting, layer, out, made);
     }
+    // Objects not drawn this frame give their room to others.
+    for (LitMemo& memo : litMemos)
+        if (memo.frame != litFrame) memo.object = nullptr;
     if (staging.empty()) return true;
     return Fill(litVertices, staging.data(), uint32_t(staging.size()) * kLitStride, 4096 * kLitStride,
                 Usage::WriteOnly | Usage::Dynamic) &&

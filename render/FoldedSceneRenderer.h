@@ -65,6 +65,7 @@
 //   and ends as the reference passes leave it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -84,6 +85,7 @@ class RenderMesh;
 class SceneRenderer;
 class StaticRenderView;
 class Texture;
+class TextureLayer;
 
 class FoldedSceneRenderer {
 public:
@@ -227,6 +229,34 @@ private:
         int indexCount;
     };
     std::vector<LitRun> litRuns;
+    // What a lit object was staged with last frame and what it gave: an
+    // object standing as it stood, under the same lights, is given the same
+    // vertices without lighting it again. Kept for the objects drawn in the
+    // last frame; the room of the others is used again.
+    struct LitMemo {
+        struct Lighting {
+            uint32_t ambient;
+            int slots;
+            float light[kMaxLights][4];  // position, range
+            uint32_t colours[kMaxLights];
+        };
+        const RenderMesh* object = nullptr;  // null: free
+        int frame = 0;
+        bool valid = false;
+        Lighting lighting{};
+        uint32_t colour = 0;
+        bool smooth = false;
+        std::vector<Vector3> world, normals;  // vertex normals when smooth, else face normals
+        std::vector<std::array<int, 3>> faces;  // not smooth only
+        std::vector<float> u, v;
+        std::vector<LitVertex> vertices;
+        bool Matches(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer) const;
+        void Remember(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer, const LitVertex* made,
+                      int count);
+    };
+    LitMemo& MemoOf(const RenderMesh* object);
+    std::vector<LitMemo> litMemos;
+    int litFrame = 0;
     std::vector<Texture*> litPictures;   // this frame's textures of lit objects, first seen first
     std::vector<std::pair<int, int>> litOrder;  // (picture index, object) of this frame's lit objects
 

@@ -696,6 +696,50 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsLaterFramesShowTheKeptStaticPictur
     EXPECT_EQ(1u, litDraws);
 }
 
+// A lit object standing as it stood, under the same lights, keeps last
+// frame's colours; when anything they come from changed it is lit again:
+// its draw hands over what a renderer that never drew it hands over.
+TEST_F(FoldedSceneRendererTest, ALitObjectIsLitAgainWhenWhatItsColoursComeFromChanged) {
+    struct Case {
+        const char* change;
+        std::function<void(Meadow&)> apply;
+    } cases[] = {
+        {"nothing", [](Meadow&) {}},
+        {"the object moves", [](Meadow& m) { m.lit->Translate({0.25f, 0.0f, 0.5f}); }},
+        {"the object's colour changes", [](Meadow& m) { m.lit->colour = 0xFF10E040; }},
+        {"a light moves", [](Meadow& m) { m.scene.lights.Light(0)->SetPosition({-1, 4, 1}); }},
+        {"a light's colour changes", [](Meadow& m) { m.scene.lights.Light(1)->SetColour(0x80FF10); }},
+        {"a light's range changes", [](Meadow& m) { m.scene.lights.Light(0)->SetRange(9.0f); }},
+        {"the ambient colour changes", [](Meadow& m) { m.scene.lights.SetAmbient(0x202020); }},
+    };
+    // The lit quad's ambient term and each light's colour, vertex by vertex.
+    auto litColours = [&](const std::vector<DeviceCall>& calls) {
+        std::vector<std::vector<uint32_t>> out;
+        for (const DeviceCall& d : ProgramDraws(calls))
+            if (d.statesAtDraw->streams[0].stride == sizeof(FoldedSceneRenderer::LitVertex))
+                for (uint32_t s = 0; s < 3; ++s) out.push_back(DrawnColours(d, s));
+        return out;
+    };
+    for (const Case& c : cases) {
+        Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+        SceneRenderer renderer(&m.scene);
+        renderer.SetShadows(false);
+        renderer.Prepare();
+        const auto before = litColours(Frame(renderer));
+        c.apply(m);
+        const auto again = litColours(Frame(renderer));
+        SceneRenderer fresh(&m.scene);
+        fresh.SetShadows(false);
+        fresh.Prepare();
+        const auto expected = litColours(Frame(fresh));
+        ASSERT_EQ(3u, expected.size()) << c.change;
+        EXPECT_EQ(expected, again) << c.change;
+        if (std::string(c.change) != "nothing") {
+            EXPECT_NE(before, expected) << c.change << " changes nothing";
+        }
+    }
+}
+
 // The static copy follows its views: a static object given another colour
 // and rebuilt hands the new colours to the next frame's draw.
 TEST_F(FoldedSceneRendererTest, TheStaticCopyIsMadeAgainWhenAViewIsRebuilt) {
