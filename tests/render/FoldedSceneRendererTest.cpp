@@ -740,6 +740,60 @@ TEST_F(FoldedSceneRendererTest, ALitObjectIsLitAgainWhenWhatItsColoursComeFromCh
     }
 }
 
+// A lit object that has stood still long enough goes into the kept picture
+// the next time it is made, and is shown from it while it stands as it
+// stood with its texture: one that moves is drawn each frame again, one
+// given another texture goes into the picture made again with it.
+TEST_F(FoldedSceneRendererTest, ALitObjectStandingStillIsShownFromTheKeptPictureUntilItChanges) {
+    struct Case {
+        const char* change;
+        std::function<void(Meadow&, Texture*)> apply;
+        bool staysKept;
+    } cases[] = {
+        {"it moves", [](Meadow& m, Texture*) { m.lit->Translate({0.25f, 0.0f, 0.0f}); }, false},
+        {"its texture changes",
+         [](Meadow& m, Texture* other) { RenderViewAt(*m.lit, kViewTextured)->SetLayerTexture(0, other); }, true},
+    };
+    // The lit quad's shading draws, and the texture of the last.
+    const void* litTexture = nullptr;
+    auto litDraws = [&litTexture](const std::vector<DeviceCall>& draws) {
+        size_t n = 0;
+        for (const DeviceCall& d : draws)
+            if (d.statesAtDraw->streams[0].stride == sizeof(FoldedSceneRenderer::LitVertex) &&
+                d.RenderStateAtDraw(RenderState::ColorWriteEnable) != 0) {
+                ++n;
+                litTexture = d.textures[0];
+            }
+        return n;
+    };
+    for (const Case& c : cases) {
+        Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+        Texture* other = MakeTexture(0xFF406080);
+        SceneRenderer renderer(&m.scene);
+        renderer.SetShadows(false);
+        renderer.Prepare();
+        for (int f = 0; f < FoldedSceneRenderer::kStillFrames + 1; ++f) Frame(renderer);
+        // Standing still, but one quad is not worth making the picture again.
+        EXPECT_EQ(1u, litDraws(ProgramDraws(Frame(renderer)))) << c.change;
+        EXPECT_EQ(0, renderer.Folded()->KeptLitObjects()) << c.change;
+        GetRenderer()->GetOptions().clearColour = 0x00102030;  // made again: the quad goes in
+        const auto remade = Frame(renderer);
+        EXPECT_EQ(1, renderer.Folded()->KeptLitObjects()) << c.change;
+        EXPECT_EQ(1u, litDraws(ProgramDraws(remade))) << c.change;  // into the picture
+        EXPECT_EQ(3u, DepthCodeDraws(remade)) << c.change;          // its depth with the static objects' two runs
+        EXPECT_EQ(0u, litDraws(ProgramDraws(Frame(renderer)))) << c.change;
+
+        c.apply(m, other);
+        const auto changed = Frame(renderer);
+        EXPECT_EQ(c.staysKept ? 3u : 2u, DepthCodeDraws(changed)) << c.change;  // made again, with it or without
+        EXPECT_EQ(c.staysKept ? 1 : 0, renderer.Folded()->KeptLitObjects()) << c.change;
+        EXPECT_EQ(1u, litDraws(ProgramDraws(changed))) << c.change;
+        EXPECT_EQ(RenderViewAt(*m.lit, kViewTextured)->GetLayerTexture(0)->GetD3DTexture(), litTexture) << c.change;
+        EXPECT_EQ(c.staysKept ? 0u : 1u, litDraws(ProgramDraws(Frame(renderer)))) << c.change;
+        GetRenderer()->GetOptions().clearColour = 0;
+    }
+}
+
 // The static copy follows its views: a static object given another colour
 // and rebuilt hands the new colours to the next frame's draw.
 TEST_F(FoldedSceneRendererTest, TheStaticCopyIsMadeAgainWhenAViewIsRebuilt) {
