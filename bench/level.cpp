@@ -45,7 +45,9 @@
 // gl_draw_calls_per_frame (the GL draws the device made, after it joins
 // draws that share their states), static_copies and static_pictures (how
 // often the folded path copied the static objects and made its kept
-// picture of them, over the whole run).
+// picture of them, over the whole run) and kept_lit_objects (the lit
+// objects standing still that its kept picture holds at the end; --compare
+// prints it too).
 //
 // The swaps are unsynchronised unless --vsync 1 asks for the vertical sync
 // the game asks for; swap_interval says what the driver gave (-1 adaptive,
@@ -64,8 +66,10 @@
 // folded path; "renderer" says which one drew the last frame.
 //
 // --compare PREFIX: the picture test. The level is played to the same
-// point without drawing, then one frame is drawn with the reference passes
-// and one with the folded path (after a frame that makes its programs);
+// point without drawing (then drawn folded until the objects standing
+// still go into the kept picture, and played one step more), then one frame
+// is drawn with the reference passes and one with the folded path (after a
+// frame that makes its kept picture again);
 // both are written (PREFIX-reference.ppm, PREFIX-folded.ppm) and compared:
 // differing_pixels counts pixels with a channel more than 3 levels apart.
 // Exit status 0 when at most 0.5 % of the pixels differ, the folded path
@@ -259,6 +263,9 @@ int ComparePaths(const Options& options, GameManager* game, GameLevel* level) {
     game->Draw();
     game->Draw();
     const bool drewFolded = level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded();
+    if (drewFolded)
+        if (const FoldedSceneRenderer* folded = level->GetScene()->GetSceneRenderer()->Folded())
+            std::printf("kept_lit_objects %d\n", folded->KeptLitObjects());
     const bool foldedRead = ReadPicture(w, h, folded);
     if (!referenceRead || !foldedRead) {
         std::fprintf(stderr, "bench_level: cannot read the back buffer\n");
@@ -465,6 +472,14 @@ int main(int argc, char** argv) {
             effects(frame);
             session.Frame();
         }
+        // Enough folded frames for every lit object to have stood still
+        // long enough to be drawn into the kept picture, then one step of
+        // play, so that the compared frames show the kept objects and the
+        // others moving.
+        SetReferenceScenePasses(false);
+        for (int frame = 0; frame < FoldedSceneRenderer::kStillFrames + 2; ++frame) game->Draw();
+        effects(options.frames);
+        session.Frame();
         if (game->CurrentLevel() != level) return cleanUp(1);
         return cleanUp(ComparePaths(options, game, level));
     }
@@ -540,6 +555,7 @@ int main(int argc, char** argv) {
     const FoldedSceneRenderer* folded = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
     std::printf("static_copies %d\n", folded ? folded->StaticCopies() : 0);
     std::printf("static_pictures %d\n", folded ? folded->StaticPictures() : 0);
+    std::printf("kept_lit_objects %d\n", folded ? folded->KeptLitObjects() : 0);
     std::printf("swap_interval %d\n", platform::SwapIntervalInUse());
     // The view and lights, for the peer engines to draw the same scene with
     // (bench/peers/irrlicht.cpp --camera / --look / --up / --light).

@@ -209,6 +209,7 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
     pictureProgram = depthCodeProgram = 0;
     pictureWidth = pictureHeight = 0;
     pictureMade = false;
+    pictureLit.clear();
     staticVertices = staticIndices = litVertices = litIndices = volumeVertices = FilledBuffer{};
     staticCopied = false;
     kinds.clear();
@@ -258,7 +259,75 @@ uint32_t FoldedSceneRenderer::ShadeProgram(uint32_t key, int lightSlots) {
     return handle;
 }
 
-bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
+const TextureLayer* FoldedSceneRenderer::LayerOf(const RenderMesh& object) {
+    RenderView* textured = RenderViewAt(object, kViewTextured);
+    return textured ? object.Layer(textured->LayerIndex()) : nullptr;
+}
+
+FoldedSceneRenderer::LitMemo& FoldedSceneRenderer::MemoOf(const RenderMesh* object) {
+    LitMemo* free = nullptr;
+    for (LitMemo& memo : litMemos) {
+        if (memo.object == object) {
+            memo.frame = litFrame;
+            return memo;
+        }
+        if (!memo.object && !free) free = &memo;
+    }
+    if (!free) free = &litMemos.emplace_back();
+    free->object = object;
+    free->frame = litFrame;
+    free->valid = false;
+    free->stillFrames = 0;
+    return *free;
+}
+
+namespace {
+template <typename T>
+bool SameAs(const std::vector<T>& kept, const T* now, int count) {
+    return kept.size() == size_t(count) && (count == 0 || std::memcmp(kept.data(), now, size_t(count) * sizeof(T)) == 0);
+}
+template <typename T>
+void Keep(std::vector<T>& kept, const T* now, int count) {
+    kept.assign(now, now + count);
+}
+}  // namespace
+
+bool FoldedSceneRenderer::LitMemo::Matches(const RenderMesh& mesh, const Lighting& now,
+                                           const TextureLayer* layer) const {
+    if (!valid || std::memcmp(&lighting, &now, sizeof now) != 0 || colour != mesh.colour ||
+        smooth != mesh.IsSmooth())
+        return false;
+    const int count = mesh.VertexCount();
+    const int uvs = layer ? layer->Count() : 0;
+    return SameAs(world, mesh.WorldVertices(), count) &&
+           (smooth ? SameAs(normals, mesh.WorldVertexNormals(), count)
+                   : SameAs(normals, mesh.WorldFaceNormals(), mesh.FaceCount()) &&
+                         SameAs(faces, mesh.Faces(), mesh.FaceCount())) &&
+           SameAs(u, layer ? layer->U() : nullptr, uvs) && SameAs(v, layer ? layer->V() : nullptr, uvs);
+}
+
+void FoldedSceneRenderer::LitMemo::Remember(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer,
+                                            const LitVertex* made, int count) {
+    lighting = now;
+    colour = mesh.colour;
+    smooth = mesh.IsSmooth();
+    Keep(world, mesh.WorldVertices(), mesh.VertexCount());
+    if (smooth) {
+        Keep(normals, mesh.WorldVertexNormals(), mesh.VertexCount());
+        faces.clear();
+    } else {
+        Keep(normals, mesh.WorldFaceNormals(), mesh.FaceCount());
+        Keep(faces, mesh.Faces(), mesh.FaceCount());
+    }
+    const int uvs = layer ? layer->Count() : 0;
+    Keep(u, layer ? layer->U() : nullptr, uvs);
+    Keep(v, layer ? layer->V() : nullptr, uvs);
+    Keep(vertices, made, count);
+    valid = true;
+}
+
+bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill,
+                                          bool pictureStands) {
     const int count = scene->ObjectCount();
     LightList* lights = scene->GetLights();
     const uint32_t ambient = lights ? lights->Ambient() : 0;
@@ -280,27 +349,88 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
     staging.clear();
     litIndexStaging.clear();
     litRuns.clear();
-    for (const auto& [pictureIndex, i] : litOrder) {
+    // What every lit vertex's colours depend on besides its own mesh.
+    LitMemo::Lighting lighting{};
+    lighting.ambient = ambient;
+    lighting.slots = slots;
+    for (int s = 0; lights && s < slots; ++s) {
+        const PointLight* light = lights->Light(lightIndex[s]);
+        const Vector3& at = light->Position();
+        const float values[4] = {at.x, at.y, at.z, light->Range()};
+        std::memcpy(lighting.light[s], values, sizeof values);
+        lighting.colours[s] = light->Colour();
+    }
+    ++litFrame;
+    // Which objects stand as they stood (their memo matches), and which of
+    // them go into the kept picture: those it holds, while they all still
+    // stand and are seen; when it cannot hold them, or enough others have
+    // stood still long enough to be worth making it again, those that have
+    // stood kStillFrames frames.
+    litSame.assign(litOrder.size(), 0);
+    litKept.assign(litOrder.size(), 0);
+    litMemoAt.resize(litOrder.size());
+    int pictureHeld = 0, standing = 0;
+    for (size_t k = 0; k < litOrder.size(); ++k) {
+        RenderMesh* object = scene->Object(litOrder[k].second);
+        LitMemo& memo = MemoOf(object);
+        litMemoAt[k] = &memo;
+        const bool same = memo.Matches(*object, lighting, LayerOf(*object));
+        litSame[k] = same;
+        memo.stillFrames = same ? memo.stillFrames + 1 : 0;
+        const KeptLit entry{object, litPictures[size_t(litOrder[k].first)]};
+        const bool inPicture = std::find(pictureLit.begin(), pictureLit.end(), entry) != pictureLit.end();
+        if (inPicture && same) ++pictureHeld;
+        if (!inPicture && memo.stillFrames >= kStillFrames) standing += object->VertexCount();
+    }
+    const bool pictureHolds =
+        pictureStands && pictureHeld == int(pictureLit.size()) && standing < kStillVerticesToRemake;
+    keptLit.clear();
+    for (size_t k = 0; keepStill && k < litOrder.size(); ++k) {
+        const KeptLit entry{scene->Object(litOrder[k].second), litPictures[size_t(litOrder[k].first)]};
+        const bool kept = pictureHolds ? std::find(pictureLit.begin(), pictureLit.end(), entry) != pictureLit.end()
+                                       : litMemoAt[k]->stillFrames >= kStillFrames;
+        litKept[k] = kept;
+        if (kept) keptLit.push_back(entry);
+    }
+    // The kept objects' runs first, so that their indices come first.
+    keptIndexCount = 0;
+    for (size_t at = 0; at < 2 * litOrder.size(); ++at) {
+        const int group = at < litOrder.size() ? 0 : 1;
+        const size_t k = at % litOrder.size();
+        if (litKept[k] != (group == 0)) continue;
+        const auto& [pictureIndex, i] = litOrder[k];
         RenderMesh* object = scene->Object(i);
-        if (litRuns.empty() || litRuns.back().picture != litPictures[size_t(pictureIndex)])
-            litRuns.push_back({litPictures[size_t(pictureIndex)], static_cast<int>(litIndexStaging.size()), 0});
+        if (litRuns.empty() || litRuns.back().picture != litPictures[size_t(pictureIndex)] ||
+            litRuns.back().kept != (group == 0))
+            litRuns.push_back({litPictures[size_t(pictureIndex)], static_cast<int>(litIndexStaging.size()), 0,
+                               group == 0});
         // As the views write a face: world corners in index order, the
         // vertex normal of a smooth mesh or else the face normal, the
         // texture view's layer for the coordinates.
         const uint32_t colour = object->colour;
         const uint32_t ambientTerm = Scaled(colour, ambient);
-        RenderView* textured = RenderViewAt(*object, kViewTextured);
-        const TextureLayer* layer = textured ? object->Layer(textured->LayerIndex()) : nullptr;
+        const TextureLayer* layer = LayerOf(*object);
         const int layerCount = layer ? layer->Count() : 0;
         const Vector3* vertices = object->WorldVertices();
         const Vector3* faceNormals = object->WorldFaceNormals();
         const Vector3* vertexNormals = object->WorldVertexNormals();
         const bool smooth = object->IsSmooth();
         const int faces = object->FaceCount();
+        const int vertexCount = object->VertexCount();
+        const uint32_t base = static_cast<uint32_t>(staging.size());
+        const int made = smooth ? vertexCount : 3 * faces;
+        staging.resize(size_t(base) + size_t(made));
+        LitVertex* out = staging.data() + base;
+        // An object that stands as it stood last frame, under the same
+        // lights, is given last frame's vertices.
+        LitMemo& memo = *litMemoAt[k];
+        const bool same = litSame[k] != 0;
+        if (same) {
+            std::memcpy(out, memo.vertices.data(), size_t(made) * sizeof(LitVertex));
+        }
         // A smooth mesh's corners are lit by their vertex alone: each
         // vertex is lit once, however many faces share it.
-        const int vertexCount = object->VertexCount();
-        if (smooth) {
+        if (smooth && !same) {
             vertexLight.resize(size_t(vertexCount) * kLights);
             for (int index = 0; index < vertexCount; ++index)
                 for (int s = 0; s < slots; ++s)
@@ -309,10 +439,6 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
         }
         // Smooth: one vertex per mesh vertex, its corners indexing it; else
         // three per face, each with the face's normal.
-        const uint32_t base = static_cast<uint32_t>(staging.size());
-        const int made = smooth ? vertexCount : 3 * faces;
-        staging.resize(size_t(base) + size_t(made));
-        LitVertex* out = staging.data() + base;
         auto write = [&](LitVertex& v, int index, const uint32_t* colours, const Vector3* normal) {
             const Vector3& p = vertices[index];
             v = LitVertex{};
@@ -327,7 +453,7 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
                 v.v = layer->V()[index];
             }
         };
-        if (smooth)
+        if (smooth && !same)
             for (int index = 0; index < vertexCount; ++index)
                 write(out[index], index, &vertexLight[size_t(index) * kLights], nullptr);
         for (int f = 0; f < faces; ++f) {
@@ -338,12 +464,17 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks) {
                     continue;
                 }
                 const uint32_t at = uint32_t(3 * f + corner);
-                write(out[at], face[corner], nullptr, &faceNormals[f]);
+                if (!same) write(out[at], face[corner], nullptr, &faceNormals[f]);
                 litIndexStaging.push_back(base + at);
             }
         }
         litRuns.back().indexCount += 3 * faces;
+        if (group == 0) keptIndexCount += 3 * faces;
+        if (!same) memo.Remember(*object, lighting, layer, out, made);
     }
+    // Objects not drawn this frame give their room to others.
+    for (LitMemo& memo : litMemos)
+        if (memo.frame != litFrame) memo.object = nullptr;
     if (staging.empty()) return true;
     return Fill(litVertices, staging.data(), uint32_t(staging.size()) * kLitStride, 4096 * kLitStride,
                 Usage::WriteOnly | Usage::Dynamic) &&
@@ -575,7 +706,7 @@ void FoldedSceneRenderer::DrawStaticRuns(int first, int count) {
     DrawTriangles(runStart, runEnd - runStart);
 }
 
-void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withMasks) {
+void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withMasks, LitSelection selection) {
     masksOn = withMasks;
     Renderer* renderer = GetRenderer();
     float constants[4] = {};
@@ -626,8 +757,11 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
                                                                         uint32_t(firstIndex), uint32_t(triangles))))
                 renderer->GetStatistics().AddStatic(triangles, 3 * triangles);
         };
+        const int allIndices = litRuns.back().firstIndex + litRuns.back().indexCount;
         if (depthOnly) {
-            drawIndexed(0, litRuns.back().firstIndex + litRuns.back().indexCount);
+            if (selection == kKeptLit) drawIndexed(0, keptIndexCount);
+            else if (selection == kMovingLit) drawIndexed(keptIndexCount, allIndices - keptIndexCount);
+            else drawIndexed(0, allIndices);
         } else {
             for (int s = 0; s < kLights; ++s) {
                 device->SetStreamSourceAt(1 + s, s < slots ? litVertices.buffer : nullptr, kLitStride,
@@ -637,6 +771,7 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
             }
             device->SetStreamSourceAt(kPictureStream, litVertices.buffer, kLitStride, 16 + 4 * kLights - 16);
             for (const LitRun& run : litRuns) {
+                if ((selection == kKeptLit && !run.kept) || (selection == kMovingLit && run.kept)) continue;
                 if (!use(run.picture ? 1u : 0u)) continue;
                 renderer->SetStageTexture(0, run.picture);
                 drawIndexed(run.firstIndex, run.indexCount);
@@ -703,7 +838,8 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture() {
         pictureWidth = key.width;
         pictureHeight = key.height;
     }
-    if (pictureMade && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers) {
+    if (pictureMade && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers &&
+        keptLit == pictureLit) {
         // The picture with its depth: one pass that writes every pixel's
         // colour and depth, for the lit objects to be tested against.
         const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
@@ -729,19 +865,28 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture() {
     // picture on the clear colour over that depth (each surface passes the
     // less-or-equal test at its own depth), copied. The depth buffer keeps
     // the static depth for the lit objects of this frame.
+    // The lit objects that stand still go in with the static ones.
     pictureMade = false;
+    pictureLit.clear();
     device->Clear(ClearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
     device->SetShaderProgram(depthCodeProgram);
     device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
     device->SetIndices(staticIndices.buffer);
     DrawStaticRuns(0, static_cast<int>(members.size()));
+    if (keptIndexCount > 0 && litVertices.buffer && litIndices.buffer) {
+        device->SetStreamSourceAt(0, litVertices.buffer, kLitStride, 0);
+        device->SetIndices(litIndices.buffer);
+        DrawTriangles(0, keptIndexCount);
+    }
     device->SetIndices(nullptr);
     device->SetShaderProgram(0);
     const bool depthCopied = Succeeded(device->CopyBackBufferToTexture(staticDepthPicture));
     device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
     DrawObjects(kStaticPart, false, false);
+    DrawObjects(kLitPart, false, false, kKeptLit);
     if (!depthCopied || Failed(device->CopyBackBufferToTexture(staticPicture))) return true;  // drawn all the same
     ++staticPictures;
+    pictureLit = keptLit;
     pictureKey = key;
     pictureMembers = memberVisible;
     pictureMade = true;
@@ -983,7 +1128,14 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     const int maskCount =
         shadows && renderer->HasStencil() && slots > 0 ? (slots + kLightsPerMask - 1) / kLightsPerMask : 0;
     if (maskCount > 0 && !EnsureMasks()) return false;
-    if (!MarkStaticMembers(marks) || !StageLitObjects(marks)) return false;
+    if (!MarkStaticMembers(marks)) return false;
+    // Whether the kept picture still holds for the static objects: if not,
+    // it is made again this frame, with the lit objects standing still.
+    PictureKey key;
+    const bool pictureStands = pictureMade && CurrentPictureKey(key) &&
+                               std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers;
+    if (!StageLitObjects(marks, maskCount == 0 && device->FragmentsAreBackBufferPixels(), pictureStands))
+        return false;
 
     // Stage filters as the passes sample: the texture as stage 0 has it
     // for the texture pass, the lightmaps linear without mips, the masks
@@ -1008,7 +1160,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     renderer->SetZWrite(true);
     renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
     renderer->EndStencilShadows(false);
-    if (!withMasks && DrawStaticThroughPicture()) DrawObjects(kLitPart, false, false);
+    if (!withMasks && DrawStaticThroughPicture()) DrawObjects(kLitPart, false, false, kMovingLit);
     else DrawObjects(kAllParts, false, withMasks);
 
     for (uint32_t stage = 0; stage < kMaxStreams; ++stage) device->SetStreamSourceAt(stage, nullptr, 0, 0);

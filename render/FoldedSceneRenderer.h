@@ -59,13 +59,23 @@
 //   (FragmentsAreBackBufferPixels). The scene must be the first thing
 //   drawn in the frame here too: the pictures are made on a cleared back
 //   buffer.
+// - Lit objects that have stood still kStillFrames frames (the same world
+//   vertices, normals, texture coordinates, colour and texture under the
+//   same lights as in the frame before) are drawn into the kept pictures
+//   when they are made, and shown from them while they stand so; the
+//   pictures are made again when one of them changes or leaves sight, or
+//   when lit objects with kStillVerticesToRemake vertices have stood still
+//   outside them. A lit object standing as it stood is not lit again: its
+//   vertices of the frame before are used.
 // - States it sets on the device directly (program, streams, colour write
 //   mask, filters of stages 1-6, textures of stages 5 and 6) are put back
 //   before it returns; everything else goes through the renderer's switches
 //   and ends as the reference passes leave it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -84,10 +94,16 @@ class RenderMesh;
 class SceneRenderer;
 class StaticRenderView;
 class Texture;
+class TextureLayer;
 
 class FoldedSceneRenderer {
 public:
     static constexpr int kMaxLights = 4;
+    // A lit object that has stood still this many frames is drawn into the
+    // kept picture when the picture is made; the picture is made again for
+    // such objects once kStillVerticesToRemake of their vertices wait
+    // outside it.
+    static constexpr int kStillFrames = 30;
 
     FoldedSceneRenderer(DrawableScene* scene, SceneRenderer* reference);
     ~FoldedSceneRenderer();
@@ -119,6 +135,8 @@ public:
     // tests and benchmarks).
     int StaticCopies() const { return staticCopies; }
     int StaticPictures() const { return staticPictures; }
+    // How many lit objects the kept picture holds.
+    int KeptLitObjects() const { return pictureMade ? static_cast<int>(pictureLit.size()) : 0; }
     // The program that writes the static objects' depth as colours when the
     // kept picture is made (0 before it exists), for tests to tell its
     // draws apart.
@@ -137,7 +155,9 @@ private:
     bool Fill(FilledBuffer& target, const void* data, uint32_t bytes, uint32_t least, uint32_t usage);
     bool Ready(platform::GraphicsDevice* device);
     void ReleaseDeviceObjects();
-    bool StageLitObjects(const std::vector<uint8_t>& marks);
+    // keepStill: objects standing still may go into the kept picture;
+    // pictureStands: the kept picture holds for the static objects.
+    bool StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill, bool pictureStands);
     // Whether the static copy matches the views and the light slots.
     bool StaticCopyCurrent() const;
     // Copies every static object whose ambient view is built into the
@@ -173,7 +193,10 @@ private:
     // bit 0 texture, bits 1-4 lightmap of each slot, bit 5 masks.
     uint32_t ShadeProgram(uint32_t key, int lightSlots);
     enum Parts : uint32_t { kStaticPart = 1, kLitPart = 2, kAllParts = 3 };
-    void DrawObjects(uint32_t parts, bool depthOnly, bool masks);
+    // Which lit objects a draw of the lit part takes: all, those drawn into
+    // the kept picture, or the others.
+    enum LitSelection { kAllLit, kKeptLit, kMovingLit };
+    void DrawObjects(uint32_t parts, bool depthOnly, bool masks, LitSelection selection = kAllLit);
     // The static objects' part of a frame without shadows through the kept
     // picture (made again when stale); false when it cannot be used.
     bool DrawStaticThroughPicture();
@@ -225,8 +248,48 @@ private:
         Texture* picture;
         int firstIndex;
         int indexCount;
+        bool kept;  // of an object drawn into the kept picture
     };
     std::vector<LitRun> litRuns;
+    // What a lit object was staged with last frame and what it gave: an
+    // object standing as it stood, under the same lights, is given the same
+    // vertices without lighting it again. Kept for the objects drawn in the
+    // last frame; the room of the others is used again.
+    struct LitMemo {
+        struct Lighting {
+            uint32_t ambient;
+            int slots;
+            float light[kMaxLights][4];  // position, range
+            uint32_t colours[kMaxLights];
+        };
+        const RenderMesh* object = nullptr;  // null: free
+        int frame = 0;
+        bool valid = false;
+        int stillFrames = 0;  // frames in a row it matched
+        Lighting lighting{};
+        uint32_t colour = 0;
+        bool smooth = false;
+        std::vector<Vector3> world, normals;  // vertex normals when smooth, else face normals
+        std::vector<std::array<int, 3>> faces;  // not smooth only
+        std::vector<float> u, v;
+        std::vector<LitVertex> vertices;
+        bool Matches(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer) const;
+        void Remember(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer, const LitVertex* made,
+                      int count);
+    };
+    LitMemo& MemoOf(const RenderMesh* object);
+    static const TextureLayer* LayerOf(const RenderMesh& object);
+    std::deque<LitMemo> litMemos;  // stays where it is while others are added
+    int litFrame = 0;
+    // This frame's lit objects (litOrder's order): whether each stands as
+    // it stood, whether it is drawn into the kept picture, its memo.
+    std::vector<uint8_t> litSame, litKept;
+    std::vector<LitMemo*> litMemoAt;
+    static constexpr int kStillVerticesToRemake = 2000;
+    using KeptLit = std::pair<const RenderMesh*, Texture*>;  // an object and its texture
+    std::vector<KeptLit> keptLit;     // this frame's, in staging order
+    std::vector<KeptLit> pictureLit;  // the kept picture's
+    int keptIndexCount = 0;                     // the kept objects' indices come first
     std::vector<Texture*> litPictures;   // this frame's textures of lit objects, first seen first
     std::vector<std::pair<int, int>> litOrder;  // (picture index, object) of this frame's lit objects
 

@@ -696,6 +696,104 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsLaterFramesShowTheKeptStaticPictur
     EXPECT_EQ(1u, litDraws);
 }
 
+// A lit object standing as it stood, under the same lights, keeps last
+// frame's colours; when anything they come from changed it is lit again:
+// its draw hands over what a renderer that never drew it hands over.
+TEST_F(FoldedSceneRendererTest, ALitObjectIsLitAgainWhenWhatItsColoursComeFromChanged) {
+    struct Case {
+        const char* change;
+        std::function<void(Meadow&)> apply;
+    } cases[] = {
+        {"nothing", [](Meadow&) {}},
+        {"the object moves", [](Meadow& m) { m.lit->Translate({0.25f, 0.0f, 0.5f}); }},
+        {"the object's colour changes", [](Meadow& m) { m.lit->colour = 0xFF10E040; }},
+        {"a light moves", [](Meadow& m) { m.scene.lights.Light(0)->SetPosition({-1, 4, 1}); }},
+        {"a light's colour changes", [](Meadow& m) { m.scene.lights.Light(1)->SetColour(0x80FF10); }},
+        {"a light's range changes", [](Meadow& m) { m.scene.lights.Light(0)->SetRange(9.0f); }},
+        {"the ambient colour changes", [](Meadow& m) { m.scene.lights.SetAmbient(0x202020); }},
+    };
+    // The lit quad's ambient term and each light's colour, vertex by vertex.
+    auto litColours = [&](const std::vector<DeviceCall>& calls) {
+        std::vector<std::vector<uint32_t>> out;
+        for (const DeviceCall& d : ProgramDraws(calls))
+            if (d.statesAtDraw->streams[0].stride == sizeof(FoldedSceneRenderer::LitVertex))
+                for (uint32_t s = 0; s < 3; ++s) out.push_back(DrawnColours(d, s));
+        return out;
+    };
+    for (const Case& c : cases) {
+        Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+        SceneRenderer renderer(&m.scene);
+        renderer.SetShadows(false);
+        renderer.Prepare();
+        const auto before = litColours(Frame(renderer));
+        c.apply(m);
+        const auto again = litColours(Frame(renderer));
+        SceneRenderer fresh(&m.scene);
+        fresh.SetShadows(false);
+        fresh.Prepare();
+        const auto expected = litColours(Frame(fresh));
+        ASSERT_EQ(3u, expected.size()) << c.change;
+        EXPECT_EQ(expected, again) << c.change;
+        if (std::string(c.change) != "nothing") {
+            EXPECT_NE(before, expected) << c.change << " changes nothing";
+        }
+    }
+}
+
+// A lit object that has stood still long enough goes into the kept picture
+// the next time it is made, and is shown from it while it stands as it
+// stood with its texture: one that moves is drawn each frame again, one
+// given another texture goes into the picture made again with it.
+TEST_F(FoldedSceneRendererTest, ALitObjectStandingStillIsShownFromTheKeptPictureUntilItChanges) {
+    struct Case {
+        const char* change;
+        std::function<void(Meadow&, Texture*)> apply;
+        bool staysKept;
+    } cases[] = {
+        {"it moves", [](Meadow& m, Texture*) { m.lit->Translate({0.25f, 0.0f, 0.0f}); }, false},
+        {"its texture changes",
+         [](Meadow& m, Texture* other) { RenderViewAt(*m.lit, kViewTextured)->SetLayerTexture(0, other); }, true},
+    };
+    // The lit quad's shading draws, and the texture of the last.
+    const void* litTexture = nullptr;
+    auto litDraws = [&litTexture](const std::vector<DeviceCall>& draws) {
+        size_t n = 0;
+        for (const DeviceCall& d : draws)
+            if (d.statesAtDraw->streams[0].stride == sizeof(FoldedSceneRenderer::LitVertex) &&
+                d.RenderStateAtDraw(RenderState::ColorWriteEnable) != 0) {
+                ++n;
+                litTexture = d.textures[0];
+            }
+        return n;
+    };
+    for (const Case& c : cases) {
+        Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+        Texture* other = MakeTexture(0xFF406080);
+        SceneRenderer renderer(&m.scene);
+        renderer.SetShadows(false);
+        renderer.Prepare();
+        for (int f = 0; f < FoldedSceneRenderer::kStillFrames + 1; ++f) Frame(renderer);
+        // Standing still, but one quad is not worth making the picture again.
+        EXPECT_EQ(1u, litDraws(ProgramDraws(Frame(renderer)))) << c.change;
+        EXPECT_EQ(0, renderer.Folded()->KeptLitObjects()) << c.change;
+        GetRenderer()->GetOptions().clearColour = 0x00102030;  // made again: the quad goes in
+        const auto remade = Frame(renderer);
+        EXPECT_EQ(1, renderer.Folded()->KeptLitObjects()) << c.change;
+        EXPECT_EQ(1u, litDraws(ProgramDraws(remade))) << c.change;  // into the picture
+        EXPECT_EQ(3u, DepthCodeDraws(remade)) << c.change;          // its depth with the static objects' two runs
+        EXPECT_EQ(0u, litDraws(ProgramDraws(Frame(renderer)))) << c.change;
+
+        c.apply(m, other);
+        const auto changed = Frame(renderer);
+        EXPECT_EQ(c.staysKept ? 3u : 2u, DepthCodeDraws(changed)) << c.change;  // made again, with it or without
+        EXPECT_EQ(c.staysKept ? 1 : 0, renderer.Folded()->KeptLitObjects()) << c.change;
+        EXPECT_EQ(1u, litDraws(ProgramDraws(changed))) << c.change;
+        EXPECT_EQ(RenderViewAt(*m.lit, kViewTextured)->GetLayerTexture(0)->GetD3DTexture(), litTexture) << c.change;
+        EXPECT_EQ(c.staysKept ? 0u : 1u, litDraws(ProgramDraws(Frame(renderer)))) << c.change;
+        GetRenderer()->GetOptions().clearColour = 0;
+    }
+}
+
 // The static copy follows its views: a static object given another colour
 // and rebuilt hands the new colours to the next frame's draw.
 TEST_F(FoldedSceneRendererTest, TheStaticCopyIsMadeAgainWhenAViewIsRebuilt) {
