@@ -60,10 +60,10 @@ bool NamesCollision(const MeshObject* mesh) {
 
 }  // namespace
 
-GameModel::GameModel(const char* path, ModelScene* modelScene) : scene(modelScene) {
+GameModel::GameModel(const char* path, ModelScene* modelScene, CasterRule casts) : scene(modelScene) {
     std::string bytes;
     const bool readable = path && ReadWholeFile(path, bytes);
-    if (readable && CopyCached(path, bytes)) return;
+    if (readable && CopyCached(path, bytes, casts)) return;
 
     // The loader hands the file's tracks over already driving the copies;
     // tracks for meshes it did not copy are deleted there.
@@ -74,15 +74,21 @@ GameModel::GameModel(const char* path, ModelScene* modelScene) : scene(modelScen
         TraceError("GameModel: cannot read the model \"%s\"", path ? path : "");
         return;
     }
-    std::vector<RenderMesh*> made;
-    for (std::unique_ptr<RenderMesh>& owned : *loaded) made.push_back(owned.get());
-    RenderMesh::BuildEdgeTables(made);
+    for (const std::unique_ptr<RenderMesh>& owned : *loaded)
+        if (NamesCollision(owned.get())) hasCollisionMeshes = true;
+    // Only the drawn casters need edge tables, and only while shadows are
+    // drawn; the tables are made before the first copy is kept, so later
+    // models of the file copy them.
+    std::vector<RenderMesh*> casters;
+    if (GetSettings()->Shadows())
+        for (const std::unique_ptr<RenderMesh>& owned : *loaded)
+            if ((!casts || casts(*owned)) && Drawn(*owned, hasCollisionMeshes)) casters.push_back(owned.get());
+    RenderMesh::BuildEdgeTables(casters);
     for (std::unique_ptr<RenderMesh>& owned : *loaded) {
         RenderMesh* mesh = owned.release();
-        mesh->SetCastsShadow(true);
+        mesh->MarkCastsShadow(!casts || casts(*mesh));
         mesh->SetLit(true);
         mesh->SetSmooth(true);
-        if (NamesCollision(mesh)) hasCollisionMeshes = true;
         meshes.push_back(mesh);
     }
 
@@ -127,14 +133,14 @@ bool GameModel::Renew() {
         RenderMesh* mesh = meshes[i];
         mesh->RestoreLike(prototype);
         mesh->SetLit(prototype.IsLit());
-        mesh->SetCastsShadow(prototype.CastsShadow());
+        mesh->MarkCastsShadow(prototype.CastsShadow());
     }
     position = Vector3();
     time = 0.0f;
     return true;
 }
 
-bool GameModel::CopyCached(const char* path, const std::string& bytes) {
+bool GameModel::CopyCached(const char* path, const std::string& bytes, CasterRule casts) {
     auto found = ModelCache().find(path);
     if (found == ModelCache().end() || found->second.bytes != bytes) return false;
     const CachedModel& cached = found->second;
@@ -143,10 +149,21 @@ bool GameModel::CopyCached(const char* path, const std::string& bytes) {
     // The loader's trace lines, as a fresh read of the file gives them.
     Trace(0, "*** Loading file: %s", path);
     const uint32_t start = platform::TickCount();
+    for (const auto& prototype : cached.meshes)
+        if (NamesCollision(prototype.get())) hasCollisionMeshes = true;
+    // A first copy kept while shadows were off, or under another rule, may
+    // lack the tables this model's casters need: they are made on it (as
+    // read, never moved), so every copy gets the same.
+    std::vector<RenderMesh*> missing;
+    if (GetSettings()->Shadows())
+        for (const auto& prototype : cached.meshes)
+            if ((!casts || casts(*prototype)) && Drawn(*prototype, hasCollisionMeshes) && !prototype->EdgeTable())
+                missing.push_back(prototype.get());
+    RenderMesh::BuildEdgeTables(missing);
     int triangles = 0;
     for (const auto& prototype : cached.meshes) {
         RenderMesh* mesh = prototype->Clone();
-        if (NamesCollision(mesh)) hasCollisionMeshes = true;
+        mesh->MarkCastsShadow(!casts || casts(*mesh));
         triangles += mesh->FaceCount();
         meshes.push_back(mesh);
     }
@@ -167,6 +184,10 @@ GameModel::~GameModel() {
     if (scene)
         for (RenderMesh* mesh : meshes) scene->RemoveObject(mesh);
     for (RenderMesh* mesh : meshes) delete mesh;
+}
+
+bool GameModel::Drawn(const RenderMesh& mesh, bool withCollisionMeshes) {
+    return !withCollisionMeshes || (mesh.Name() && !NamesCollision(&mesh));
 }
 
 bool GameModel::IsDrawn(const MeshObject* mesh) const {

@@ -9,7 +9,13 @@
 //   have a name (a mesh without a name is then neither drawn nor collides).
 //   Without "bb" every mesh is drawn and collides.
 // - Every mesh is a renderable copy (RenderMesh) of the file's mesh, lit,
-//   casting shadows and smooth; entities switch shadows off per mesh.
+//   casting shadows and smooth; entities switch shadows off per mesh. A
+//   caster rule given to the constructor says up front which meshes cast
+//   (the others start with the switch off), so that only drawn casters get
+//   their edge tables at creation, and only while the Settings Shadows
+//   option is on; a mesh switched on later, or a model made while shadows
+//   were off, gets its table when a volume first needs one. The tables are
+//   those of the file's geometry as read, whichever model asks first.
 // - A model whose file cannot be read has no meshes: it draws nothing and
 //   touches nothing (one trace line).
 // - A file is parsed once per run: later models of the same file (with the
@@ -56,8 +62,11 @@ class RenderMesh;
 
 class GameModel {
 public:
+    // Whether a mesh of the file casts shadows; null: every mesh does.
+    using CasterRule = bool (*)(const RenderMesh& mesh);
+
     // Reads the file's meshes and keyframe tracks; scene may be null.
-    GameModel(const char* path, ModelScene* scene);
+    GameModel(const char* path, ModelScene* scene, CasterRule casts = nullptr);
     GameModel(const GameModel&) = delete;
     GameModel& operator=(const GameModel&) = delete;
 
@@ -98,7 +107,9 @@ private:
     void RefreshShadows();
     // Copies the meshes and tracks the file gave the first model made from
     // it; false when this run has not read the file yet or it has changed.
-    bool CopyCached(const char* path, const std::string& bytes);
+    bool CopyCached(const char* path, const std::string& bytes, CasterRule casts);
+    // Whether mesh is drawn when the model's meshes are named as names says.
+    static bool Drawn(const RenderMesh& mesh, bool withCollisionMeshes);
 
     Vector3 position;
     std::vector<RenderMesh*> meshes;

@@ -26,7 +26,8 @@
 //   (0 → 1), (1 → 2), (2 → 0); null when there is none. Positions, not
 //   indices, decide, so split vertices still link faces (EdgeNeighbourSearch
 //   gives that answer in about n log n, even when all corners coincide).
-//   The table is never rebuilt. BuildEdgeTables(meshes) builds the tables
+//   The table is never rebuilt. MarkCastsShadow(on) sets the switch and
+//   builds nothing. BuildEdgeTables(meshes) builds the tables
 //   the meshes lack side by side on the worker pool (each the table the mesh
 //   would build itself), for a caller about to turn on the shadows of
 //   several meshes at once.
@@ -97,6 +98,8 @@ public:
     void SetLit(bool on) { lit = on ? 1 : 0; }
     bool IsLit() const { return lit != 0; }
     void SetCastsShadow(bool on);
+    // The switch alone: a table missing is built when a volume first needs one.
+    void MarkCastsShadow(bool on) { castsShadow = on ? 1 : 0; }
     static void BuildEdgeTables(const std::vector<RenderMesh*>& meshes);
     bool CastsShadow() const { return castsShadow != 0; }
     // One record per face, or null before the table is built.

@@ -18,7 +18,7 @@ constexpr float kBlinkDepth = -200.0f;
 }  // namespace
 
 Ant::Ant(ActorHost& actorHost, int pathNumber)
-    : host(actorHost), model(std::make_unique<GameModel>("Data\\ant1.3ds", actorHost.Scene())), walker(*model) {
+    : host(actorHost), model(std::make_unique<GameModel>("Data\\ant1.3ds", actorHost.Scene(), PathWalker::CastsFromBody)), walker(*model) {
     model->SetFrameCount(kAntFrames);
     model->SetFrameRate(kAntFrameRate);
     PathWalker::ShadowFromBodyOnly(*model);

@@ -18,7 +18,8 @@ const Vector3 kWaitingPlace(300.0f, 0.0f, 300.0f);
 }  // namespace
 
 Butterfly::Butterfly(ActorHost& host, int pathNumber)
-    : model(std::make_unique<GameModel>("Data\\butterfly1.3ds", host.Scene())),
+    : model(std::make_unique<GameModel>("Data\\butterfly1.3ds", host.Scene(),
+                                        [](const RenderMesh&) { return false; })),
       walker(*model),
       path(host.Path(pathNumber)) {
     model->SetFrameCount(kButterflyFrames);
@@ -26,7 +27,7 @@ Butterfly::Butterfly(ActorHost& host, int pathNumber)
     // It flies 30 above the ground, so a sun's shadow of it lands some 30
     // units away, often in the picture while the butterfly itself is not:
     // a shadow without a caster to be seen. It casts none.
-    for (RenderMesh* mesh : model->Meshes()) mesh->SetCastsShadow(false);
+    for (RenderMesh* mesh : model->Meshes()) mesh->MarkCastsShadow(false);
     model->SetPosition(kWaitingPlace);
     model->AddToScene();
 }

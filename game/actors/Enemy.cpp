@@ -18,7 +18,7 @@ constexpr float kBlinkDepth = -200.0f;
 }  // namespace
 
 Enemy::Enemy(ActorHost& actorHost, int pathNumber)
-    : host(actorHost), model(std::make_unique<GameModel>("Data\\en1.3ds", actorHost.Scene())), walker(*model) {
+    : host(actorHost), model(std::make_unique<GameModel>("Data\\en1.3ds", actorHost.Scene(), PathWalker::CastsFromBody)), walker(*model) {
     model->SetFrameCount(kEnemyFrames);
     model->SetFrameRate(kEnemyFrameRate);
     PathWalker::ShadowFromBodyOnly(*model);

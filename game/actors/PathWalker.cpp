@@ -23,11 +23,13 @@ float PathWalker::HeadingAlong(const Vector3& d, float previous) {
     return d.z > 0.0f ? -angle : angle;
 }
 
+bool PathWalker::CastsFromBody(const RenderMesh& mesh) {
+    const char* name = mesh.Name();
+    return name && std::strstr(name, "body");
+}
+
 void PathWalker::ShadowFromBodyOnly(GameModel& walkerModel) {
-    for (RenderMesh* mesh : walkerModel.Meshes()) {
-        const char* name = mesh->Name();
-        mesh->SetCastsShadow(name && std::strstr(name, "body"));
-    }
+    for (RenderMesh* mesh : walkerModel.Meshes()) mesh->MarkCastsShadow(CastsFromBody(*mesh));
 }
 
 bool PathWalker::Step(float dt, const AntPath& path, float distance, float height, Facing facing) {

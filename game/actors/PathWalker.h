@@ -23,13 +23,17 @@
 //   without a shadow refresh.
 // - Forward() is (1, 0, 0) turned by the heading, in the ground plane.
 // - ShadowFromBodyOnly(model): only the meshes whose name contains "body"
-//   cast a shadow (legs are too thin to be worth a shadow volume each).
+//   cast a shadow (legs are too thin to be worth a shadow volume each);
+//   it sets the switches alone (a body's edge table is built when a volume
+//   first needs it). CastsFromBody is that rule, for the model's
+//   constructor, so that the legs never get an edge table.
 #pragma once
 
 #include "scene/Vector3.h"
 
 class AntPath;
 class GameModel;
+class RenderMesh;
 
 class PathWalker {
 public:
@@ -48,6 +52,7 @@ public:
 
     static float HeadingAlong(const Vector3& d, float previous);
     static void ShadowFromBodyOnly(GameModel& model);
+    static bool CastsFromBody(const RenderMesh& mesh);
 
 private:
     GameModel& model;

@@ -381,3 +381,80 @@ TEST_F(GameModelTest, OnlyAStillCachedModelIsRenewed) {
 }
 
 }  // namespace
+
+namespace {
+
+bool BodyOnly(const RenderMesh& mesh) { return mesh.Name() && std::string(mesh.Name()) == "body"; }
+
+RenderMesh* MeshNamed(const GameModel& model, const char* name) {
+    for (RenderMesh* mesh : model.Meshes())
+        if (mesh->Name() && std::string(mesh->Name()) == name) return mesh;
+    return nullptr;
+}
+
+// The corners of the volume a light at (0, 20, 5) casts from the mesh.
+std::vector<Vector3> VolumeCorners(RenderMesh& mesh) {
+    const ShadowVolume* volume = mesh.BuildShadowVolume(0, Vector3(0, 20, 5), 100.0f, 0);
+    if (!volume) return {};
+    return std::vector<Vector3>(volume->corners.begin(), volume->corners.begin() + 3 * volume->triangleCount);
+}
+
+}  // namespace
+
+TEST_F(GameModelTest, OnlyDrawnCastersGetEdgeTablesAndOnlyWhileShadowsAreOn) {
+    const std::vector<ThreeDSWriter::Mesh> parts = {Box("body", {0, 0, 0}, 1.0f), Box("leg", {3, 0, 0}, 0.5f),
+                                                    Box("bbox", {0, 0, 0}, 2.0f)};
+    ASSERT_TRUE(WriteModel("rule-on.3ds", parts));
+    ASSERT_TRUE(WriteModel("rule-off.3ds", parts));
+    struct Case {
+        const char* file;
+        bool shadows;
+        GameModel::CasterRule rule;
+        bool legCasts, bodyTable, legTable;
+    };
+    const Case cases[] = {
+        {"rule-on.3ds", true, BodyOnly, false, true, false},
+        {"rule-on.3ds", true, BodyOnly, false, true, false},  // the run's copy of the first
+        {"rule-on.3ds", true, nullptr, true, true, true},     // another rule: the leg's table is made then
+        {"rule-off.3ds", false, BodyOnly, false, false, false},
+        {"rule-off.3ds", false, nullptr, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.rule ? " body only" : " every mesh"));
+        GetSettings()->SetShadows(c.shadows);
+        GameModel model(c.file, &scene, c.rule);
+        RenderMesh* body = MeshNamed(model, "body");
+        RenderMesh* leg = MeshNamed(model, "leg");
+        RenderMesh* box = MeshNamed(model, "bbox");
+        ASSERT_TRUE(body && leg && box);
+        EXPECT_TRUE(body->CastsShadow());
+        EXPECT_EQ(leg->CastsShadow(), c.legCasts);
+        EXPECT_EQ(body->EdgeTable() != nullptr, c.bodyTable);
+        EXPECT_EQ(leg->EdgeTable() != nullptr, c.legTable);
+        EXPECT_EQ(box->EdgeTable(), nullptr);  // never drawn, never casts
+    }
+}
+
+TEST_F(GameModelTest, AModelMadeWhileShadowsWereOffCastsTheSameVolumesOnceTheyAreOn) {
+    const std::vector<ThreeDSWriter::Mesh> parts = {Box("body", {0, 0, 0}, 1.0f), Box("leg", {3, 0, 0}, 0.5f)};
+    ASSERT_TRUE(WriteModel("late-off.3ds", parts));
+    ASSERT_TRUE(WriteModel("late-on.3ds", parts));
+    GetSettings()->SetShadows(true);
+    GameModel lit("late-on.3ds", &scene, BodyOnly);
+    GetSettings()->SetShadows(false);
+    GameModel first("late-off.3ds", &scene, BodyOnly);
+    ASSERT_EQ(MeshNamed(first, "body")->EdgeTable(), nullptr);
+
+    // Shadows come on in play: a later model of the file gets the table the
+    // first copy did not have, and the first model builds its own.
+    GetSettings()->SetShadows(true);
+    GameModel later("late-off.3ds", &scene, BodyOnly);
+    EXPECT_NE(MeshNamed(later, "body")->EdgeTable(), nullptr);
+    for (GameModel* model : {&lit, &first, &later}) model->SetPosition({1, 0, 2});
+    const std::vector<Vector3> expected = VolumeCorners(*MeshNamed(lit, "body"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(VolumeCorners(*MeshNamed(first, "body")), expected);
+    EXPECT_EQ(VolumeCorners(*MeshNamed(later, "body")), expected);
+    EXPECT_NE(MeshNamed(first, "body")->EdgeTable(), nullptr);
+    EXPECT_EQ(MeshNamed(later, "leg")->EdgeTable(), nullptr);
+}
