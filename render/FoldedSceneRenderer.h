@@ -103,7 +103,7 @@ public:
     // kept picture when the picture is made; the picture is made again for
     // such objects once kStillVerticesToRemake of their vertices wait
     // outside it.
-    static constexpr int kStillFrames = 30;
+    static constexpr int kStillFrames = 120;
 
     FoldedSceneRenderer(DrawableScene* scene, SceneRenderer* reference);
     ~FoldedSceneRenderer();
@@ -285,7 +285,7 @@ private:
     // it stood, whether it is drawn into the kept picture, its memo.
     std::vector<uint8_t> litSame, litKept;
     std::vector<LitMemo*> litMemoAt;
-    static constexpr int kStillVerticesToRemake = 2000;
+    static constexpr int kStillVerticesToRemake = 4000;
     using KeptLit = std::pair<const RenderMesh*, Texture*>;  // an object and its texture
     std::vector<KeptLit> keptLit;     // this frame's, in staging order
     std::vector<KeptLit> pictureLit;  // the kept picture's
