@@ -472,12 +472,12 @@ int main(int argc, char** argv) {
             effects(frame);
             session.Frame();
         }
-        // Enough folded frames for every lit object to have stood still
-        // long enough to be drawn into the kept picture, then one step of
-        // play, so that the compared frames show the kept objects and the
-        // others moving.
+        // Without shadows, enough folded frames for every lit object to
+        // have stood still long enough to be drawn into the kept picture,
+        // then one step of play, so that the compared frames show the kept
+        // objects and the others moving (with shadows nothing is kept).
         SetReferenceScenePasses(false);
-        for (int frame = 0; frame < FoldedSceneRenderer::kStillFrames + 2; ++frame) game->Draw();
+        for (int frame = 0; !options.shadows && frame < FoldedSceneRenderer::kStillFrames + 2; ++frame) game->Draw();
         effects(options.frames);
         session.Frame();
         if (game->CurrentLevel() != level) return cleanUp(1);
