@@ -153,6 +153,12 @@ uint32_t Scaled(uint32_t c, uint32_t a) {
     return result;
 }
 
+// (group, object) pairs by group, objects in their order within one.
+void SortByGroup(std::vector<std::pair<int, int>>& order) {
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+}
+
 // FNV-1a over a vertex's bytes, for finding corners that are one vertex.
 uint64_t BytesHash(const void* data, size_t size) {
     uint64_t hash = 1469598103934665603ull;
@@ -344,8 +350,7 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         if (seen == litPictures.size()) litPictures.push_back(picture);
         litOrder.emplace_back(int(seen), i);
     }
-    std::stable_sort(litOrder.begin(), litOrder.end(),
-                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    SortByGroup(litOrder);
     staging.clear();
     litIndexStaging.clear();
     litRuns.clear();
@@ -570,8 +575,7 @@ bool FoldedSceneRenderer::CopyStaticObjects() {
         if (k == kinds.size()) kinds.push_back(kind);
         order.emplace_back(int(k), i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    SortByGroup(order);
     staticStaging.clear();
     staticIndexStaging.clear();
     for (size_t m = 0; m < order.size(); ++m) {
@@ -803,11 +807,9 @@ bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key) const {
     return key.width > 0 && key.height > 0;
 }
 
-bool FoldedSceneRenderer::DrawStaticThroughPicture() {
+bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool pictureStands) {
     if (!staticVertices.buffer || !staticIndices.buffer || members.empty() || !device->FragmentsAreBackBufferPixels())
         return false;
-    PictureKey key;
-    if (!CurrentPictureKey(key)) return false;
     if (!pictureProgram &&
         Failed(device->CreateShaderProgram(kPictureInputs, std::size(kPictureInputs), kPictureVertex,
                                            kPictureFragment, &pictureProgram)))
@@ -838,8 +840,7 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture() {
         pictureWidth = key.width;
         pictureHeight = key.height;
     }
-    if (pictureMade && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers &&
-        keptLit == pictureLit) {
+    if (pictureMade && pictureStands && keptLit == pictureLit) {
         // The picture with its depth: one pass that writes every pixel's
         // colour and depth, for the lit objects to be tested against.
         const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
@@ -1132,8 +1133,9 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     // Whether the kept picture still holds for the static objects: if not,
     // it is made again this frame, with the lit objects standing still.
     PictureKey key;
-    const bool pictureStands = pictureMade && CurrentPictureKey(key) &&
-                               std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers;
+    const bool keyRead = CurrentPictureKey(key);
+    const bool pictureStands =
+        pictureMade && keyRead && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers;
     if (!StageLitObjects(marks, maskCount == 0 && device->FragmentsAreBackBufferPixels(), pictureStands))
         return false;
 
@@ -1160,7 +1162,8 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     renderer->SetZWrite(true);
     renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
     renderer->EndStencilShadows(false);
-    if (!withMasks && DrawStaticThroughPicture()) DrawObjects(kLitPart, false, false, kMovingLit);
+    if (!withMasks && keyRead && DrawStaticThroughPicture(key, pictureStands))
+        DrawObjects(kLitPart, false, false, kMovingLit);
     else DrawObjects(kAllParts, false, withMasks);
 
     for (uint32_t stage = 0; stage < kMaxStreams; ++stage) device->SetStreamSourceAt(stage, nullptr, 0, 0);

@@ -197,9 +197,6 @@ private:
     // the kept picture, or the others.
     enum LitSelection { kAllLit, kKeptLit, kMovingLit };
     void DrawObjects(uint32_t parts, bool depthOnly, bool masks, LitSelection selection = kAllLit);
-    // The static objects' part of a frame without shadows through the kept
-    // picture (made again when stale); false when it cannot be used.
-    bool DrawStaticThroughPicture();
     // What the kept picture depends on besides the static objects.
     struct PictureKey {
         float view[16];
@@ -213,6 +210,11 @@ private:
         int resets;
     };
     bool CurrentPictureKey(PictureKey& key) const;
+    // The static objects' part of a frame without shadows through the kept
+    // picture (made again when stale); false when it cannot be used. key:
+    // this frame's; pictureStands: the picture was made with it and with
+    // this frame's visible static objects.
+    bool DrawStaticThroughPicture(const PictureKey& key, bool pictureStands);
     // One draw per run of visible members first .. first + count - 1 whose
     // indices follow one another in the static index buffer.
     void DrawStaticRuns(int first, int count);
