@@ -153,11 +153,10 @@ uint32_t Scaled(uint32_t c, uint32_t a) {
     return result;
 }
 
-// (group, object) pairs by group, objects in their order within one.
-void SortByGroup(std::vector<std::pair<int, int>>& order) {
-    std::stable_sort(order.begin(), order.end(),
-                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
-}
+// (group, object) pairs, made with the objects in increasing order, by
+// group and objects in their order within one. A plain sort on the pair
+// gives that order; a stable sort would ask for a buffer every frame.
+void SortByGroup(std::vector<std::pair<int, int>>& order) { std::sort(order.begin(), order.end()); }
 
 // FNV-1a over a vertex's bytes, for finding corners that are one vertex.
 uint64_t BytesHash(const void* data, size_t size) {
