@@ -136,12 +136,8 @@ void main() {
 }
 )";
 
-// The screen quad of the masks: pixels, with their centres on integers.
-struct QuadVertex {
-    float x, y, z, rhw;
-    uint32_t colour;
-};
-constexpr uint32_t kQuadFvf = Fvf::XyzRhw | Fvf::Diffuse;
+// A light's channel of a mask: 1 wherever the stencil test lets it through.
+const char* const kMaskFragment = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
 
 uint32_t Channel(uint32_t colour, int shift) { return (colour >> shift) & 0xFFu; }
 
@@ -195,7 +191,8 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         for (const auto& entry : shadePrograms)
             if (entry.second) device->DeleteShaderProgram(entry.second);
         if (depthProgram) device->DeleteShaderProgram(depthProgram);
-        ReleaseOf(quad);
+        if (maskProgram) device->DeleteShaderProgram(maskProgram);
+        ReleaseOf(screenTriangle);
         litVertices.Release();
         litIndices.Release();
         ReleaseOf(masks[0]);
@@ -205,12 +202,10 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         staticIndices.Release();
         ReleaseOf(staticPicture);
         ReleaseOf(staticDepthPicture);
-        ReleaseOf(pictureTriangle);
         if (pictureProgram) device->DeleteShaderProgram(pictureProgram);
         if (depthCodeProgram) device->DeleteShaderProgram(depthCodeProgram);
     }
     staticPicture = staticDepthPicture = nullptr;
-    pictureTriangle = nullptr;
     pictureProgram = depthCodeProgram = 0;
     pictureWidth = pictureHeight = 0;
     pictureMade = false;
@@ -221,8 +216,8 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
     members.clear();
     memberOf.clear();
     shadePrograms.clear();
-    depthProgram = 0;
-    quad = nullptr;
+    depthProgram = maskProgram = 0;
+    screenTriangle = nullptr;
     masks[0] = masks[1] = nullptr;
     maskWidth = maskHeight = 0;
     device = nullptr;
@@ -241,14 +236,26 @@ bool FoldedSceneRenderer::Ready(GraphicsDevice* current) {
         if (!ShadeProgram(0, 0) ||
             Failed(device->CreateShaderProgram(kDepthInputs, std::size(kDepthInputs), kDepthVertex, kDepthFragment,
                                                &depthProgram)) ||
-            Failed(device->CreateVertexBuffer(6 * sizeof(QuadVertex), Usage::WriteOnly, kQuadFvf, Pool::Managed,
-                                              &quad))) {
+            Failed(device->CreateShaderProgram(kPictureInputs, std::size(kPictureInputs), kPictureVertex,
+                                               kMaskFragment, &maskProgram)) ||
+            !MakeScreenTriangle()) {
             ReleaseDeviceObjects();
             device = current;  // remembered, so a device without programs is asked once
             return false;
         }
     }
     return depthProgram != 0;
+}
+
+bool FoldedSceneRenderer::MakeScreenTriangle() {
+    // One triangle in clip space whose middle covers the viewport.
+    if (Failed(device->CreateVertexBuffer(3 * 12, Usage::WriteOnly, 0, Pool::Managed, &screenTriangle))) return false;
+    float* corners = nullptr;
+    if (Failed(screenTriangle->Lock(0, 0, reinterpret_cast<uint8_t**>(&corners), 0))) return false;
+    const float made[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+    std::memcpy(corners, made, sizeof made);
+    screenTriangle->Unlock();
+    return true;
 }
 
 uint32_t FoldedSceneRenderer::ShadeProgram(uint32_t key, int lightSlots) {
@@ -818,15 +825,6 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool p
                                            &depthCodeProgram)))
         depthCodeProgram = 0;
     if (!pictureProgram || !depthCodeProgram) return false;
-    if (!pictureTriangle) {
-        if (Failed(device->CreateVertexBuffer(3 * 12, Usage::WriteOnly, 0, Pool::Managed, &pictureTriangle)))
-            return false;
-        float* corners = nullptr;
-        if (Failed(pictureTriangle->Lock(0, 0, reinterpret_cast<uint8_t**>(&corners), 0))) return false;
-        const float made[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
-        std::memcpy(corners, made, sizeof made);
-        pictureTriangle->Unlock();
-    }
     if (!staticPicture || !staticDepthPicture || pictureWidth != key.width || pictureHeight != key.height) {
         ReleaseOf(staticPicture);
         ReleaseOf(staticDepthPicture);
@@ -851,7 +849,7 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool p
         device->SetRenderState(RenderState::ZFunc, Cmp::Always);
         device->SetRenderState(RenderState::CullMode, Cull::None);
         device->SetShaderProgram(pictureProgram);
-        device->SetStreamSourceAt(0, pictureTriangle, 12, 0);
+        device->SetStreamSourceAt(0, screenTriangle, 12, 0);
         device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
         device->SetShaderProgram(0);
         device->SetTexture(kMaskStage, nullptr);
@@ -904,13 +902,6 @@ bool FoldedSceneRenderer::EnsureMasks() {
             Failed(device->CreateTexture(uint32_t(width), uint32_t(height), 1, 0, Format::X8R8G8B8, Pool::Managed,
                                          &mask)))
             return false;
-    QuadVertex* corners = nullptr;
-    if (Failed(quad->Lock(0, 0, reinterpret_cast<uint8_t**>(&corners), 0))) return false;
-    const float l = -0.5f, t = -0.5f, r = float(width) - 0.5f, b = float(height) - 0.5f;
-    const QuadVertex made[6] = {{l, t, 0, 1, 0xFFFFFFFFu}, {r, t, 0, 1, 0xFFFFFFFFu}, {r, b, 0, 1, 0xFFFFFFFFu},
-                                {l, t, 0, 1, 0xFFFFFFFFu}, {r, b, 0, 1, 0xFFFFFFFFu}, {l, b, 0, 1, 0xFFFFFFFFu}};
-    std::memcpy(corners, made, sizeof made);
-    quad->Unlock();
     maskWidth = uint32_t(width);
     maskHeight = uint32_t(height);
     return true;
@@ -935,18 +926,25 @@ void FoldedSceneRenderer::MakeMasks(int maskCount) {
             if (twoSided) DrawVolumes(s);
             else reference->DrawShadowVolumes(lightIndex[s], 0);
             // Where the count is 0 the light reaches: its channel becomes 1.
+            // Where it is not, the same draw sets it back to 0 for the next
+            // light (clearing only the stencil of a packed depth and stencil
+            // buffer would cost a pass of its own). A program of its own:
+            // the fixed stages took several times as long for this quad.
             renderer->SetStencilLitPass();
-            renderer->SetStageColorOp(0, TextureOp::SelectArg1);
-            renderer->SetStageColorOp(1, TextureOp::Disable);
+            renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+            device->SetRenderState(RenderState::StencilFail, StencilOp::Zero);
             renderer->SetDepthTest(false);
             device->SetRenderState(RenderState::CullMode, Cull::None);
             device->SetRenderState(RenderState::ColorWriteEnable, channels[k]);
-            device->SetStreamSource(0, quad, sizeof(QuadVertex));
-            device->SetVertexShader(kQuadFvf);
-            device->DrawPrimitive(PrimitiveType::TriangleList, 0, 2);
+            device->SetShaderProgram(maskProgram);
+            device->SetStreamSourceAt(0, screenTriangle, 12, 0);
+            device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+            device->SetShaderProgram(0);
+            device->SetStreamSourceAt(0, nullptr, 0, 0);
             device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+            device->SetRenderState(RenderState::StencilFail, StencilOp::Keep);
             renderer->SetDepthTest(true);
-            renderer->EndStencilShadows(true);
+            renderer->EndStencilShadows(false);
         }
         device->CopyBackBufferToTexture(masks[m]);
     }

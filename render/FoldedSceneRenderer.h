@@ -141,6 +141,8 @@ public:
     // kept picture is made (0 before it exists), for tests to tell its
     // draws apart.
     uint32_t DepthCodeProgram() const { return depthCodeProgram; }
+    // The program that writes a light's channel of a shadow mask.
+    uint32_t MaskProgram() const { return maskProgram; }
 
 private:
     // A device buffer refilled from memory, made anew and larger when what
@@ -225,7 +227,11 @@ private:
     platform::GraphicsDevice* device = nullptr;  // the device the objects below belong to
     std::map<uint32_t, uint32_t> shadePrograms;
     uint32_t depthProgram = 0;
-    platform::VertexBuffer* quad = nullptr;
+    uint32_t maskProgram = 0;
+    // One clip-space triangle covering the viewport: the masks' and the
+    // kept picture's screen pass.
+    platform::VertexBuffer* screenTriangle = nullptr;
+    bool MakeScreenTriangle();
     FilledBuffer litVertices;
     platform::DeviceTexture* masks[2] = {};
     uint32_t maskWidth = 0;
@@ -331,7 +337,6 @@ private:
     uint32_t depthCodeProgram = 0;
     int pictureWidth = 0;
     int pictureHeight = 0;
-    platform::VertexBuffer* pictureTriangle = nullptr;  // covers the viewport
     uint32_t pictureProgram = 0;
     bool pictureMade = false;
     PictureKey pictureKey{};

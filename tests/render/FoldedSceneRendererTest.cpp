@@ -150,6 +150,9 @@ protected:
         caps.maxSimultaneousTextures = kMaxTextureStages;
         device->SetCaps(caps);
         SetReferenceScenePasses(false);
+        // The renderer's options outlive a test; some tests change the
+        // clear colour, and the kept picture depends on it.
+        GetRenderer()->GetOptions().clearColour = 0;
     }
     Texture* MakeTexture(uint32_t colour) {
         const uint32_t pixels[4] = {colour, colour, colour, colour};
@@ -365,8 +368,9 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
     const auto calls = Frame(renderer);
     ASSERT_TRUE(renderer.DrewFolded());
 
-    std::vector<const DeviceCall*> copies, shading, volumes;
+    std::vector<const DeviceCall*> copies, shading, volumes, maskDraws;
     size_t firstShade = calls.size(), lastCopy = 0, lastTargetClear = 0, depthDraws = 0;
+    const uint32_t maskProgram = renderer.Folded()->MaskProgram();
     for (size_t i = 0; i < calls.size(); ++i) {
         const DeviceCall& c = calls[i];
         if (c.kind == DeviceCallKind::CopyBackBufferToTexture) {
@@ -376,6 +380,7 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
         if (c.kind == DeviceCallKind::Clear && c.state == ClearFlag::Target) lastTargetClear = i;
         if (c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) continue;
         if (c.program != 0 && c.RenderStateAtDraw(RenderState::ColorWriteEnable) == 0) ++depthDraws;
+        else if (c.program != 0 && c.program == maskProgram) maskDraws.push_back(&c);
         else if (c.program != 0) {
             shading.push_back(&c);
             firstShade = std::min(firstShade, i);
@@ -387,6 +392,18 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
     ASSERT_EQ(2u, copies.size());
     EXPECT_NE(copies[0]->object, copies[1]->object);
     EXPECT_EQ(8u, volumes.size());  // front and back faces of each light's volume
+    // Each light's channel of its mask where its count is 0, the counts
+    // set back to 0 by the same draw.
+    const uint32_t channels[4] = {ColorWrite::Red, ColorWrite::Green, ColorWrite::Blue, ColorWrite::Red};
+    ASSERT_EQ(4u, maskDraws.size());
+    for (size_t k = 0; k < maskDraws.size(); ++k) {
+        EXPECT_EQ(channels[k], maskDraws[k]->RenderStateAtDraw(RenderState::ColorWriteEnable)) << k;
+        EXPECT_EQ(Cmp::Equal, maskDraws[k]->RenderStateAtDraw(RenderState::StencilFunc)) << k;
+        EXPECT_EQ(0u, maskDraws[k]->RenderStateAtDraw(RenderState::StencilRef)) << k;
+        EXPECT_EQ(StencilOp::Zero, maskDraws[k]->RenderStateAtDraw(RenderState::StencilFail)) << k;
+        EXPECT_EQ(StencilOp::Keep, maskDraws[k]->RenderStateAtDraw(RenderState::StencilPass)) << k;
+        EXPECT_EQ(0u, maskDraws[k]->RenderStateAtDraw(RenderState::AlphaBlendEnable)) << k;
+    }
     ASSERT_EQ(2u, shading.size());
     EXPECT_LT(lastCopy, lastTargetClear);
     EXPECT_LT(lastTargetClear, firstShade);
