@@ -46,6 +46,10 @@ Result CallLog::Injected(DeviceCallKind kind) {
 }
 
 DeviceCall& CallLog::Record(DeviceCall call) {
+    if (!keepCalls) {
+        scratch = std::move(call);
+        return scratch;
+    }
     calls.push_back(std::move(call));
     return calls.back();
 }
@@ -459,6 +463,10 @@ Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstI
     c.value = firstIndex;
     c.count = primitiveCount;
     c.object = Indices();
+    c.program = CurrentProgram();
+    for (uint32_t i = 0; i < kMaxTextureStages; ++i) c.textures[i] = s.textures[i];
+    // Not kept: nothing to look at later, so nothing is copied.
+    if (!KeepsCalls()) return r;
     auto states = std::make_shared<DeviceCall::States>();
     states->render = s.render;
     states->stage[0] = s.stage[0];
@@ -466,8 +474,6 @@ Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstI
     for (uint32_t i = 0; i < kMaxStreams; ++i) states->streams[i] = StreamAt(i);
     states->constants = Constants();
     c.statesAtDraw = std::move(states);
-    c.program = CurrentProgram();
-    for (uint32_t i = 0; i < kMaxTextureStages; ++i) c.textures[i] = s.textures[i];
     if (drawn) c.indices.assign(drawn, drawn + indexCount);
     return r;
 }
@@ -497,17 +503,18 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     c.fvf = s.fvf;
     c.stride = s.stride;
     c.object = s.stream;
+    c.program = CurrentProgram();
+    for (uint32_t i = 0; i < kMaxTextureStages; ++i) c.textures[i] = s.textures[i];
+    if (!KeepsCalls()) return r;
     auto states = std::make_shared<DeviceCall::States>();
     states->render = s.render;
     states->stage[0] = s.stage[0];
     states->stage[1] = s.stage[1];
-    c.program = CurrentProgram();
     if (programDraw) {
         for (uint32_t i = 0; i < kMaxStreams; ++i) states->streams[i] = StreamAt(i);
         states->constants = Constants();
     }
     c.statesAtDraw = std::move(states);
-    for (uint32_t i = 0; i < kMaxTextureStages; ++i) c.textures[i] = s.textures[i];
     if (Succeeded(r) && !programDraw)
         c.vertices.assign(buffer->Bytes().begin() + static_cast<std::ptrdiff_t>(begin),
                           buffer->Bytes().begin() + static_cast<std::ptrdiff_t>(begin + length));

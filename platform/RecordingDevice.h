@@ -8,6 +8,10 @@
 //   result. A call made while a state block is recorded has inStateBlock set
 //   (it did not change the device). A draw keeps a copy of the vertex bytes
 //   it read and of the render / stage 0-1 states and textures it ran with.
+// - SetKeepCalls(false): calls are no longer kept (Calls() stays empty and
+//   the counts read 0) and draws copy nothing, so a long run that is not
+//   looked at call by call makes nothing on the heap for the record; every
+//   call still behaves, and fails when injected, as with calls kept.
 // - Shader programs are offered only when SetCaps gives a shaderVersion
 //   (the default caps give 0, as a device without them); a program draw
 //   records the program, every stage's texture, the streams and constants.
@@ -137,6 +141,9 @@ class CallLog {
 public:
     const std::vector<DeviceCall>& Calls() const { return calls; }
     void ClearCalls() { calls.clear(); }
+    // Whether calls are appended to Calls() (they are, unless told otherwise).
+    void SetKeepCalls(bool keep) { keepCalls = keep; }
+    bool KeepsCalls() const { return keepCalls; }
     std::vector<DeviceCall> CallsOf(DeviceCallKind kind) const;
     size_t Count(DeviceCallKind kind) const;
     // SetRenderState calls of state (outside state blocks), optionally only those with value.
@@ -150,6 +157,8 @@ public:
 protected:
     // The injected failure for this call, or Ok (and uses one up).
     Result Injected(DeviceCallKind kind);
+    // The call as kept; with calls not kept, a scratch record that the next
+    // call overwrites (the caller still fills it in).
     DeviceCall& Record(DeviceCall call);
 
 private:
@@ -159,6 +168,8 @@ private:
     };
     std::vector<DeviceCall> calls;
     std::map<DeviceCallKind, Failure> failures;
+    bool keepCalls = true;
+    DeviceCall scratch;
 };
 
 class RecordingDevice : public StatefulDevice, public CallLog {

@@ -516,7 +516,14 @@ void VorelScene::PrefetchTexturesOf(const RenderMesh* object) const {
 }
 
 void VorelScene::PrepareViewsOf(RenderMesh* object) {
-    if (object) CreateViews(object, false);
+    if (!object) return;
+    CreateViews(object, false);
+    // Its volumes too, where adding it would build them: the mesh keeps
+    // them (they join the list only when it is added), and its first
+    // addition rewrites them in place.
+    if (object->CastsShadow() && renderer->Shadows())
+        for (int i = 0; i < lights.Count(); ++i)
+            if (const PointLight* light = lights.Light(i)) object->BuildShadowVolume(i, light->Position(), sceneSize, 0);
 }
 
 void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {

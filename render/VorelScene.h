@@ -40,8 +40,9 @@
 // - LoadTexturesOf(object) loads the picture that adding the object would
 //   load (shared through the texture manager), without adding it, so that
 //   adding it later decodes nothing. PrepareViewsOf(object) also makes the
-//   views AddDynamicObject would make, without adding it: its first
-//   addition then makes nothing. PrefetchTexturesOf(object) has that
+//   views AddDynamicObject would make, and with the scene renderer's shadows
+//   on the shadow volumes of a casting object (kept by the mesh, not in the
+//   list), without adding it: its first addition then makes nothing. PrefetchTexturesOf(object) has that
 //   picture decoded on the worker pool (TextureManager::Prefetch), for a
 //   caller that loads several: it names them all first, then loads them.
 //   Load prefetches the pictures of the file's objects as soon as it has

@@ -16,9 +16,11 @@
 #include "game/level/GameLevel.h"
 #include "platform/RecordingDevice.h"
 #include "render/Font.h"
+#include "render/SceneRenderer.h"
 #include "render/Texture.h"
 #include "render/TextureManager.h"
 #include "render/VorelDXRenderer.h"
+#include "render/VorelScene.h"
 #include "tools/player/ScriptedPlayer.h"
 
 namespace {
@@ -194,6 +196,34 @@ TEST_F(LevelPlayTest, HoldingOWinsTheLevelWithoutAThrow) {
     ASSERT_TRUE(r.finished);
     EXPECT_TRUE(r.won);
     EXPECT_EQ(r.foodThrown, 0);
+}
+
+// The device the headless game draws on decides the way scenes are drawn:
+// one offering shader programs gets the folded path, one without them the
+// reference passes; either way, a device that keeps no calls keeps none.
+TEST_F(LevelPlayTest, TheHeadlessDeviceDecidesTheWayTheLevelIsDrawn) {
+    for (bool shaders : {false, true}) {
+        SCOPED_TRACE(shaders ? "shader programs" : "no shader programs");
+        HeadlessDevice device;
+        device.shaders = shaders;
+        device.keepCalls = shaders;
+        player.reset();
+        player = std::make_unique<ScriptedPlayer>(800, 600, 0.02f, device);
+        player->SetDrawing(true);
+        ASSERT_TRUE(player->StartGame(1, 1));
+        ASSERT_TRUE(player->DismissBanner());
+        player->Run(0.5f);
+        GameLevel* level = player->Level();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->GetScene()->GetSceneRenderer()->DrewFolded(), shaders);
+        platform::RecordingDevice* recorder = player->Device();
+        EXPECT_EQ(recorder->KeepsCalls(), shaders);
+        // The last tick's calls: a program draw on the device with programs.
+        if (shaders)
+            EXPECT_GT(recorder->Count(platform::DeviceCallKind::SetShaderProgram), 0u);
+        else
+            EXPECT_TRUE(recorder->Calls().empty());
+    }
 }
 
 }  // namespace

@@ -156,6 +156,46 @@ TEST(RecordingDevice, DrawRecordsVertexBytesStatesAndTexture) {
     EXPECT_EQ(d->LiveObjects(), 0u);
 }
 
+// A device that keeps no calls still behaves: states read back, draws are
+// checked, injected failures land, presents are counted; only the record
+// stays empty, and keeping calls again records from there on.
+TEST(RecordingDevice, CallsNotKeptLeaveTheRecordEmptyButTheDeviceWorking) {
+    DeviceHolder d;
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(6 * sizeof(Vertex142), Usage::WriteOnly, 0x142, Pool::Managed, &vb), Result::Ok);
+    d->ClearCalls();
+    ASSERT_TRUE(d->KeepsCalls());
+    d->SetKeepCalls(false);
+    EXPECT_FALSE(d->KeepsCalls());
+
+    EXPECT_EQ(d->SetRenderState(RenderState::AlphaBlendEnable, 1), Result::Ok);
+    EXPECT_EQ(RS(d.device, RenderState::AlphaBlendEnable), 1u);
+    d->SetStreamSource(0, vb, sizeof(Vertex142));
+    d->SetVertexShader(0x142);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 3, 1), Result::Ok);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 4, 1), Result::InvalidCall);
+    d->FailNext(DeviceCallKind::DrawPrimitive, Result::Fail);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Fail);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    ASSERT_EQ(d->BeginScene(), Result::Ok);
+    ASSERT_EQ(d->EndScene(), Result::Ok);
+    ASSERT_EQ(d->Present(), Result::Ok);
+    EXPECT_EQ(d->PresentCount(), 1u);
+    EXPECT_TRUE(d->Calls().empty());
+    EXPECT_EQ(d->Count(DeviceCallKind::DrawPrimitive), 0u);
+
+    d->SetKeepCalls(true);
+    EXPECT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    auto draws = d->CallsOf(DeviceCallKind::DrawPrimitive);
+    ASSERT_EQ(d->Calls().size(), 1u);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].vertices.size(), 3 * sizeof(Vertex142));
+    EXPECT_EQ(draws[0].RenderStateAtDraw(RenderState::AlphaBlendEnable), 1u);
+
+    d->SetStreamSource(0, nullptr, 0);
+    vb->Release();
+}
+
 TEST(RecordingDevice, LocksHonourOffsetSizeAndFlags) {
     DeviceHolder d;
     VertexBuffer* vb = nullptr;

@@ -548,6 +548,62 @@ TEST_F(VorelSceneTest, ModelAddedWithShadowsOffGetsItsVolumesWhenShadowsComeOn) 
     EXPECT_EQ(volumes, scene->ShadowVolumes().size());
 }
 
+// A model prepared before play has its views and, with shadows on, its
+// volumes made then (not yet in the scene's list); its first addition, from
+// wherever it has moved to, rewrites those in place, as a fresh build there
+// would make them. With shadows off preparing builds no volumes.
+TEST_F(VorelSceneTest, PreparedModelBringsItsVolumesToItsFirstAddition) {
+    SceneFiles files;
+    files.Save();
+    ASSERT_TRUE(scene->Load("scene.3ds", 1.0f));
+    const int count = scene->ObjectCount();
+    const size_t volumes = scene->ShadowVolumes().size();
+    const int lights = scene->GetLights()->Count();
+    ASSERT_GT(lights, 0);
+    for (bool shadows : {false, true}) {
+        SCOPED_TRACE(shadows ? "shadows on" : "shadows off");
+        std::unique_ptr<RenderMeshList> model = RenderMesh::LoadMeshes("scene.3ds", true, 1.0f);
+        ASSERT_TRUE(model);
+        RenderMesh* mesh = (*model)[1].get();
+        mesh->SetCastsShadow(true);
+        scene->GetSceneRenderer()->SetShadows(shadows);
+
+        scene->PrepareViewsOf(mesh);
+        EXPECT_EQ(count, scene->ObjectCount());
+        EXPECT_EQ(volumes, scene->ShadowVolumes().size());
+        EXPECT_NE(nullptr, mesh->View(0));
+        ASSERT_EQ(shadows ? size_t(lights) : 0u, mesh->ShadowVolumes().size());
+        const std::vector<ShadowVolume*> prepared = mesh->ShadowVolumes();
+
+        mesh->Translate(Vector3(3.0f, 0.0f, -2.0f));
+        scene->AddDynamicObject(mesh);
+        ASSERT_EQ(size_t(shadows ? lights : 0), mesh->ShadowVolumes().size());
+        if (!shadows) {
+            scene->RemoveObject(mesh);
+            continue;
+        }
+        EXPECT_EQ(prepared, mesh->ShadowVolumes());
+        EXPECT_EQ(volumes + size_t(lights), scene->ShadowVolumes().size());
+        std::unique_ptr<RenderMesh> fresh(mesh->Clone());
+        for (int i = 0; i < lights; ++i) {
+            const ShadowVolume* expected =
+                fresh->BuildShadowVolume(i, scene->GetLights()->Light(i)->Position(), scene->GetSceneSize(), 0);
+            const ShadowVolume* built = mesh->ShadowVolumes()[size_t(i)];
+            ASSERT_NE(nullptr, expected);
+            EXPECT_NE(scene->ShadowVolumes().end(),
+                      std::find(scene->ShadowVolumes().begin(), scene->ShadowVolumes().end(), built));
+            ASSERT_EQ(expected->triangleCount, built->triangleCount);
+            for (int k = 0; k < 3 * built->triangleCount; ++k) {
+                EXPECT_EQ(expected->corners[size_t(k)].x, built->corners[size_t(k)].x);
+                EXPECT_EQ(expected->corners[size_t(k)].y, built->corners[size_t(k)].y);
+                EXPECT_EQ(expected->corners[size_t(k)].z, built->corners[size_t(k)].z);
+            }
+        }
+        scene->RemoveObject(mesh);
+        EXPECT_EQ(volumes, scene->ShadowVolumes().size());
+    }
+}
+
 TEST_F(VorelSceneTest, OwnedObjectRemovedWithDestroyIsDeleted) {
     SceneFiles files;
     files.Save();

@@ -8,13 +8,20 @@
 #include "render/VorelDXRenderer.h"
 #include "tools/player/ManualClock.h"
 
-HeadlessGame::HeadlessGame(InputManager& input, int width, int height) {
+HeadlessGame::HeadlessGame(InputManager& input, int width, int height, const HeadlessDevice& device) {
     GetSettings()->SetFullScreen(false);
     previousInput = ReplaceInputManager(&input);
     InitTrace();
     system = new platform::RecordingSystem();
+    if (device.shaders) {
+        platform::DeviceCaps caps = platform::DefaultRecordingCaps();
+        caps.shaderVersion = 120;
+        caps.maxSimultaneousTextures = platform::kMaxTextureStages;
+        system->SetCaps(caps);
+    }
     platform::UseRecordingSystem(system);
     GetRenderer()->Initialise(nullptr, width, height, false, false);
+    if (platform::RecordingDevice* made = Device()) made->SetKeepCalls(device.keepCalls);
     game = GetGameManager();
     game->SetClock(ManualClock::Counter, ManualClock::ReadFrequency);
 }

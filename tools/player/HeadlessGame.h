@@ -11,7 +11,10 @@
 //   it, puts the previous input manager back and takes the recording system
 //   away; the game manager itself, a process-wide singleton, stays, and a
 //   new HeadlessGame brings it up again on a new device.
-// - Device() is the recording device the renderer draws on.
+// - Device() is the recording device the renderer draws on. By default it
+//   offers no shader programs and keeps every call; HeadlessDevice can make
+//   it offer programs as a GL 2.1 device does (so scenes take the folded
+//   path) and keep no calls (so drawing costs the heap nothing of its own).
 #pragma once
 
 class GameManager;
@@ -22,9 +25,18 @@ class RecordingDevice;
 class RecordingSystem;
 }
 
+// What the recording device the game draws on offers and keeps.
+struct HeadlessDevice {
+    // Shader programs of version 120 with every texture stage, as a GL 2.1
+    // device gives them; without, the device offers none.
+    bool shaders = false;
+    // Whether the device keeps its calls for a test to look at.
+    bool keepCalls = true;
+};
+
 class HeadlessGame {
 public:
-    HeadlessGame(InputManager& input, int width, int height);
+    HeadlessGame(InputManager& input, int width, int height, const HeadlessDevice& device = HeadlessDevice());
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;

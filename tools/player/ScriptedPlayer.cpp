@@ -33,9 +33,10 @@ constexpr float kFoodMargin = 6.0f;
 
 }  // namespace
 
-ScriptedPlayer::ScriptedPlayer(int w, int h, float tickStep) : width(w), height(h), step(tickStep) {
+ScriptedPlayer::ScriptedPlayer(int w, int h, float tickStep, const HeadlessDevice& device)
+    : width(w), height(h), step(tickStep) {
     GetSettings()->SetShadows(false);
-    headless = std::make_unique<HeadlessGame>(input, width, height);
+    headless = std::make_unique<HeadlessGame>(input, width, height, device);
     game = headless->Game();
     game->SetLevelFactory(MakeGameLevel);
     game->SetDrawing(false);
@@ -45,6 +46,8 @@ ScriptedPlayer::ScriptedPlayer(int w, int h, float tickStep) : width(w), height(
 ScriptedPlayer::~ScriptedPlayer() = default;
 
 void ScriptedPlayer::SetDrawing(bool on) { game->SetDrawing(on); }
+
+void ScriptedPlayer::SetShadows(bool on) { GetSettings()->SetShadows(on); }
 
 GameLevel* ScriptedPlayer::Level() const { return dynamic_cast<GameLevel*>(game->CurrentLevel()); }
 

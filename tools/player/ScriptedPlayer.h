@@ -9,7 +9,10 @@
 // Contract:
 // - The current folder must hold the game's Data/ and Sounds/. A new player
 //   starts the game at the main menu (intro skipped), windowed at the given
-//   size, shadows off, and it draws nothing unless drawing is on.
+//   size, shadows off, and it draws nothing unless drawing is on. The
+//   device it draws on is the one HeadlessDevice describes (by default
+//   without shader programs, keeping its calls); SetShadows takes effect at
+//   the next level start.
 // - StartGame(level, difficulty) goes through the menu's new-game page and
 //   returns once the level is in play (banner up); false when it does not
 //   get there.
@@ -26,11 +29,11 @@
 #include <vector>
 
 #include "scene/Vector3.h"
+#include "tools/player/HeadlessGame.h"
 #include "tools/player/ScriptedInput.h"
 
 class GameManager;
 class GameLevel;
-class HeadlessGame;
 
 namespace platform {
 class RecordingDevice;
@@ -54,12 +57,14 @@ class ScriptedPlayer {
 public:
     enum class Style { Good, FeedOnly, Idle };
 
-    explicit ScriptedPlayer(int width = 800, int height = 600, float step = 0.02f);
+    explicit ScriptedPlayer(int width = 800, int height = 600, float step = 0.02f,
+                            const HeadlessDevice& device = HeadlessDevice());
     ~ScriptedPlayer();
     ScriptedPlayer(const ScriptedPlayer&) = delete;
     ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
 
     void SetDrawing(bool on);
+    void SetShadows(bool on);
     bool StartGame(int level, int difficulty);
     PlayResult PlayLevel(Style style, float maxSeconds = 900.0f);
     void ClickOutcome();
