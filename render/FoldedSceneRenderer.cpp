@@ -277,20 +277,39 @@ const TextureLayer* FoldedSceneRenderer::LayerOf(const RenderMesh& object) {
 }
 
 FoldedSceneRenderer::LitMemo& FoldedSceneRenderer::MemoOf(const RenderMesh* object) {
+    // A free memo goes to the object it held last, else to one it has the
+    // room for (the smallest such), else to any; a new one only when none is free.
     LitMemo* free = nullptr;
+    int freeRank = 3;
+    const TextureLayer* layer = LayerOf(*object);
     for (LitMemo& memo : litMemos) {
         if (memo.object == object) {
             memo.frame = litFrame;
             return memo;
         }
-        if (!memo.object && !free) free = &memo;
+        if (memo.object || freeRank == 0) continue;
+        const int rank = memo.last == object ? 0 : memo.Holds(*object, layer) ? 1 : 2;
+        if (rank < freeRank || (rank == 1 && freeRank == 1 && memo.vertices.capacity() < free->vertices.capacity())) {
+            free = &memo;
+            freeRank = rank;
+        }
     }
     if (!free) free = &litMemos.emplace_back();
-    free->object = object;
+    free->object = free->last = object;
     free->frame = litFrame;
     free->valid = false;
     free->stillFrames = 0;
     return *free;
+}
+
+bool FoldedSceneRenderer::LitMemo::Holds(const RenderMesh& mesh, const TextureLayer* layer) const {
+    const size_t vertexCount = size_t(mesh.VertexCount());
+    const size_t faceCount = size_t(mesh.FaceCount());
+    const size_t uvs = layer ? size_t(layer->Count()) : 0;
+    const bool smoothMesh = mesh.IsSmooth();
+    return world.capacity() >= vertexCount && normals.capacity() >= (smoothMesh ? vertexCount : faceCount) &&
+           faces.capacity() >= (smoothMesh ? 0 : faceCount) && u.capacity() >= uvs && v.capacity() >= uvs &&
+           vertices.capacity() >= (smoothMesh ? vertexCount : 3 * faceCount);
 }
 
 namespace {

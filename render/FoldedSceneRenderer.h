@@ -262,7 +262,9 @@ private:
     // What a lit object was staged with last frame and what it gave: an
     // object standing as it stood, under the same lights, is given the same
     // vertices without lighting it again. Kept for the objects drawn in the
-    // last frame; the room of the others is used again.
+    // last frame; the room of the others is used again, by the object it
+    // held last or one it holds, so that objects coming and going do not
+    // grow one memo after another.
     struct LitMemo {
         struct Lighting {
             uint32_t ambient;
@@ -271,6 +273,7 @@ private:
             uint32_t colours[kMaxLights];
         };
         const RenderMesh* object = nullptr;  // null: free
+        const RenderMesh* last = nullptr;    // the object it held last
         int frame = 0;
         bool valid = false;
         int stillFrames = 0;  // frames in a row it matched
@@ -282,6 +285,8 @@ private:
         std::vector<float> u, v;
         std::vector<LitVertex> vertices;
         bool Matches(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer) const;
+        // Whether its lists have the room Remember needs for mesh.
+        bool Holds(const RenderMesh& mesh, const TextureLayer* layer) const;
         void Remember(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer, const LitVertex* made,
                       int count);
     };

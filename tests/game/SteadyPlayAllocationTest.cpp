@@ -150,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SteadyCase{"NotDrawn", false, false, false, 25.0f, 20.0f},
                       SteadyCase{"NotDrawnShadows", false, false, true, 25.0f, 20.0f},
                       SteadyCase{"ReferencePasses", true, false, false, 20.0f, 10.0f},
-                      SteadyCase{"ReferencePassesShadows", true, false, true, 20.0f, 10.0f}),
+                      SteadyCase{"ReferencePassesShadows", true, false, true, 20.0f, 10.0f},
+                      // The folded path's frame lists and memos are at their
+                      // working size once the field is at its busiest.
+                      SteadyCase{"Folded", true, true, false, 27.0f, 10.0f},
+                      SteadyCase{"FoldedShadows", true, true, true, 27.0f, 10.0f}),
     [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
