@@ -134,6 +134,27 @@ void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 
 class VorelSceneTest : public RenderFixture {
 protected:
+    // Each of mesh's volumes, one a light, is in the scene's list and is
+    // what a build of a copy of mesh gives now, corner for corner.
+    void ExpectVolumesAsBuiltNow(const RenderMesh& mesh) {
+        const int lights = scene->GetLights()->Count();
+        ASSERT_EQ(size_t(lights), mesh.ShadowVolumes().size());
+        std::unique_ptr<RenderMesh> fresh(mesh.Clone());
+        for (int i = 0; i < lights; ++i) {
+            const ShadowVolume* expected =
+                fresh->BuildShadowVolume(i, scene->GetLights()->Light(i)->Position(), scene->GetSceneSize(), 0);
+            const ShadowVolume* built = mesh.ShadowVolumes()[size_t(i)];
+            ASSERT_NE(nullptr, expected);
+            EXPECT_NE(scene->ShadowVolumes().end(),
+                      std::find(scene->ShadowVolumes().begin(), scene->ShadowVolumes().end(), built));
+            ASSERT_EQ(expected->triangleCount, built->triangleCount);
+            for (int k = 0; k < 3 * built->triangleCount; ++k) {
+                EXPECT_EQ(expected->corners[size_t(k)].x, built->corners[size_t(k)].x) << i << " " << k;
+                EXPECT_EQ(expected->corners[size_t(k)].y, built->corners[size_t(k)].y) << i << " " << k;
+                EXPECT_EQ(expected->corners[size_t(k)].z, built->corners[size_t(k)].z) << i << " " << k;
+            }
+        }
+    }
     void SetUp() override {
         RenderFixture::SetUp();
         scene = std::make_unique<VorelScene>();
@@ -530,17 +551,7 @@ TEST_F(VorelSceneTest, ModelAddedWithShadowsOffGetsItsVolumesWhenShadowsComeOn) 
     ASSERT_GT(lights, 0);
     ASSERT_EQ(size_t(lights), mesh->ShadowVolumes().size());
     EXPECT_EQ(volumes + size_t(lights), scene->ShadowVolumes().size());
-    std::unique_ptr<RenderMesh> fresh(mesh->Clone());
-    for (int i = 0; i < lights; ++i) {
-        const ShadowVolume* expected =
-            fresh->BuildShadowVolume(i, scene->GetLights()->Light(i)->Position(), scene->GetSceneSize(), 0);
-        const ShadowVolume* built = mesh->ShadowVolumes()[size_t(i)];
-        ASSERT_NE(nullptr, expected);
-        EXPECT_NE(scene->ShadowVolumes().end(),
-                  std::find(scene->ShadowVolumes().begin(), scene->ShadowVolumes().end(), built));
-        ASSERT_EQ(expected->triangleCount, built->triangleCount);
-        for (int k = 0; k < 3 * built->triangleCount; ++k) EXPECT_EQ(expected->corners[size_t(k)].y, built->corners[size_t(k)].y);
-    }
+    ExpectVolumesAsBuiltNow(*mesh);
     // A second Draw adds nothing more.
     scene->Draw();
     EXPECT_EQ(volumes + size_t(lights), scene->ShadowVolumes().size());
@@ -584,21 +595,7 @@ TEST_F(VorelSceneTest, PreparedModelBringsItsVolumesToItsFirstAddition) {
         }
         EXPECT_EQ(prepared, mesh->ShadowVolumes());
         EXPECT_EQ(volumes + size_t(lights), scene->ShadowVolumes().size());
-        std::unique_ptr<RenderMesh> fresh(mesh->Clone());
-        for (int i = 0; i < lights; ++i) {
-            const ShadowVolume* expected =
-                fresh->BuildShadowVolume(i, scene->GetLights()->Light(i)->Position(), scene->GetSceneSize(), 0);
-            const ShadowVolume* built = mesh->ShadowVolumes()[size_t(i)];
-            ASSERT_NE(nullptr, expected);
-            EXPECT_NE(scene->ShadowVolumes().end(),
-                      std::find(scene->ShadowVolumes().begin(), scene->ShadowVolumes().end(), built));
-            ASSERT_EQ(expected->triangleCount, built->triangleCount);
-            for (int k = 0; k < 3 * built->triangleCount; ++k) {
-                EXPECT_EQ(expected->corners[size_t(k)].x, built->corners[size_t(k)].x);
-                EXPECT_EQ(expected->corners[size_t(k)].y, built->corners[size_t(k)].y);
-                EXPECT_EQ(expected->corners[size_t(k)].z, built->corners[size_t(k)].z);
-            }
-        }
+        ExpectVolumesAsBuiltNow(*mesh);
         scene->RemoveObject(mesh);
         EXPECT_EQ(volumes, scene->ShadowVolumes().size());
     }
