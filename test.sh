@@ -38,7 +38,11 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The pack tests run the whole asset builder; they check content, which the
 # normal build has already done, and under the sanitizers they take minutes.
-(cd build-san && ctest --output-on-failure -E '^(LevelPackTest|MediaPack)\.' -j"$jobs") || status=1
+# So do the steady-play allocation rows drawn by the reference passes (about
+# a minute each): they count allocations, which the normal build has done,
+# and the sanitizers still play the undrawn and folded rows.
+(cd build-san && ctest --output-on-failure \
+  -E '^(LevelPackTest|MediaPack)\.|SteadyPlayAllocationTest\..*/ReferencePasses' -j"$jobs") || status=1
 
 if [ $status -ne 0 ]; then echo "test.sh: FAILED"; else echo "test.sh: all tests passed"; fi
 exit $status
