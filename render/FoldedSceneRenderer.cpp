@@ -276,12 +276,11 @@ const TextureLayer* FoldedSceneRenderer::LayerOf(const RenderMesh& object) {
     return textured ? object.Layer(textured->LayerIndex()) : nullptr;
 }
 
-FoldedSceneRenderer::LitMemo& FoldedSceneRenderer::MemoOf(const RenderMesh* object) {
+FoldedSceneRenderer::LitMemo& FoldedSceneRenderer::MemoOf(const RenderMesh* object, const TextureLayer* layer) {
     // A free memo goes to the object it held last, else to one it has the
     // room for (the smallest such), else to any; a new one only when none is free.
     LitMemo* free = nullptr;
     int freeRank = 3;
-    const TextureLayer* layer = LayerOf(*object);
     for (LitMemo& memo : litMemos) {
         if (memo.object == object) {
             memo.frame = litFrame;
@@ -402,9 +401,10 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
     int pictureHeld = 0, standing = 0;
     for (size_t k = 0; k < litOrder.size(); ++k) {
         RenderMesh* object = scene->Object(litOrder[k].second);
-        LitMemo& memo = MemoOf(object);
+        const TextureLayer* layer = LayerOf(*object);
+        LitMemo& memo = MemoOf(object, layer);
         litMemoAt[k] = &memo;
-        const bool same = memo.Matches(*object, lighting, LayerOf(*object));
+        const bool same = memo.Matches(*object, lighting, layer);
         litSame[k] = same;
         memo.stillFrames = same ? memo.stillFrames + 1 : 0;
         const KeptLit entry{object, litPictures[size_t(litOrder[k].first)]};

@@ -290,7 +290,8 @@ private:
         void Remember(const RenderMesh& mesh, const Lighting& now, const TextureLayer* layer, const LitVertex* made,
                       int count);
     };
-    LitMemo& MemoOf(const RenderMesh* object);
+    // The memo of object (whose texture view's layer is `layer`).
+    LitMemo& MemoOf(const RenderMesh* object, const TextureLayer* layer);
     static const TextureLayer* LayerOf(const RenderMesh& object);
     std::deque<LitMemo> litMemos;  // stays where it is while others are added
     int litFrame = 0;
