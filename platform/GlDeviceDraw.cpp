@@ -32,9 +32,20 @@ Result GlDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stenci
     // A frame's first clear comes before its scene begins: the target for
     // the window's size is chosen here too.
     ChooseTarget();
+    // The viewport's pixels, and with the scissor test on only those inside
+    // the scissor rectangle too.
     const Viewport& vp = Current().viewport;
+    int left = int(vp.x), top = int(vp.y), right = int(vp.x + vp.width), bottom = int(vp.y + vp.height);
+    if (Current().render[static_cast<uint32_t>(RenderState::ScissorTestEnable)]) {
+        const SurfaceRect& sc = Current().scissor;
+        left = std::max(left, sc.left);
+        top = std::max(top, sc.top);
+        right = std::min(right, sc.right);
+        bottom = std::min(bottom, sc.bottom);
+        if (right <= left || bottom <= top) return Result::Ok;
+    }
     GLint r[4];
-    WindowRect(vp.x, vp.y, vp.width, vp.height, r);
+    WindowRect(uint32_t(left), uint32_t(top), uint32_t(right - left), uint32_t(bottom - top), r);
     glEnable(GL_SCISSOR_TEST);
     glScissor(r[0], r[1], r[2], r[3]);
     GLbitfield bits = 0;

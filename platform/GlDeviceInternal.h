@@ -111,6 +111,7 @@ public:
     // so a change to one draws the queue first. Setting a state to the value
     // it has changes nothing and keeps the queue.
     Result SetViewport(const Viewport& viewport) override;
+    Result SetScissorRect(const SurfaceRect& rect) override;
     Result SetRenderState(RenderState s, uint32_t value) override;
     Result SetTextureStageState(uint32_t stage, StageState s, uint32_t value) override;
     Result SetTransform(TransformType type, const float* matrix16) override;
@@ -123,6 +124,7 @@ public:
     void FlushPending();
 
     Result CopyBackBufferToTexture(DeviceTexture* texture) override;
+    Result CopyBackBufferRectToTexture(DeviceTexture* texture, const SurfaceRect& rect) override;
     bool FragmentsAreBackBufferPixels() const override;
     Result SetShaderProgram(ShaderHandle handle) override;
     uint64_t IssuedDraws() const { return issuedDraws; }
@@ -164,6 +166,7 @@ private:
     // the window's drawable differs from the back buffer.
     void WindowRect(uint32_t x, uint32_t y, uint32_t w, uint32_t h, GLint out[4]);
     void ApplyViewport();
+    void ApplyScissor();
     void ApplyRenderStates();
     void ApplyStages(uint32_t texSets);
     // Projection (with the device's depth and pixel-centre fix-up) and

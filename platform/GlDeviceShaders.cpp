@@ -302,6 +302,33 @@ Result GlDevice::CopyBackBufferToTexture(DeviceTexture* texture) {
     return Result::Ok;
 }
 
+Result GlDevice::CopyBackBufferRectToTexture(DeviceTexture* texture, const SurfaceRect& rect) {
+    auto* target = dynamic_cast<GlTexture*>(texture);
+    if (!target) return Result::InvalidCall;
+    SurfaceDesc desc;
+    if (Failed(target->GetLevelDesc(0, desc))) return Result::InvalidCall;
+    if (state != Result::Ok || !gl.loaded) return Result::Ok;
+    const int right = std::min({rect.right, int(desc.width), int(backWidth)});
+    const int bottom = std::min({rect.bottom, int(desc.height), int(backHeight)});
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    if (right <= left || bottom <= top) return Result::Ok;
+    FlushPending();
+    MakeCurrent();
+    gl.ActiveTexture(GL_TEXTURE0);
+    target->Bind();
+    // Level 0 keeps GL's row order, as the whole copy leaves it: back-buffer
+    // row y is texture row (copied height - 1 - y) of a whole copy, whose
+    // height is the smaller of the two.
+    const GLint copied = GLint(std::min(desc.height, backHeight));
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const GLint frameHeight = offscreen ? GLint(backHeight) : GLint(dh);
+    glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, left, copied - bottom, left, frameHeight - bottom, right - left,
+                        bottom - top);
+    return Result::Ok;
+}
+
 bool GlDevice::FragmentsAreBackBufferPixels() const {
     return offscreen ||
            (shown.x == 0 && shown.y == 0 && uint32_t(shown.width) == backWidth && uint32_t(shown.height) == backHeight);

@@ -106,6 +106,25 @@ Result GlDevice::SetViewport(const Viewport& viewport) {
     return StatefulDevice::SetViewport(viewport);
 }
 
+Result GlDevice::SetScissorRect(const SurfaceRect& rect) {
+    const SurfaceRect& now = Current().scissor;
+    if (rect.left != now.left || rect.top != now.top || rect.right != now.right || rect.bottom != now.bottom)
+        FlushPending();
+    return StatefulDevice::SetScissorRect(rect);
+}
+
+void GlDevice::ApplyScissor() {
+    const SurfaceRect& sc = Current().scissor;
+    if (!Current().render[static_cast<uint32_t>(RenderState::ScissorTestEnable)]) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    GLint r[4];
+    WindowRect(uint32_t(sc.left), uint32_t(sc.top), uint32_t(sc.right - sc.left), uint32_t(sc.bottom - sc.top), r);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r[0], r[1], r[2], r[3]);
+}
+
 Result GlDevice::SetRenderState(RenderState s, uint32_t value) {
     const uint32_t index = static_cast<uint32_t>(s);
     if (!RecordingStateBlock() && index < kRenderStateCount && Current().render[index] != value) FlushPending();
@@ -256,6 +275,8 @@ void GlDevice::ApplyRenderStates() {
     } else {
         glDisable(GL_STENCIL_TEST);
     }
+
+    ApplyScissor();
 
     uint32_t mask = rs(RenderState::ColorWriteEnable);
     glColorMask((mask & ColorWrite::Red) ? GL_TRUE : GL_FALSE, (mask & ColorWrite::Green) ? GL_TRUE : GL_FALSE,

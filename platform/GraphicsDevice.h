@@ -18,7 +18,8 @@
 //   ColorWriteEnable 15; stage 0 ColorOp Modulate and AlphaOp SelectArg1,
 //   other stages Disable; ColorArg1/AlphaArg1 Texture, ColorArg2/AlphaArg2
 //   Current; TexCoordIndex = stage; filters Point / Point / None; all
-//   transforms identity; viewport the whole back buffer, depth 0..1.
+//   transforms identity; viewport the whole back buffer, depth 0..1;
+//   ScissorTestEnable 0 and the scissor rectangle the whole back buffer.
 // - Matrices are 16 floats, row-major, row vectors (v' = v * M), left-handed,
 //   clip depth 0..1; the device converts for its back end.
 // - Front faces are the clockwise ones on screen; Cull::CCW drops the others.
@@ -137,6 +138,11 @@ public:
     // the depths are not 0 <= minZ <= maxZ <= 1.
     virtual Result SetViewport(const Viewport& viewport) = 0;
     virtual Result GetViewport(Viewport* viewport) = 0;
+    // Back-buffer pixels [left, right) x [top, bottom); InvalidCall when the
+    // rectangle leaves the back buffer or has right < left or bottom < top.
+    // Not part of state blocks.
+    virtual Result SetScissorRect(const SurfaceRect& rect) = 0;
+    virtual Result GetScissorRect(SurfaceRect* rect) = 0;
     // texture null unbinds; the device holds a reference while bound.
     virtual Result SetTexture(uint32_t stage, DeviceTexture* texture) = 0;
     virtual Result GetTexture(uint32_t stage, DeviceTexture** texture) = 0;
@@ -198,6 +204,9 @@ public:
     // texture (at most the back buffer), into level 0. The texture must
     // not be locked.
     virtual Result CopyBackBufferToTexture(DeviceTexture* texture) = 0;
+    // Copies the back buffer's pixels in `rect` into the same pixels of
+    // level 0 (the part of rect that both hold; nothing when that is empty).
+    virtual Result CopyBackBufferRectToTexture(DeviceTexture* texture, const SurfaceRect& rect) = 0;
     // Whether a program draw's fragment at back-buffer pixel (x, y) is that
     // pixel, so that a copy of the back buffer read back at the fragment's
     // position gives what was drawn there. False while the picture is drawn

@@ -88,6 +88,9 @@ enum class RenderState : uint32_t {
     IndexedVertexBlendEnable = 167,
     ColorWriteEnable = 168,
     BlendOp = 171,
+    // With the test on, draws and clears change only the pixels inside the
+    // scissor rectangle (GraphicsDevice::SetScissorRect).
+    ScissorTestEnable = 174,
     // Two-sided stencil: with the mode on, faces that are counter-clockwise
     // on screen (back faces) take the CCW operations and function.
     TwoSidedStencilMode = 185,

@@ -275,6 +275,7 @@ Result RecordingDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t
     c.value = colour;
     c.z = z;
     c.count = stencil;
+    if (Current().render[static_cast<uint32_t>(RenderState::ScissorTestEnable)]) c.rect = Current().scissor;
     return r;
 }
 
@@ -345,6 +346,13 @@ Result RecordingDevice::GetTransform(TransformType type, float* matrix16) {
     DeviceCall& c = RecordState(DeviceCallKind::GetTransform, r);
     c.state = static_cast<uint32_t>(type);
     if (Succeeded(r)) std::memcpy(c.matrix.data(), matrix16, sizeof(float) * 16);
+    return r;
+}
+
+Result RecordingDevice::SetScissorRect(const SurfaceRect& rect) {
+    Result r = Injected(DeviceCallKind::SetScissorRect);
+    if (Succeeded(r)) r = StatefulDevice::SetScissorRect(rect);
+    RecordState(DeviceCallKind::SetScissorRect, r).rect = rect;
     return r;
 }
 
@@ -469,6 +477,7 @@ Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstI
     if (!KeepsCalls()) return r;
     auto states = std::make_shared<DeviceCall::States>();
     states->render = s.render;
+    states->scissor = s.scissor;
     states->stage[0] = s.stage[0];
     states->stage[1] = s.stage[1];
     for (uint32_t i = 0; i < kMaxStreams; ++i) states->streams[i] = StreamAt(i);
@@ -508,6 +517,7 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
     if (!KeepsCalls()) return r;
     auto states = std::make_shared<DeviceCall::States>();
     states->render = s.render;
+    states->scissor = s.scissor;
     states->stage[0] = s.stage[0];
     states->stage[1] = s.stage[1];
     if (programDraw) {
@@ -774,6 +784,15 @@ Result RecordingDevice::CopyBackBufferToTexture(DeviceTexture* texture) {
     Result r = Injected(DeviceCallKind::CopyBackBufferToTexture);
     if (Succeeded(r) && !texture) r = Result::InvalidCall;
     RecordState(DeviceCallKind::CopyBackBufferToTexture, r).object = texture;
+    return r;
+}
+
+Result RecordingDevice::CopyBackBufferRectToTexture(DeviceTexture* texture, const SurfaceRect& rect) {
+    Result r = Injected(DeviceCallKind::CopyBackBufferRectToTexture);
+    if (Succeeded(r) && !texture) r = Result::InvalidCall;
+    DeviceCall& c = RecordState(DeviceCallKind::CopyBackBufferRectToTexture, r);
+    c.object = texture;
+    c.rect = rect;
     return r;
 }
 

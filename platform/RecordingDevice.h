@@ -59,6 +59,7 @@ enum class DeviceCallKind {
     SetTransform,
     GetTransform,
     SetViewport,
+    SetScissorRect,
     SetTexture,
     BeginStateBlock,
     EndStateBlock,
@@ -84,6 +85,7 @@ enum class DeviceCallKind {
     SetShaderConstants,
     SetStreamSourceAt,
     CopyBackBufferToTexture,
+    CopyBackBufferRectToTexture,
     DrawIndexedPrimitive,
     // system
     GetAdapterDisplayMode,
@@ -107,6 +109,9 @@ struct DeviceCall {
     // Primitives drawn; lock size; stencil value of a clear; texture height.
     uint32_t count = 0;
     float z = 0.0f;  // depth of a clear
+    // SetScissorRect and CopyBackBufferRectToTexture: the rectangle; Clear:
+    // the scissor rectangle it was limited to (the test on), else empty.
+    SurfaceRect rect;
     const void* object = nullptr;  // texture, buffer or surface involved
     bool inStateBlock = false;
     bool inScene = false;
@@ -120,6 +125,7 @@ struct DeviceCall {
     uint32_t program = 0;  // draws: the shader program (0: fixed stages); CreateShaderProgram: the handle
     struct States {
         std::array<uint32_t, kRenderStateCount> render{};
+        SurfaceRect scissor;
         std::array<std::array<uint32_t, kStageStateCount>, 2> stage{};
         // Program draws: the streams and constants they ran with.
         std::array<StatefulDevice::Stream, kMaxStreams> streams{};
@@ -193,6 +199,7 @@ public:
     Result SetTransform(TransformType type, const float* matrix16) override;
     Result GetTransform(TransformType type, float* matrix16) override;
     Result SetViewport(const Viewport& viewport) override;
+    Result SetScissorRect(const SurfaceRect& rect) override;
     Result SetTexture(uint32_t stage, DeviceTexture* texture) override;
 
     Result BeginStateBlock() override;
@@ -223,6 +230,7 @@ public:
     Result SetShaderConstants(uint32_t first, const float* values, uint32_t count) override;
     Result SetStreamSourceAt(uint32_t stream, VertexBuffer* buffer, uint32_t stride, uint32_t offset) override;
     Result CopyBackBufferToTexture(DeviceTexture* texture) override;
+    Result CopyBackBufferRectToTexture(DeviceTexture* texture, const SurfaceRect& rect) override;
 
     // Simulation controls.
     void LoseDevice() { cooperative = Result::DeviceLost; }

@@ -287,6 +287,7 @@ void StatefulDevice::ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t h
     }
     for (auto& m : s.transforms) Identity(m);
     s.viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
+    s.scissor = SurfaceRect{0, 0, int(width), int(height)};
     s.fvf = 0;
     s.stride = 0;
 }
@@ -347,6 +348,20 @@ Result StatefulDevice::SetViewport(const Viewport& viewport) {
     if (!ViewportFits(viewport)) return Result::InvalidCall;
     Target().viewport = viewport;
     if (recording) recording->viewport = true;
+    return Result::Ok;
+}
+
+Result StatefulDevice::SetScissorRect(const SurfaceRect& rect) {
+    if (rect.left < 0 || rect.top < 0 || rect.right < rect.left || rect.bottom < rect.top ||
+        uint32_t(rect.right) > backWidth || uint32_t(rect.bottom) > backHeight)
+        return Result::InvalidCall;
+    current.scissor = rect;
+    return Result::Ok;
+}
+
+Result StatefulDevice::GetScissorRect(SurfaceRect* rect) {
+    if (!rect) return Result::InvalidCall;
+    *rect = current.scissor;
     return Result::Ok;
 }
 

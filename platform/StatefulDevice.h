@@ -44,6 +44,7 @@ struct DeviceStateSet {
     std::array<DeviceTexture*, kMaxTextureStages> textures{};  // a reference is held on each
     std::array<std::array<float, 16>, kTransformSlots> transforms{};
     Viewport viewport;
+    SurfaceRect scissor;  // kept in the current set only
     uint32_t fvf = 0;
     VertexBuffer* stream = nullptr;  // a reference is held
     uint32_t stride = 0;
@@ -155,6 +156,8 @@ public:
     Result GetTransform(TransformType type, float* matrix16) override;
     Result SetViewport(const Viewport& viewport) override;
     Result GetViewport(Viewport* viewport) override;
+    Result SetScissorRect(const SurfaceRect& rect) override;
+    Result GetScissorRect(SurfaceRect* rect) override;
     Result SetTexture(uint32_t stage, DeviceTexture* texture) override;
     Result GetTexture(uint32_t stage, DeviceTexture** texture) override;
     Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t stride) override;

@@ -634,3 +634,68 @@ TEST(RecordingDevice, IndexedDrawsCheckTheirIndicesAndRecordThem) {
     vertices->Release();
     indices->Release();
 }
+
+// The scissor rectangle: refused where it leaves the back buffer or is
+// turned inside out, the whole buffer after a reset, and recorded with the
+// draws and clears it limits (a clear with the test off is not limited).
+TEST(RecordingDevice, TheScissorRectangleIsCheckedAndGoesWithDrawsAndClears) {
+    DeviceHolder d;
+    SurfaceRect whole;
+    ASSERT_EQ(d->GetScissorRect(&whole), Result::Ok);
+    EXPECT_EQ(whole.right, 640);
+    EXPECT_EQ(whole.bottom, 480);
+    EXPECT_EQ(RS(d.device, RenderState::ScissorTestEnable), 0u);
+    const struct {
+        SurfaceRect rect;
+        Result expected;
+    } cases[] = {
+        {{10, 20, 30, 40}, Result::Ok},       {{0, 0, 640, 480}, Result::Ok},
+        {{5, 5, 5, 5}, Result::Ok},           // empty: nothing passes
+        {{-1, 0, 10, 10}, Result::InvalidCall}, {{0, 0, 641, 10}, Result::InvalidCall},
+        {{0, 0, 10, 481}, Result::InvalidCall}, {{20, 0, 10, 10}, Result::InvalidCall},
+        {{0, 20, 10, 10}, Result::InvalidCall},
+    };
+    for (const auto& c : cases) {
+        const SurfaceRect before = [&] {
+            SurfaceRect r;
+            d->GetScissorRect(&r);
+            return r;
+        }();
+        EXPECT_EQ(d->SetScissorRect(c.rect), c.expected) << c.rect.left << "," << c.rect.top;
+        SurfaceRect now;
+        d->GetScissorRect(&now);
+        const SurfaceRect& held = c.expected == Result::Ok ? c.rect : before;
+        EXPECT_TRUE(now.left == held.left && now.top == held.top && now.right == held.right &&
+                    now.bottom == held.bottom)
+            << c.rect.left << "," << c.rect.top;
+    }
+    d->SetScissorRect(SurfaceRect{10, 20, 30, 40});
+    d->Clear(ClearFlag::Target, 0, 1.0f, 0);
+    d->SetRenderState(RenderState::ScissorTestEnable, 1);
+    d->Clear(ClearFlag::Target, 0, 1.0f, 0);
+    const auto clears = d->CallsOf(DeviceCallKind::Clear);
+    ASSERT_EQ(clears.size(), 2u);
+    EXPECT_EQ(clears[0].rect.right, 0);  // the test off: the whole viewport
+    EXPECT_EQ(clears[1].rect.left, 10);
+    EXPECT_EQ(clears[1].rect.bottom, 40);
+
+    VertexBuffer* vb = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(3 * sizeof(Vertex142), 0, 0x142, Pool::Managed, &vb), Result::Ok);
+    d->SetStreamSource(0, vb, sizeof(Vertex142));
+    d->SetVertexShader(0x142);
+    ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    const auto draws = d->CallsOf(DeviceCallKind::DrawPrimitive);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].RenderStateAtDraw(RenderState::ScissorTestEnable), 1u);
+    EXPECT_EQ(draws[0].statesAtDraw->scissor.top, 20);
+    EXPECT_EQ(draws[0].statesAtDraw->scissor.right, 30);
+    vb->Release();
+
+    PresentParameters p = RecordingDevice::DefaultParameters();
+    ASSERT_EQ(d->Reset(p), Result::Ok);
+    SurfaceRect afterReset;
+    d->GetScissorRect(&afterReset);
+    EXPECT_EQ(afterReset.left, 0);
+    EXPECT_EQ(afterReset.right, 640);
+    EXPECT_EQ(RS(d.device, RenderState::ScissorTestEnable), 0u);
+}

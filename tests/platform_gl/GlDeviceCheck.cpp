@@ -420,6 +420,27 @@ int main() {
           "stencil equal test masks the draw");
     d->SetRenderState(RenderState::StencilEnable, 0);
 
+    // The scissor test: a draw and a clear change only the rectangle's
+    // pixels (x 150-159, y 20-29), and nothing once the test is off again.
+    d->SetScissorRect(SurfaceRect{150, 20, 160, 30});
+    d->SetRenderState(RenderState::ScissorTestEnable, 1);
+    DrawQuad(d, vb, 140, 10, 40, 40, 0xFFFF00FFu);
+    Check((Pixel(d, 150, 20) & 0xFFFFFF) == 0xFF00FF && (Pixel(d, 159, 29) & 0xFFFFFF) == 0xFF00FF &&
+              (Pixel(d, 149, 25) & 0xFFFFFF) == 0x336699 && (Pixel(d, 160, 25) & 0xFFFFFF) == 0x336699 &&
+              (Pixel(d, 155, 19) & 0xFFFFFF) == 0x336699 && (Pixel(d, 155, 30) & 0xFFFFFF) == 0x336699,
+          "scissored draw stays in the rectangle",
+          Hex(Pixel(d, 150, 20)) + " " + Hex(Pixel(d, 149, 25)) + " " + Hex(Pixel(d, 155, 30)));
+    d->SetScissorRect(SurfaceRect{152, 22, 154, 24});
+    d->Clear(ClearFlag::Target, 0xFF102030u, 1.0f, 0);
+    Check((Pixel(d, 152, 22) & 0xFFFFFF) == 0x102030 && (Pixel(d, 154, 22) & 0xFFFFFF) == 0xFF00FF &&
+              (Pixel(d, 151, 23) & 0xFFFFFF) == 0xFF00FF,
+          "scissored clear stays in the rectangle", Hex(Pixel(d, 152, 22)) + " " + Hex(Pixel(d, 154, 22)));
+    d->SetRenderState(RenderState::ScissorTestEnable, 0);
+    DrawQuad(d, vb, 140, 10, 40, 40, 0xFF00FFFFu);
+    Check((Pixel(d, 141, 11) & 0xFFFFFF) == 0x00FFFF, "scissor test off: the whole quad",
+          Hex(Pixel(d, 141, 11)));
+    d->Clear(ClearFlag::Target, 0xFF336699u, 1.0f, 0);
+
     // Transformed geometry: perspective projection of the renderer's kind,
     // clockwise front faces, depth test.
     {
