@@ -263,16 +263,33 @@ int ComparePaths(const Options& options, GameManager* game, GameLevel* level) {
     game->Draw();
     game->Draw();
     const bool drewFolded = level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded();
-    if (drewFolded)
-        if (const FoldedSceneRenderer* folded = level->GetScene()->GetSceneRenderer()->Folded())
-            std::printf("kept_lit_objects %d\n", folded->KeptLitObjects());
+    FoldedSceneRenderer* renderer = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
+    long regionPixels = 0;
+    if (drewFolded && renderer) {
+        std::printf("kept_lit_objects %d\n", renderer->KeptLitObjects());
+        for (const auto& r : renderer->Regions()) regionPixels += long(r.Area());
+        std::printf("regions %zu\nregion_pixels %ld\n", renderer->Regions().size(), regionPixels);
+        for (const auto& r : renderer->Regions()) std::printf("region %d %d %d %d\n", r.left, r.top, r.right, r.bottom);
+    }
     const bool foldedRead = ReadPicture(w, h, folded);
+    // The same frame drawn whole by the folded path, without its kept
+    // pictures: the kept picture and its regions must leave what it leaves.
+    std::vector<uint32_t> whole;
+    bool wholeRead = false;
+    if (drewFolded && renderer) {
+        renderer->SetKeptPictures(false);
+        game->Draw();
+        wholeRead = ReadPicture(w, h, whole);
+        renderer->SetKeptPictures(true);
+    }
     if (!referenceRead || !foldedRead) {
         std::fprintf(stderr, "bench_level: cannot read the back buffer\n");
         return 1;
     }
     WritePpm(options.compare + "-reference.ppm", reference, w, h);
     WritePpm(options.compare + "-folded.ppm", folded, w, h);
+    if (wholeRead) WritePpm(options.compare + "-whole.ppm", whole, w, h);
+    const long keptDiffering = wholeRead ? DifferingPixels(whole, folded, 3) : long(folded.size());
     std::vector<uint32_t> colours(reference.begin(), reference.end());
     for (uint32_t& c : colours) c &= 0xFFFFFFu;
     std::sort(colours.begin(), colours.end());
@@ -284,7 +301,8 @@ int ComparePaths(const Options& options, GameManager* game, GameLevel* level) {
     std::printf("distinct_colours %ld\n", distinct);
     std::printf("differing_pixels %ld\n", differing);
     std::printf("differing_fraction %.5f\n", fraction);
-    return drewFolded && distinct > 64 && fraction <= 0.005 ? 0 : 1;
+    std::printf("kept_differing_pixels %ld\n", keptDiffering);
+    return drewFolded && distinct > 64 && fraction <= 0.005 && keptDiffering <= long(folded.size()) / 2000 ? 0 : 1;
 }
 
 // The scene load alone, as GameLevel makes it: a scene with a camera, the
@@ -472,12 +490,12 @@ int main(int argc, char** argv) {
             effects(frame);
             session.Frame();
         }
-        // Without shadows, enough folded frames for every lit object to
-        // have stood still long enough to be drawn into the kept picture,
-        // then one step of play, so that the compared frames show the kept
-        // objects and the others moving (with shadows nothing is kept).
+        // Enough folded frames for every lit object to have stood still
+        // long enough to be drawn into the kept picture, then one step of
+        // play, so that the compared frames show the kept objects and the
+        // others moving.
         SetReferenceScenePasses(false);
-        for (int frame = 0; !options.shadows && frame < FoldedSceneRenderer::kStillFrames + 2; ++frame) game->Draw();
+        for (int frame = 0; frame < FoldedSceneRenderer::kStillFrames + 2; ++frame) game->Draw();
         effects(options.frames);
         session.Frame();
         if (game->CurrentLevel() != level) return cleanUp(1);
@@ -502,9 +520,19 @@ int main(int argc, char** argv) {
     double processCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     double particleSeconds = 0.0;
     int liveParticles = 0;
+    double regionPixels = 0.0, regionCount = 0.0;
+    const int shadowedBefore = [&]() {
+        const FoldedSceneRenderer* f = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
+        return f ? f->ShadowedPictureFrames() : 0;
+    }();
     for (int frame = 0; frame < options.frames; ++frame) {
         effects(options.warmup + frame);
         session.Frame();
+        if (const FoldedSceneRenderer* f =
+                level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr) {
+            regionCount += double(f->Regions().size());
+            for (const auto& r : f->Regions()) regionPixels += double(r.Area());
+        }
         if (game->CurrentLevel() != level) break;  // the level ended and went
         // One more update of every manager, at no time step, timed apart.
         const double before = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -556,6 +584,11 @@ int main(int argc, char** argv) {
     std::printf("static_copies %d\n", folded ? folded->StaticCopies() : 0);
     std::printf("static_pictures %d\n", folded ? folded->StaticPictures() : 0);
     std::printf("kept_lit_objects %d\n", folded ? folded->KeptLitObjects() : 0);
+    // With shadows: the frames drawn through the kept picture, and the
+    // regions they drew again (a frame's mean count and pixels).
+    std::printf("shadowed_picture_frames %d\n", folded ? folded->ShadowedPictureFrames() - shadowedBefore : 0);
+    std::printf("regions_per_frame %.2f\n", regionCount / frames);
+    std::printf("region_pixels_per_frame %.0f\n", regionPixels / frames);
     std::printf("swap_interval %d\n", platform::SwapIntervalInUse());
     // The view and lights, for the peer engines to draw the same scene with
     // (bench/peers/irrlicht.cpp --camera / --look / --up / --light).

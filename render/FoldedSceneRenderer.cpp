@@ -1,6 +1,7 @@
 #include "render/FoldedSceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -378,6 +379,7 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
     staging.clear();
     litIndexStaging.clear();
     litRuns.clear();
+    litPieces.clear();
     // What every lit vertex's colours depend on besides its own mesh.
     LitMemo::Lighting lighting{};
     lighting.ambient = ambient;
@@ -448,6 +450,8 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         const int faces = object->FaceCount();
         const int vertexCount = object->VertexCount();
         const uint32_t base = static_cast<uint32_t>(staging.size());
+        litPieces.push_back({static_cast<int>(litRuns.size()) - 1, static_cast<int>(litIndexStaging.size()), 3 * faces,
+                             RectOfBox(object->BoundsMin(), object->BoundsMax())});
         const int made = smooth ? vertexCount : 3 * faces;
         staging.resize(size_t(base) + size_t(made));
         LitVertex* out = staging.data() + base;
@@ -723,6 +727,7 @@ void FoldedSceneRenderer::DrawStaticRuns(int first, int count) {
     int runStart = 0, runEnd = 0;
     for (int m = first; m < first + count; ++m) {
         if (!memberVisible[size_t(m)]) continue;
+        if (region && !memberRects[size_t(m)].Meets(*region)) continue;
         const StaticMember& member = members[size_t(m)];
         if (runEnd > runStart && member.firstIndex == runEnd) {
             runEnd += member.indexCount;
@@ -787,7 +792,40 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
                 renderer->GetStatistics().AddStatic(triangles, 3 * triangles);
         };
         const int allIndices = litRuns.back().firstIndex + litRuns.back().indexCount;
-        if (depthOnly) {
+        // Under a region: the pieces that meet it, neighbours of one run in
+        // one draw.
+        auto drawPieces = [&](bool shade) {
+            int run = -1, from = 0, to = 0;
+            auto flush = [&]() {
+                if (to > from) drawIndexed(from, to - from);
+                from = to = 0;
+            };
+            for (const LitPiece& piece : litPieces) {
+                const bool kept = litRuns[size_t(piece.run)].kept;
+                if ((selection == kKeptLit && !kept) || (selection == kMovingLit && kept)) continue;
+                if (!piece.rect.Meets(*region)) continue;
+                if (piece.run == run && piece.firstIndex == to) {
+                    to += piece.indexCount;
+                    continue;
+                }
+                flush();
+                if (shade && piece.run != run) {
+                    const LitRun& next = litRuns[size_t(piece.run)];
+                    if (!use(next.picture ? 1u : 0u)) {
+                        run = -1;
+                        continue;
+                    }
+                    renderer->SetStageTexture(0, next.picture);
+                }
+                run = piece.run;
+                from = piece.firstIndex;
+                to = from + piece.indexCount;
+            }
+            flush();
+        };
+        if (region && depthOnly) {
+            drawPieces(false);
+        } else if (depthOnly) {
             if (selection == kKeptLit) drawIndexed(0, keptIndexCount);
             else if (selection == kMovingLit) drawIndexed(keptIndexCount, allIndices - keptIndexCount);
             else drawIndexed(0, allIndices);
@@ -799,11 +837,15 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
                 renderer->SetStageTexture(1 + s, nullptr);
             }
             device->SetStreamSourceAt(kPictureStream, litVertices.buffer, kLitStride, 16 + 4 * kLights - 16);
-            for (const LitRun& run : litRuns) {
-                if ((selection == kKeptLit && !run.kept) || (selection == kMovingLit && run.kept)) continue;
-                if (!use(run.picture ? 1u : 0u)) continue;
-                renderer->SetStageTexture(0, run.picture);
-                drawIndexed(run.firstIndex, run.indexCount);
+            if (region) {
+                drawPieces(true);
+            } else {
+                for (const LitRun& run : litRuns) {
+                    if ((selection == kKeptLit && !run.kept) || (selection == kMovingLit && run.kept)) continue;
+                    if (!use(run.picture ? 1u : 0u)) continue;
+                    renderer->SetStageTexture(0, run.picture);
+                    drawIndexed(run.firstIndex, run.indexCount);
+                }
             }
         }
         device->SetIndices(nullptr);
@@ -811,7 +853,7 @@ void FoldedSceneRenderer::DrawObjects(uint32_t parts, bool depthOnly, bool withM
     device->SetShaderProgram(0);
 }
 
-bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key) const {
+bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key, int maskCount) const {
     key = PictureKey{};
     VorelDXRenderer* renderer = GetDXRenderer();
     renderer->GetSize(key.width, key.height);
@@ -829,10 +871,25 @@ bool FoldedSceneRenderer::CurrentPictureKey(PictureKey& key) const {
     for (int f = 0; f < 3; ++f) device->GetTextureStageState(0, filters[f], &key.filters[f]);
     key.copies = staticCopies;
     key.resets = renderer->ResetCount();
+    // The shadows of kept objects are in the picture too: it holds for the
+    // lights it was made under.
+    key.shadowMasks = maskCount;
+    if (const LightList* lights = scene->GetLights()) {
+        key.ambient = lights->Ambient();
+        for (int s = 0; s < slots; ++s) {
+            const PointLight* light = lights->Light(lightIndex[s]);
+            const Vector3& at = light->Position();
+            key.lights[s][0] = at.x;
+            key.lights[s][1] = at.y;
+            key.lights[s][2] = at.z;
+            key.lights[s][3] = light->Range();
+            key.lightColours[s] = light->Colour();
+        }
+    }
     return key.width > 0 && key.height > 0;
 }
 
-bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool pictureStands) {
+bool FoldedSceneRenderer::PreparePictures(const PictureKey& key) {
     if (!staticVertices.buffer || !staticIndices.buffer || members.empty() || !device->FragmentsAreBackBufferPixels())
         return false;
     if (!pictureProgram &&
@@ -856,25 +913,34 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool p
         pictureWidth = key.width;
         pictureHeight = key.height;
     }
+    return true;
+}
+
+void FoldedSceneRenderer::ShowPicture(const PictureKey& key) {
+    // The picture with its depth: one pass that writes every pixel's
+    // colour and depth, for the lit objects to be tested against.
+    const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
+    device->SetShaderConstants(0, constants, 1);
+    device->SetTexture(kMaskStage, staticPicture);
+    device->SetTexture(kMaskStage + 1, staticDepthPicture);
+    uint32_t depthFunction = Cmp::LessEqual;
+    device->GetRenderState(RenderState::ZFunc, &depthFunction);
+    device->SetRenderState(RenderState::ZFunc, Cmp::Always);
+    device->SetRenderState(RenderState::CullMode, Cull::None);
+    device->SetShaderProgram(pictureProgram);
+    device->SetStreamSourceAt(0, screenTriangle, 12, 0);
+    device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    device->SetShaderProgram(0);
+    device->SetTexture(kMaskStage, nullptr);
+    device->SetTexture(kMaskStage + 1, nullptr);
+    device->SetRenderState(RenderState::CullMode, Cull::CCW);
+    device->SetRenderState(RenderState::ZFunc, depthFunction);
+}
+
+bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool pictureStands) {
+    if (!PreparePictures(key)) return false;
     if (pictureMade && pictureStands && keptLit == pictureLit) {
-        // The picture with its depth: one pass that writes every pixel's
-        // colour and depth, for the lit objects to be tested against.
-        const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
-        device->SetShaderConstants(0, constants, 1);
-        device->SetTexture(kMaskStage, staticPicture);
-        device->SetTexture(kMaskStage + 1, staticDepthPicture);
-        uint32_t depthFunction = Cmp::LessEqual;
-        device->GetRenderState(RenderState::ZFunc, &depthFunction);
-        device->SetRenderState(RenderState::ZFunc, Cmp::Always);
-        device->SetRenderState(RenderState::CullMode, Cull::None);
-        device->SetShaderProgram(pictureProgram);
-        device->SetStreamSourceAt(0, screenTriangle, 12, 0);
-        device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
-        device->SetShaderProgram(0);
-        device->SetTexture(kMaskStage, nullptr);
-        device->SetTexture(kMaskStage + 1, nullptr);
-        device->SetRenderState(RenderState::CullMode, Cull::CCW);
-        device->SetRenderState(RenderState::ZFunc, depthFunction);
+        ShowPicture(key);
         return true;
     }
     // Made again. First the static objects' depth, in the depth buffer and
@@ -936,6 +1002,12 @@ void FoldedSceneRenderer::MakeMasks(int maskCount) {
     device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
 
     if (twoSided && !StageVolumes()) twoSided = false;
+    MaskChannels(maskCount);
+    device->Clear(ClearFlag::Target, renderer->GetOptions().clearColour, 1.0f, 0);
+}
+
+void FoldedSceneRenderer::MaskChannels(int maskCount) {
+    Renderer* renderer = GetRenderer();
     const uint32_t channels[kLightsPerMask] = {ColorWrite::Red, ColorWrite::Green, ColorWrite::Blue};
     for (int m = 0; m < maskCount; ++m) {
         device->Clear(ClearFlag::Target, 0, 1.0f, 0);
@@ -965,9 +1037,11 @@ void FoldedSceneRenderer::MakeMasks(int maskCount) {
             renderer->SetDepthTest(true);
             renderer->EndStencilShadows(false);
         }
-        device->CopyBackBufferToTexture(masks[m]);
+        if (region)
+            device->CopyBackBufferRectToTexture(masks[m],
+                                                SurfaceRect{region->left, region->top, region->right, region->bottom});
+        else device->CopyBackBufferToTexture(masks[m]);
     }
-    device->Clear(ClearFlag::Target, renderer->GetOptions().clearColour, 1.0f, 0);
 }
 
 bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) const {
@@ -1046,8 +1120,83 @@ bool FoldedSceneRenderer::SegmentMeetsObjects(const Vector3& a, const Vector3& b
     return false;
 }
 
-bool FoldedSceneRenderer::StageVolumes() {
+FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::StageVolume(const ShadowVolume& volume, int s, bool cut,
+                                                                   const Vector3& low, const Vector3& high,
+                                                                   ScreenRect* touch) {
+    LightList* lights = scene->GetLights();
+    const PointLight* light = lights ? lights->Light(lightIndex[s]) : nullptr;
+    const bool cutThis = cut && light;
+    const Vector3 from = light ? light->Position() : Vector3();
+    const int triangles = std::min(volume.triangleCount, static_cast<int>(volume.corners.size()) / 3);
+    const int first = zPass[s] ? std::clamp(volume.capTriangles, 0, triangles) : 0;
+    // Every corner's pixel counts, the caps' too: they lie within the
+    // shell, but its rectangle is then the same whichever way it is drawn.
+    cornerStaging.clear();
+    for (int k = 0; k < 3 * triangles; ++k) {
+        const Vector3& corner = volume.corners[size_t(k)];
+        const Vector3 p = cutThis ? Shortened(corner, from, low, high) : corner;
+        if (k >= 3 * first) volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
+        cornerStaging.push_back(p);
+    }
+    if (touch) *touch = keptKnown ? RectWithinBox(cornerStaging, keptLow, keptHigh) : RectOfBox(low, high);
+    return RectOfPoints(cornerStaging.data(), static_cast<int>(cornerStaging.size()));
+}
+
+FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinBox(const std::vector<Vector3>& triangles,
+                                                                   const Vector3& low, const Vector3& high) {
+    clipped.clear();
+    auto inside = [&](const Vector3& p) {
+        return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z;
+    };
+    auto coordinate = [](const Vector3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    Vector3 shellLow, shellHigh;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const Vector3* corner = &triangles[t];
+        for (int k = 0; k < 3; ++k) {
+            const Vector3& p = corner[k];
+            if (t == 0 && k == 0) shellLow = shellHigh = p;
+            shellLow = Vector3(std::min(shellLow.x, p.x), std::min(shellLow.y, p.y), std::min(shellLow.z, p.z));
+            shellHigh = Vector3(std::max(shellHigh.x, p.x), std::max(shellHigh.y, p.y), std::max(shellHigh.z, p.z));
+        }
+        if (inside(corner[0]) && inside(corner[1]) && inside(corner[2])) {
+            clipped.insert(clipped.end(), corner, corner + 3);
+            continue;
+        }
+        // Cut by the six planes of the box in turn.
+        Vector3 polygon[12], next[12];
+        int count = 3;
+        for (int k = 0; k < 3; ++k) polygon[k] = corner[k];
+        for (int plane = 0; plane < 6 && count > 0; ++plane) {
+            const int axis = plane / 2;
+            const bool upper = plane % 2 == 1;
+            const float bound = coordinate(upper ? high : low, axis);
+            auto distance = [&](const Vector3& p) {
+                return upper ? bound - coordinate(p, axis) : coordinate(p, axis) - bound;
+            };
+            int made = 0;
+            for (int i = 0; i < count; ++i) {
+                const Vector3& a = polygon[i];
+                const Vector3& b = polygon[(i + 1) % count];
+                const float da = distance(a), db = distance(b);
+                if (da >= 0.0f) next[made++] = a;
+                if ((da >= 0.0f) != (db >= 0.0f) && made < 12) next[made++] = a + (b - a) * (da / (da - db));
+            }
+            count = std::min(made, 12);
+            for (int i = 0; i < count; ++i) polygon[i] = next[i];
+        }
+        clipped.insert(clipped.end(), polygon, polygon + count);
+    }
+    if (!clipped.empty()) return RectOfPoints(clipped.data(), static_cast<int>(clipped.size()));
+    // No face meets the box: either the shell lies outside it or the box
+    // lies inside the shell.
+    const bool holds = !triangles.empty() && shellLow.x <= low.x && shellLow.y <= low.y && shellLow.z <= low.z &&
+                       shellHigh.x >= high.x && shellHigh.y >= high.y && shellHigh.z >= high.z;
+    return holds ? RectOfBox(low, high) : ScreenRect{};
+}
+
+bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
     volumeStaging.clear();
+    volumePieces.clear();
     Vector3 low, high;
     const bool cut = ReceiverBox(low, high);
     LightList* lights = scene->GetLights();
@@ -1055,26 +1204,82 @@ bool FoldedSceneRenderer::StageVolumes() {
     const Camera* camera = scene->GetCamera();
     const float nearReach = 2.0f * GetRenderer()->GetOptions().nearPlane + 0.01f * scene->GetSceneSize();
     for (int s = 0; s < slots; ++s) {
-        volumeFirst[s] = static_cast<int>(volumeStaging.size() / 3);
         const PointLight* light = lights ? lights->Light(lightIndex[s]) : nullptr;
-        const bool cutThis = cut && light;
-        const Vector3 from = light ? light->Position() : Vector3();
         // The camera is inside a volume of the light only where the way
         // from the light to it passes through a caster: where it passes
         // through no object at all, the count in front of the scene gives
         // the same answer, and the caps are not needed.
-        zPass[s] = camera && light && !SegmentMeetsObjects(from, camera->Position(), nearReach);
-        for (const ShadowVolume* volume : scene->ShadowVolumes()) {
-            if (!volume || volume->lightIndex != lightIndex[s] || volume->sample != 0) continue;
-            const int triangles = std::min(volume->triangleCount, static_cast<int>(volume->corners.size()) / 3);
-            const int first = zPass[s] ? std::clamp(volume->capTriangles, 0, triangles) : 0;
-            for (int k = 3 * first; k < 3 * triangles; ++k) {
-                const Vector3& corner = volume->corners[size_t(k)];
-                const Vector3 p = cutThis ? Shortened(corner, from, low, high) : corner;
-                volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
-            }
+        zPass[s] = camera && light && !SegmentMeetsObjects(light->Position(), camera->Position(), nearReach);
+    }
+    auto stage = [&](const ShadowVolume* volume, int s, bool withTouch) {
+        const int first = static_cast<int>(volumeStaging.size() / 3);
+        ScreenRect touch;
+        const ScreenRect rect = StageVolume(*volume, s, cut, low, high, withTouch ? &touch : nullptr);
+        const int triangles = (static_cast<int>(volumeStaging.size() / 3) - first) / 3;
+        if (triangles > 0) volumePieces.push_back({volume, s, first, triangles, rect, touch});
+    };
+    auto ofSlot = [&](const ShadowVolume* volume, int s) {
+        return volume && volume->lightIndex == lightIndex[s] && volume->sample == 0;
+    };
+    // The kept volumes' rectangles, found by volume, and the box they were
+    // cut to.
+    auto keepRects = [&]() {
+        std::sort(keptVolumeRects.begin(), keptVolumeRects.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        keptBoxKnown = cut;
+        keptBoxLow = low;
+        keptBoxHigh = high;
+    };
+    if (selection == kRegionVolumes) {
+        // What is not kept first: with the lit objects not kept it makes
+        // the regions. Then the kept volumes that meet one.
+        for (int s = 0; s < slots; ++s) {
+            volumeFirst[s] = volumeTriangles[s] = 0;
+            for (const ShadowVolume* volume : scene->ShadowVolumes())
+                if (ofSlot(volume, s) && !IsKeptVolume(volume)) stage(volume, s, true);
         }
-        volumeTriangles[s] = static_cast<int>(volumeStaging.size() / 3) / 3 - volumeFirst[s] / 3;
+        regions.clear();
+        for (const LitPiece& piece : litPieces)
+            if (!litRuns[size_t(piece.run)].kept) regions.push_back(piece.rect);
+        for (const VolumePiece& piece : volumePieces) regions.push_back(piece.touch);
+        MergeRegions(regions, kMaxRegions);
+        const bool boxAsKept = keptBoxKnown && cut && std::memcmp(&low, &keptBoxLow, sizeof low) == 0 &&
+                               std::memcmp(&high, &keptBoxHigh, sizeof high) == 0;
+        // Cut to another box, the kept volumes' rectangles are made again.
+        if (!boxAsKept) keptVolumeRects.clear();
+        for (int s = 0; s < slots && (!regions.empty() || !boxAsKept); ++s)
+            for (const ShadowVolume* volume : scene->ShadowVolumes()) {
+                if (!ofSlot(volume, s) || !IsKeptVolume(volume)) continue;
+                if (boxAsKept) {
+                    // Cut to the same box as when the picture was made, the
+                    // volume has the rectangle it had then.
+                    auto at = std::lower_bound(keptVolumeRects.begin(), keptVolumeRects.end(), volume,
+                                               [](const auto& entry, const ShadowVolume* v) { return entry.first < v; });
+                    if (at != keptVolumeRects.end() && at->first == volume && !MeetsRegion(at->second)) continue;
+                }
+                const size_t mark = volumeStaging.size();
+                const size_t pieces = volumePieces.size();
+                stage(volume, s, false);
+                if (volumePieces.size() > pieces && !boxAsKept)
+                    keptVolumeRects.emplace_back(volume, volumePieces.back().rect);
+                if (volumePieces.size() > pieces && !MeetsRegion(volumePieces.back().rect)) {
+                    volumeStaging.resize(mark);
+                    volumePieces.pop_back();
+                }
+            }
+        if (!boxAsKept) keepRects();
+    } else {
+        for (int s = 0; s < slots; ++s) {
+            volumeFirst[s] = static_cast<int>(volumeStaging.size() / 3);
+            for (const ShadowVolume* volume : scene->ShadowVolumes())
+                if (ofSlot(volume, s) && (selection == kAllVolumes || IsKeptVolume(volume))) stage(volume, s, false);
+            volumeTriangles[s] = (static_cast<int>(volumeStaging.size() / 3) - volumeFirst[s]) / 3;
+        }
+    }
+    if (selection == kKeptVolumes) {
+        keptVolumeRects.clear();
+        for (const VolumePiece& piece : volumePieces) keptVolumeRects.emplace_back(piece.volume, piece.rect);
+        keepRects();
     }
     if (volumeStaging.empty()) return true;
     return Fill(volumeVertices, volumeStaging.data(), uint32_t(volumeStaging.size()) * 4, 16384 * 12,
@@ -1085,7 +1290,8 @@ bool FoldedSceneRenderer::StageVolumes() {
 // add one where they fail the depth test, the others take one away, as the
 // reference's two passes do; the colour buffer is left alone.
 void FoldedSceneRenderer::DrawVolumes(int slot) {
-    if (volumeTriangles[slot] <= 0 || !volumeVertices.buffer) return;
+    if (!volumeVertices.buffer) return;
+    if (!region && volumeTriangles[slot] <= 0) return;
     Renderer* renderer = GetRenderer();
     renderer->SetZWrite(true);
     renderer->SetZWrite(false);
@@ -1110,13 +1316,286 @@ void FoldedSceneRenderer::DrawVolumes(int slot) {
     device->SetRenderState(RenderState::TwoSidedStencilMode, 1);
     device->SetShaderProgram(depthProgram);
     device->SetStreamSourceAt(0, volumeVertices.buffer, 12, 0);
-    device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(volumeFirst[slot]), uint32_t(volumeTriangles[slot]));
+    int drawn = 0;
+    auto draw = [&](int first, int triangles) {
+        if (triangles <= 0) return;
+        device->DrawPrimitive(PrimitiveType::TriangleList, uint32_t(first), uint32_t(triangles));
+        drawn += triangles;
+    };
+    if (region) {
+        // The slot's pieces that meet the region, neighbours in one draw.
+        int from = 0, to = 0;
+        for (const VolumePiece& piece : volumePieces) {
+            if (piece.slot != slot || !piece.rect.Meets(*region)) continue;
+            if (to > from && piece.first == to) {
+                to += 3 * piece.triangles;
+                continue;
+            }
+            draw(from, (to - from) / 3);
+            from = piece.first;
+            to = from + 3 * piece.triangles;
+        }
+        draw(from, (to - from) / 3);
+    } else {
+        draw(volumeFirst[slot], volumeTriangles[slot]);
+    }
     device->SetShaderProgram(0);
     device->SetStreamSourceAt(0, nullptr, 0, 0);
     device->SetRenderState(RenderState::TwoSidedStencilMode, 0);
     device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
     device->SetRenderState(RenderState::CullMode, Cull::CCW);
-    renderer->GetStatistics().AddDynamic(volumeTriangles[slot], 3 * volumeTriangles[slot]);
+    renderer->GetStatistics().AddDynamic(drawn, 3 * drawn);
+}
+
+FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::ScreenRect::Union(const ScreenRect& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+}
+
+void FoldedSceneRenderer::MergeRegions(std::vector<ScreenRect>& rects, size_t most) {
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const ScreenRect& r) { return r.Empty(); }),
+                rects.end());
+    for (;;) {
+        // Overlapping rectangles become their union, until none overlap.
+        bool merged = true;
+        while (merged) {
+            merged = false;
+            for (size_t i = 0; i < rects.size(); ++i)
+                for (size_t j = i + 1; j < rects.size();) {
+                    if (!rects[i].Meets(rects[j])) {
+                        ++j;
+                        continue;
+                    }
+                    rects[i] = rects[i].Union(rects[j]);
+                    rects[j] = rects.back();
+                    rects.pop_back();
+                    merged = true;
+                }
+        }
+        if (rects.size() <= std::max<size_t>(most, 1)) return;
+        size_t bestI = 0, bestJ = 1;
+        long long bestGrowth = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const long long growth = rects[i].Union(rects[j]).Area() - rects[i].Area() - rects[j].Area();
+                if (bestGrowth < 0 || growth < bestGrowth) {
+                    bestGrowth = growth;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        rects[bestI] = rects[bestI].Union(rects[bestJ]);
+        rects[bestJ] = rects.back();
+        rects.pop_back();
+    }
+}
+
+bool FoldedSceneRenderer::ReadScreenTransform() {
+    screenKnown = false;
+    float world[16], view[16], projection[16];
+    Viewport viewport;
+    if (Failed(device->GetTransform(TransformType::World, world)) ||
+        Failed(device->GetTransform(TransformType::View, view)) ||
+        Failed(device->GetTransform(TransformType::Projection, projection)) || Failed(device->GetViewport(&viewport)))
+        return false;
+    // Row vectors: a point goes through world, then view, then projection.
+    auto multiply = [](const float* a, const float* b, float* out) {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; ++k) sum += a[4 * i + k] * b[4 * k + j];
+                out[4 * i + j] = sum;
+            }
+    };
+    float worldView[16];
+    multiply(world, view, worldView);
+    multiply(worldView, projection, screenMatrix);
+    viewportRect[0] = float(viewport.x);
+    viewportRect[1] = float(viewport.y);
+    viewportRect[2] = float(viewport.width);
+    viewportRect[3] = float(viewport.height);
+    screenKnown = viewport.width > 0 && viewport.height > 0;
+    return screenKnown;
+}
+
+FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectOfBox(const Vector3& low, const Vector3& high) const {
+    Vector3 corners[8];
+    for (int corner = 0; corner < 8; ++corner)
+        corners[corner] = Vector3(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y, corner & 4 ? high.z : low.z);
+    return RectOfPoints(corners, 8);
+}
+
+FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectOfPoints(const Vector3* points, int count) const {
+    const ScreenRect whole{int(viewportRect[0]), int(viewportRect[1]), int(viewportRect[0] + viewportRect[2]),
+                           int(viewportRect[1] + viewportRect[3])};
+    if (!screenKnown) return whole;
+    if (count <= 0) return ScreenRect{};
+    const float* m = screenMatrix;
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const Vector3& p = points[i];
+        const float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
+        // A point at or behind the camera's plane: what it belongs to may
+        // cover any pixel.
+        if (!(w > 1e-6f)) return whole;
+        const float x = (p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12]) / w;
+        const float y = (p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13]) / w;
+        if (!std::isfinite(x) || !std::isfinite(y)) return whole;
+        if (i == 0) {
+            minX = maxX = x;
+            minY = maxY = y;
+            continue;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Clip space to pixels (y down). A pixel is drawn when its centre lies
+    // in a triangle; the margin takes in rounding and the half-pixel shift
+    // of the device's pixel centres.
+    const float left = viewportRect[0] + (minX + 1.0f) * 0.5f * viewportRect[2];
+    const float right = viewportRect[0] + (maxX + 1.0f) * 0.5f * viewportRect[2];
+    const float top = viewportRect[1] + (1.0f - maxY) * 0.5f * viewportRect[3];
+    const float bottom = viewportRect[1] + (1.0f - minY) * 0.5f * viewportRect[3];
+    auto clampTo = [](float v, int from, int to) { return static_cast<int>(std::clamp(v, float(from), float(to))); };
+    return ScreenRect{clampTo(std::floor(left) - 1.0f, whole.left, whole.right),
+                      clampTo(std::floor(top) - 1.0f, whole.top, whole.bottom),
+                      clampTo(std::ceil(right) + 2.0f, whole.left, whole.right),
+                      clampTo(std::ceil(bottom) + 2.0f, whole.top, whole.bottom)};
+}
+
+bool FoldedSceneRenderer::MeetsRegion(const ScreenRect& rect) const {
+    for (const ScreenRect& r : regions)
+        if (r.Meets(rect)) return true;
+    return false;
+}
+
+void FoldedSceneRenderer::CollectKeptVolumes() {
+    // Static objects stand where they stand: their volumes stay as the
+    // picture was made with them, seen or not.
+    keptVolumes.clear();
+    for (const StaticMember& member : members)
+        for (const ShadowVolume* volume : member.object->ShadowVolumes()) keptVolumes.push_back(volume);
+    for (const KeptLit& kept : keptLit)
+        for (const ShadowVolume* volume : kept.first->ShadowVolumes()) keptVolumes.push_back(volume);
+    std::sort(keptVolumes.begin(), keptVolumes.end());
+}
+
+bool FoldedSceneRenderer::IsKeptVolume(const ShadowVolume* volume) const {
+    return std::binary_search(keptVolumes.begin(), keptVolumes.end(), volume);
+}
+
+void FoldedSceneRenderer::ShadeWithMasks(uint32_t parts, int maskCount, LitSelection selection) {
+    Renderer* renderer = GetRenderer();
+    for (int m = 0; m < 2; ++m) device->SetTexture(kMaskStage + m, m < maskCount ? masks[m] : nullptr);
+    renderer->SetZWrite(true);
+    renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+    renderer->EndStencilShadows(false);
+    DrawObjects(parts, false, true, selection);
+}
+
+bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool pictureStands, int maskCount) {
+    if (!twoSided || !screenKnown || !device->FragmentsAreBackBufferPixels() || !PreparePictures(key)) return false;
+    VorelDXRenderer* renderer = GetDXRenderer();
+    const uint32_t everything =
+        ClearFlag::Target | ClearFlag::ZBuffer | (renderer->HasStencil() ? ClearFlag::Stencil : 0u);
+    CollectKeptVolumes();
+    regions.clear();
+    if (!(pictureMade && pictureStands && keptLit == pictureLit)) {
+        // Made again: the kept objects' depth as colour codes (the depth
+        // buffer keeps it for the volumes), copied; the kept objects'
+        // volumes into the masks; the kept objects shaded with them, on the
+        // clear colour, copied.
+        pictureMade = false;
+        pictureLit.clear();
+        device->Clear(everything, 0xFFFFFFFFu, 1.0f, 0);
+        renderer->SetZWrite(true);
+        renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+        device->SetShaderProgram(depthCodeProgram);
+        device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
+        device->SetIndices(staticIndices.buffer);
+        DrawStaticRuns(0, static_cast<int>(members.size()));
+        if (keptIndexCount > 0 && litVertices.buffer && litIndices.buffer) {
+            device->SetStreamSourceAt(0, litVertices.buffer, kLitStride, 0);
+            device->SetIndices(litIndices.buffer);
+            DrawTriangles(0, keptIndexCount);
+        }
+        device->SetIndices(nullptr);
+        device->SetShaderProgram(0);
+        const bool depthCopied = Succeeded(device->CopyBackBufferToTexture(staticDepthPicture));
+        if (!StageVolumes(kKeptVolumes)) {
+            device->Clear(everything, key.clearColour, 1.0f, 0);
+            return false;
+        }
+        MaskChannels(maskCount);
+        device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
+        ShadeWithMasks(kStaticPart, maskCount, kAllLit);
+        ShadeWithMasks(kLitPart, maskCount, kKeptLit);
+        if (!depthCopied || Failed(device->CopyBackBufferToTexture(staticPicture))) {
+            device->Clear(everything, key.clearColour, 1.0f, 0);
+            return false;
+        }
+        ++staticPictures;
+        pictureLit = keptLit;
+        pictureKey = key;
+        pictureMembers = memberVisible;
+        pictureMade = true;
+        // What the volumes of others can darken in the picture lies within
+        // the kept objects' box.
+        keptKnown = false;
+        auto take = [&](const RenderMesh* object) {
+            if (!keptKnown) {
+                keptLow = object->BoundsMin();
+                keptHigh = object->BoundsMax();
+                keptKnown = true;
+                return;
+            }
+            const Vector3& a = object->BoundsMin();
+            const Vector3& b = object->BoundsMax();
+            keptLow = Vector3(std::min(keptLow.x, a.x), std::min(keptLow.y, a.y), std::min(keptLow.z, a.z));
+            keptHigh = Vector3(std::max(keptHigh.x, b.x), std::max(keptHigh.y, b.y), std::max(keptHigh.z, b.z));
+        };
+        for (size_t m = 0; m < members.size(); ++m)
+            if (memberVisible[m]) take(members[m].object);
+        for (const KeptLit& kept : pictureLit) take(kept.first);
+        const float margin = std::max(0.01f * scene->GetSceneSize(), 0.05f);
+        keptLow = keptLow - Vector3(margin, margin, margin);
+        keptHigh = keptHigh + Vector3(margin, margin, margin);
+    }
+    ShowPicture(key);
+    if (!StageVolumes(kRegionVolumes)) {
+        regions.clear();
+        device->Clear(everything, key.clearColour, 1.0f, 0);
+        return false;
+    }
+    ++shadowedPictureFrames;
+    if (regions.empty()) return true;
+    memberRects.resize(members.size());
+    for (size_t m = 0; m < members.size(); ++m)
+        memberRects[m] = memberVisible[m] ? RectOfBox(members[m].object->BoundsMin(), members[m].object->BoundsMax())
+                                          : ScreenRect{};
+    // Each region as a whole frame draws it, from its own depth and
+    // stencil.
+    device->SetRenderState(RenderState::ScissorTestEnable, 1);
+    for (const ScreenRect& rect : regions) {
+        region = &rect;
+        device->SetScissorRect(SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
+        device->Clear(everything & ~ClearFlag::Target, 0, 1.0f, 0);
+        renderer->SetZWrite(true);
+        renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+        device->SetRenderState(RenderState::ColorWriteEnable, 0);
+        DrawObjects(kAllParts, true, false);
+        device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
+        MaskChannels(maskCount);
+        device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
+        ShadeWithMasks(kAllParts, maskCount, kAllLit);
+    }
+    region = nullptr;
+    device->SetRenderState(RenderState::ScissorTestEnable, 0);
+    device->SetScissorRect(SurfaceRect{0, 0, key.width, key.height});
+    return true;
 }
 
 bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) {
@@ -1149,10 +1628,14 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     // Whether the kept picture still holds for the static objects: if not,
     // it is made again this frame, with the lit objects standing still.
     PictureKey key;
-    const bool keyRead = CurrentPictureKey(key);
+    const bool keyRead = CurrentPictureKey(key, maskCount);
+    regions.clear();
+    if (!ReadScreenTransform()) screenKnown = false;
     const bool pictureStands =
         pictureMade && keyRead && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers;
-    if (!StageLitObjects(marks, maskCount == 0 && device->FragmentsAreBackBufferPixels(), pictureStands))
+    // With shadows the kept pictures need volumes counted in one draw.
+    const bool keepStill = device->FragmentsAreBackBufferPixels() && (maskCount == 0 || twoSided);
+    if (!StageLitObjects(marks, keepStill, pictureStands))
         return false;
 
     // Stage filters as the passes sample: the texture as stage 0 has it
@@ -1170,17 +1653,19 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     renderer->SetMipFilter(0, true);
     renderer->SetDepthBias(0);
 
-    if (maskCount > 0) MakeMasks(maskCount);
-    const bool withMasks = maskCount > 0;
-    if (withMasks)
-        for (int m = 0; m < 2; ++m) device->SetTexture(kMaskStage + m, m < maskCount ? masks[m] : nullptr);
-
-    renderer->SetZWrite(true);
-    renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
-    renderer->EndStencilShadows(false);
-    if (!withMasks && keyRead && DrawStaticThroughPicture(key, pictureStands))
-        DrawObjects(kLitPart, false, false, kMovingLit);
-    else DrawObjects(kAllParts, false, withMasks);
+    if (maskCount > 0) {
+        if (!keptPicturesOn || !keyRead || !DrawShadowedThroughPicture(key, pictureStands, maskCount)) {
+            MakeMasks(maskCount);
+            ShadeWithMasks(kAllParts, maskCount, kAllLit);
+        }
+    } else {
+        renderer->SetZWrite(true);
+        renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+        renderer->EndStencilShadows(false);
+        if (keptPicturesOn && keyRead && DrawStaticThroughPicture(key, pictureStands))
+            DrawObjects(kLitPart, false, false, kMovingLit);
+        else DrawObjects(kAllParts, false, false);
+    }
 
     for (uint32_t stage = 0; stage < kMaxStreams; ++stage) device->SetStreamSourceAt(stage, nullptr, 0, 0);
     for (uint32_t m = 0; m < 2; ++m) device->SetTexture(kMaskStage + m, nullptr);

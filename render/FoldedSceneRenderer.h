@@ -59,6 +59,21 @@
 //   (FragmentsAreBackBufferPixels). The scene must be the first thing
 //   drawn in the frame here too: the pictures are made on a cleared back
 //   buffer.
+// - With shadows (where the device counts both faces of a volume in one
+//   draw) the kept pictures are made the same way through the shadow
+//   passes: the kept objects' depth, the volumes the kept objects own into
+//   the masks, the kept objects shaded with them. The key then also holds
+//   the lights (positions, ranges, colours, the ambient) and the number of
+//   masks. A frame shows the pictures, then draws the shadow passes again
+//   only inside regions: the screen rectangles of the lit objects not kept
+//   and of the volumes not kept (a pixel's margin round each), overlapping
+//   ones merged, at most kMaxRegions (the pair whose union adds least area
+//   merged first). Under the scissor of each region the depth and stencil
+//   are cleared and every object and every volume whose rectangle meets it
+//   is drawn through the passes as a whole frame would draw it, so the
+//   pixels there are what a whole frame leaves; outside them nothing that
+//   is not kept reaches a pixel. The rectangle of something partly behind
+//   the camera is the whole viewport.
 // - Lit objects that have stood still kStillFrames frames (the same world
 //   vertices, normals, texture coordinates, colour and texture under the
 //   same lights as in the frame before) are drawn into the kept pictures
@@ -92,6 +107,7 @@ class VertexBuffer;
 class DrawableScene;
 class RenderMesh;
 class SceneRenderer;
+class ShadowVolume;
 class StaticRenderView;
 class Texture;
 class TextureLayer;
@@ -104,6 +120,30 @@ public:
     // such objects once kStillVerticesToRemake of their vertices wait
     // outside it.
     static constexpr int kStillFrames = 120;
+    static constexpr size_t kMaxRegions = 8;
+
+    // Back-buffer pixels [left, right) x [top, bottom).
+    struct ScreenRect {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool Empty() const { return right <= left || bottom <= top; }
+        bool Meets(const ScreenRect& o) const {
+            return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+        }
+        long long Area() const { return Empty() ? 0 : (long long)(right - left) * (bottom - top); }
+        ScreenRect Union(const ScreenRect& o) const;
+    };
+    // Merges rectangles that overlap until none do, then, while more than
+    // `most` are left, the two whose union adds least area to theirs.
+    // Empty rectangles are dropped.
+    static void MergeRegions(std::vector<ScreenRect>& rects, size_t most);
+    // The regions the last shadowed frame drew through the kept picture
+    // (none when it showed only the picture or drew the whole frame).
+    const std::vector<ScreenRect>& Regions() const { return regions; }
+    // Frames drawn with shadows through the kept picture.
+    int ShadowedPictureFrames() const { return shadowedPictureFrames; }
+    // Off: every frame is drawn whole, without the kept pictures (a
+    // reference for them).
+    void SetKeptPictures(bool on) { keptPicturesOn = on; }
 
     FoldedSceneRenderer(DrawableScene* scene, SceneRenderer* reference);
     ~FoldedSceneRenderer();
@@ -175,7 +215,19 @@ private:
     // Every light slot's shadow volumes into one buffer; false when the
     // device cannot count both faces in one draw (the reference's volume
     // drawing is used then).
-    bool StageVolumes();
+    enum VolumeSelection { kAllVolumes, kKeptVolumes, kRegionVolumes };
+    // kKeptVolumes: only the kept objects' volumes; kRegionVolumes: the
+    // others, then (the regions made from them and the lit objects not
+    // kept) the kept ones that meet a region.
+    bool StageVolumes(VolumeSelection selection = kAllVolumes);
+    // Stages one volume's triangles of slot s; its screen rectangle. With
+    // touch: also the rectangle of its part within the kept objects' box,
+    // all it can darken of them.
+    ScreenRect StageVolume(const ShadowVolume& volume, int s, bool cut, const Vector3& low, const Vector3& high,
+                           ScreenRect* touch = nullptr);
+    // The pixels of the part of the triangles (corners three by three)
+    // within the box [low, high]: the box's own when they hold it inside.
+    ScreenRect RectWithinBox(const std::vector<Vector3>& triangles, const Vector3& low, const Vector3& high);
     // The box of every object of the scene, grown by a small margin: all a
     // shadow volume can fall on. False for a scene without faces.
     bool ReceiverBox(Vector3& low, Vector3& high) const;
@@ -199,6 +251,44 @@ private:
     // the kept picture, or the others.
     enum LitSelection { kAllLit, kKeptLit, kMovingLit };
     void DrawObjects(uint32_t parts, bool depthOnly, bool masks, LitSelection selection = kAllLit);
+    // While set, object and volume draws take only what meets it.
+    const ScreenRect* region = nullptr;
+    std::vector<ScreenRect> regions;
+    int shadowedPictureFrames = 0;
+    bool keptPicturesOn = true;
+    // The world-to-pixel transform of this frame.
+    float screenMatrix[16] = {};
+    float viewportRect[4] = {};  // x, y, width, height
+    bool screenKnown = false;
+    // This frame's lit objects as staged: their runs, indices, rectangles.
+    struct LitPiece {
+        int run;
+        int firstIndex;
+        int indexCount;
+        ScreenRect rect;
+    };
+    std::vector<LitPiece> litPieces;
+    struct VolumePiece {
+        const ShadowVolume* volume;
+        int slot;
+        int first;  // vertex
+        int triangles;
+        ScreenRect rect;
+        ScreenRect touch;  // not kept, regions drawn: what it can darken of the kept objects
+    };
+    std::vector<VolumePiece> volumePieces;
+    std::vector<Vector3> clipped;  // RectWithinBox's corners
+    // The box of the kept objects, grown by the receiver margin.
+    Vector3 keptLow, keptHigh;
+    bool keptKnown = false;
+    std::vector<ScreenRect> memberRects;  // this frame's, of visible members, while regions are drawn
+    std::vector<const ShadowVolume*> keptVolumes;
+    // The kept volumes' rectangles when the shadowed picture was made, and
+    // the receiver box they were cut to then.
+    std::vector<std::pair<const ShadowVolume*, ScreenRect>> keptVolumeRects;
+    Vector3 keptBoxLow, keptBoxHigh;
+    bool keptBoxKnown = false;
+
     // What the kept picture depends on besides the static objects.
     struct PictureKey {
         float view[16];
@@ -210,13 +300,39 @@ private:
         int width, height;
         int copies;
         int resets;
+        int shadowMasks;
+        uint32_t ambient;
+        float lights[kMaxLights][4];  // position, range
+        uint32_t lightColours[kMaxLights];
     };
-    bool CurrentPictureKey(PictureKey& key) const;
+    bool CurrentPictureKey(PictureKey& key, int maskCount) const;
     // The static objects' part of a frame without shadows through the kept
     // picture (made again when stale); false when it cannot be used. key:
     // this frame's; pictureStands: the picture was made with it and with
     // this frame's visible static objects.
     bool DrawStaticThroughPicture(const PictureKey& key, bool pictureStands);
+    // The pictures' programs and textures, made for the key's size.
+    bool PreparePictures(const PictureKey& key);
+    // Shows the kept picture: every pixel's colour and depth.
+    void ShowPicture(const PictureKey& key);
+    // A frame with shadows through the kept picture (made again when
+    // stale); false, having drawn nothing that stays, when it cannot be used.
+    bool DrawShadowedThroughPicture(const PictureKey& key, bool pictureStands, int maskCount);
+    // The volumes of the kept objects, sorted, for IsKeptVolume.
+    void CollectKeptVolumes();
+    bool IsKeptVolume(const ShadowVolume* volume) const;
+    // The pixels the box [low, high] of world space covers on the screen,
+    // a pixel's margin round them, within the viewport.
+    ScreenRect RectOfBox(const Vector3& low, const Vector3& high) const;
+    // The same for points: their pixels, with the margin, within the
+    // viewport.
+    ScreenRect RectOfPoints(const Vector3* points, int count) const;
+    bool ReadScreenTransform();
+    bool MeetsRegion(const ScreenRect& rect) const;
+    // The masks' channels of the volumes staged, under the region when set.
+    void MaskChannels(int maskCount);
+    // Shades the parts with the masks bound.
+    void ShadeWithMasks(uint32_t parts, int maskCount, LitSelection selection);
     // One draw per run of visible members first .. first + count - 1 whose
     // indices follow one another in the static index buffer.
     void DrawStaticRuns(int first, int count);
@@ -243,6 +359,7 @@ private:
     int volumeTriangles[kMaxLights] = {};
     bool zPass[kMaxLights] = {};  // the slot's volumes are counted in front of the scene, without caps
     std::vector<float> volumeStaging;
+    std::vector<Vector3> cornerStaging;  // one volume's corners as staged
 
     int lightIndex[kMaxLights] = {};  // scene light of each slot
     int slots = 0;

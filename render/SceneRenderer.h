@@ -67,6 +67,7 @@ public:
     bool DrewFolded() const { return drewFolded; }
     // The folded path (null before the first Draw that offered it a frame).
     const FoldedSceneRenderer* Folded() const { return folded.get(); }
+    FoldedSceneRenderer* Folded() { return folded.get(); }
 
 private:
     void LightingPasses();

@@ -834,3 +834,136 @@ TEST_F(FoldedSceneRendererTest, TheStaticCopyIsMadeAgainWhenAViewIsRebuilt) {
     EXPECT_NE(was, colours(after[0]));
     EXPECT_EQ(StreamColours(slice, 0, 6), colours(after[0]));
 }
+
+// Regions: overlapping rectangles become one; past the limit the pair
+// whose union adds least area goes together; empty ones go.
+TEST(FoldedRegions, OverlappingOnesMergeAndTheLimitTakesTheCheapestPair) {
+    using Rect = FoldedSceneRenderer::ScreenRect;
+    auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Rect> in;
+        size_t most;
+        std::vector<Rect> out;  // in any order
+    } cases[] = {
+        {"apart stay apart", {{0, 0, 10, 10}, {20, 0, 30, 10}}, 8, {{0, 0, 10, 10}, {20, 0, 30, 10}}},
+        {"touching edges stay apart", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 8, {{0, 0, 10, 10}, {10, 0, 20, 10}}},
+        {"overlap merges", {{0, 0, 10, 10}, {5, 5, 15, 15}}, 8, {{0, 0, 15, 15}}},
+        // The union of the first two reaches the third: all three merge.
+        {"a union that meets another merges on", {{0, 0, 10, 10}, {8, 30, 12, 40}, {9, 0, 11, 35}}, 8, {{0, 0, 12, 40}}},
+        {"empty ones go", {{0, 0, 0, 10}, {5, 5, 5, 5}, {1, 1, 2, 2}}, 8, {{1, 1, 2, 2}}},
+        // Over the limit: the two near ones cost 10 x 2 = 20 extra pixels
+        // less than any pair with the far one.
+        {"the cheapest pair", {{0, 0, 10, 10}, {0, 12, 10, 22}, {100, 100, 110, 110}}, 2,
+         {{0, 0, 10, 22}, {100, 100, 110, 110}}},
+        {"down to one", {{0, 0, 10, 10}, {50, 50, 60, 60}, {100, 0, 110, 10}}, 1, {{0, 0, 110, 60}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Rect> rects = c.in;
+        FoldedSceneRenderer::MergeRegions(rects, c.most);
+        ASSERT_EQ(c.out.size(), rects.size()) << c.name;
+        for (const Rect& want : c.out)
+            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return same(r, want); }))
+                << c.name << ": " << want.left << "," << want.top << "," << want.right << "," << want.bottom;
+    }
+}
+
+// With shadows a frame shows the kept picture, then draws again only the
+// region of what is not kept: every later draw and clear under its
+// scissor, the masks copied there alone, the kept caster's volume left out
+// where it does not reach the region. Once the lit quad has stood still it
+// goes into the picture, and a frame is the picture alone.
+TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfWhatIsNotKept) {
+    DeviceCaps caps;
+    device->GetDeviceCaps(&caps);
+    caps.twoSidedStencil = true;
+    device->SetCaps(caps);
+    FoldScene scene;
+    scene.lights.SetAmbient(0x202020);
+    scene.AddLight({0, 6, 4}, 0x406080);
+    Texture* grey = MakeTexture(0xFF808080);
+    RenderMesh* caster = scene.AddQuad(-5, 9, 0xFFFFFFFF, false);  // far left of the lit quad
+    scene.StaticViews(caster, grey, {});
+    caster->SetCastsShadow(true);
+    RenderMesh* ground = scene.AddQuad(-6, 14, 0xFFFFFFFF, false);
+    scene.StaticViews(ground, grey, {});
+    RenderMesh* lit = scene.AddQuad(2, 10, 0xFF4080C0, true);
+    scene.LitViews(lit, grey);
+    lit->SetCastsShadow(true);
+    // The two casters' volumes of the one light.
+    auto buildShadows = [&] {
+        scene.volumes.clear();
+        for (RenderMesh* mesh : {caster, lit})
+            if (ShadowVolume* v = mesh->BuildShadowVolume(0, scene.lights.Light(0)->Position(), 50.0f, 0))
+                scene.volumes.push_back(v);
+    };
+    buildShadows();
+    ASSERT_EQ(2u, scene.volumes.size());
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    Frame(renderer);  // the picture is made
+    lit->Translate({0.01f, 0.0f, 0.0f});
+    buildShadows();
+    const auto calls = Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+    const auto& regions = renderer.Folded()->Regions();
+    ASSERT_EQ(1u, regions.size());
+    const auto region = regions[0];
+    EXPECT_FALSE(region.Empty());
+    EXPECT_LT(region.Area(), 640LL * 480 / 4);  // one quad and its shadow, not the screen
+    auto isRegion = [&](const SurfaceRect& r) {
+        return r.left == region.left && r.top == region.top && r.right == region.right && r.bottom == region.bottom;
+    };
+    size_t pictureAt = calls.size(), wholeCopies = 0, rectCopies = 0, volumeTriangles = 0, volumeDraws = 0;
+    size_t shadedInRegion = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const DeviceCall& c = calls[i];
+        if (c.kind == DeviceCallKind::CopyBackBufferToTexture) ++wholeCopies;
+        if (c.kind == DeviceCallKind::CopyBackBufferRectToTexture) {
+            ++rectCopies;
+            EXPECT_TRUE(isRegion(c.rect));
+        }
+        if (c.kind == DeviceCallKind::Clear && i > pictureAt) EXPECT_TRUE(isRegion(c.rect)) << i;
+        if (c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) continue;
+        if (c.program != 0 && c.textures[5] && pictureAt == calls.size()) {
+            pictureAt = i;  // the picture pass, the whole screen
+            EXPECT_EQ(0u, c.RenderStateAtDraw(RenderState::ScissorTestEnable));
+            continue;
+        }
+        ASSERT_LT(pictureAt, i) << "nothing is drawn before the picture";
+        EXPECT_EQ(1u, c.RenderStateAtDraw(RenderState::ScissorTestEnable)) << i;
+        EXPECT_TRUE(isRegion(SurfaceRect{c.statesAtDraw->scissor})) << i;
+        if (c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) == 1) {
+            ++volumeDraws;
+            volumeTriangles += c.count;
+        } else if (c.program != 0 && c.RenderStateAtDraw(RenderState::ColorWriteEnable) == ColorWrite::All &&
+                   c.program != renderer.Folded()->MaskProgram()) {
+            ++shadedInRegion;
+        }
+    }
+    ASSERT_LT(pictureAt, calls.size());
+    EXPECT_EQ(0u, wholeCopies);
+    EXPECT_EQ(1u, rectCopies);  // one light: one mask
+    // Only the lit quad's own volume: the caster's lies far from the region.
+    const ShadowVolume* own = lit->ShadowVolumes().empty() ? nullptr : lit->ShadowVolumes()[0];
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(1u, volumeDraws);
+    EXPECT_TRUE(volumeTriangles == size_t(own->triangleCount) ||
+                volumeTriangles == size_t(own->triangleCount - own->capTriangles))
+        << volumeTriangles;
+    EXPECT_GE(shadedInRegion, 1u);  // the lit quad, and the ground behind it
+    EXPECT_EQ(0u, RenderState(RenderState::ScissorTestEnable));
+
+    // Standing still it goes into the picture; then a frame is the picture.
+    for (int f = 0; f < FoldedSceneRenderer::kStillFrames + 1; ++f) Frame(renderer);
+    GetRenderer()->GetOptions().clearColour = 0x00102030;  // made again: the quad goes in
+    Frame(renderer);
+    EXPECT_EQ(1, renderer.Folded()->KeptLitObjects());
+    const auto still = Frame(renderer);
+    EXPECT_TRUE(renderer.Folded()->Regions().empty());
+    EXPECT_EQ(1u, ProgramDraws(still).size());
+    GetRenderer()->GetOptions().clearColour = 0;
+}

@@ -2,7 +2,9 @@
 # The folded scene renderer against the reference passes on one level: with
 # shadows on and off, at 1024 x 768 and 640 x 480, one frame of each path
 # (bench_level --compare), under a private Xvfb. At most 0.5 % of the pixels
-# may differ by more than 3 levels in a channel. HM_PICTURE_DIR keeps the
+# may differ by more than 3 levels in a channel, and the folded frame drawn
+# through its kept picture must match the same frame drawn whole (at most
+# 0.05 % of the pixels apart). HM_PICTURE_DIR keeps the
 # pictures for looking at.
 set -u
 level=${1:?usage: scene_pictures.sh LEVEL}
@@ -40,7 +42,7 @@ for size in 1024x768 640x480; do
       cat "$work/$name.txt"
       status=1
     else
-      echo "ok $name: $(grep differing_fraction "$work/$name.txt")"
+      echo "ok $name: $(grep -E "differing_fraction|kept_differing_pixels|^regions" "$work/$name.txt" | tr "\n" " ")"
     fi
   done
 done
