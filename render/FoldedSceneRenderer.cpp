@@ -358,7 +358,7 @@ void FoldedSceneRenderer::LitMemo::Remember(const RenderMesh& mesh, const Lighti
 }
 
 bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill,
-                                          bool pictureStands) {
+                                          bool pictureStands, bool anyStill) {
     const int count = scene->ObjectCount();
     LightList* lights = scene->GetLights();
     const uint32_t ambient = lights ? lights->Ambient() : 0;
@@ -414,8 +414,9 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         if (inPicture && same) ++pictureHeld;
         if (!inPicture && memo.stillFrames >= kStillFrames) standing += object->VertexCount();
     }
-    const bool pictureHolds =
-        pictureStands && pictureHeld == int(pictureLit.size()) && standing < kStillVerticesToRemake;
+    const bool worthMaking = standing >= kStillVerticesToRemake ||
+                             (anyStill && standing > 0 && litFrame - pictureFrame >= kStillFrames);
+    const bool pictureHolds = pictureStands && pictureHeld == int(pictureLit.size()) && !worthMaking;
     keptLit.clear();
     for (size_t k = 0; keepStill && k < litOrder.size(); ++k) {
         const KeptLit entry{scene->Object(litOrder[k].second), litPictures[size_t(litOrder[k].first)]};
@@ -970,6 +971,7 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool p
     if (!depthCopied || Failed(device->CopyBackBufferToTexture(staticPicture))) return true;  // drawn all the same
     ++staticPictures;
     pictureLit = keptLit;
+    pictureFrame = litFrame;
     pictureKey = key;
     pictureMembers = memberVisible;
     pictureMade = true;
@@ -1006,7 +1008,7 @@ void FoldedSceneRenderer::MakeMasks(int maskCount) {
     device->Clear(ClearFlag::Target, renderer->GetOptions().clearColour, 1.0f, 0);
 }
 
-void FoldedSceneRenderer::MaskChannels(int maskCount) {
+void FoldedSceneRenderer::MaskChannels(int maskCount, bool copy) {
     Renderer* renderer = GetRenderer();
     const uint32_t channels[kLightsPerMask] = {ColorWrite::Red, ColorWrite::Green, ColorWrite::Blue};
     for (int m = 0; m < maskCount; ++m) {
@@ -1037,6 +1039,7 @@ void FoldedSceneRenderer::MaskChannels(int maskCount) {
             renderer->SetDepthTest(true);
             renderer->EndStencilShadows(false);
         }
+        if (!copy) continue;
         if (region)
             device->CopyBackBufferRectToTexture(masks[m],
                                                 SurfaceRect{region->left, region->top, region->right, region->bottom});
@@ -1122,7 +1125,7 @@ bool FoldedSceneRenderer::SegmentMeetsObjects(const Vector3& a, const Vector3& b
 
 FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::StageVolume(const ShadowVolume& volume, int s, bool cut,
                                                                    const Vector3& low, const Vector3& high,
-                                                                   ScreenRect* touch) {
+                                                                   ScreenRect* touch, bool stage) {
     LightList* lights = scene->GetLights();
     const PointLight* light = lights ? lights->Light(lightIndex[s]) : nullptr;
     const bool cutThis = cut && light;
@@ -1135,7 +1138,7 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::StageVolume(const ShadowVol
     for (int k = 0; k < 3 * triangles; ++k) {
         const Vector3& corner = volume.corners[size_t(k)];
         const Vector3 p = cutThis ? Shortened(corner, from, low, high) : corner;
-        if (k >= 3 * first) volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
+        if (stage && k >= 3 * first) volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
         cornerStaging.push_back(p);
     }
     if (touch) *touch = keptKnown ? RectWithinBox(cornerStaging, keptLow, keptHigh) : RectOfBox(low, high);
@@ -1221,14 +1224,10 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
     auto ofSlot = [&](const ShadowVolume* volume, int s) {
         return volume && volume->lightIndex == lightIndex[s] && volume->sample == 0;
     };
-    // The kept volumes' rectangles, found by volume, and the box they were
-    // cut to.
-    auto keepRects = [&]() {
+    // The kept volumes' rectangles are looked up by volume.
+    auto sortRects = [&]() {
         std::sort(keptVolumeRects.begin(), keptVolumeRects.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        keptBoxKnown = cut;
-        keptBoxLow = low;
-        keptBoxHigh = high;
     };
     if (selection == kRegionVolumes) {
         // What is not kept first: with the lit objects not kept it makes
@@ -1242,17 +1241,36 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
         for (const LitPiece& piece : litPieces)
             if (!litRuns[size_t(piece.run)].kept) regions.push_back(piece.rect);
         for (const VolumePiece& piece : volumePieces) regions.push_back(piece.touch);
-        MergeRegions(regions, kMaxRegions);
-        const bool boxAsKept = keptBoxKnown && cut && std::memcmp(&low, &keptBoxLow, sizeof low) == 0 &&
-                               std::memcmp(&high, &keptBoxHigh, sizeof high) == 0;
-        // Cut to another box, the kept volumes' rectangles are made again.
-        if (!boxAsKept) keptVolumeRects.clear();
-        for (int s = 0; s < slots && (!regions.empty() || !boxAsKept); ++s)
+        MergeRegions(regions, kMaxRegions, kRegionMergePixels);
+        // The kept volumes' rectangles hold while the receivers stay within
+        // the box they were cut to; else they are made again for a box
+        // grown to hold them.
+        const bool boxHolds = keptBoxKnown && cut && keptBoxLow.x <= low.x && keptBoxLow.y <= low.y &&
+                              keptBoxLow.z <= low.z && keptBoxHigh.x >= high.x && keptBoxHigh.y >= high.y &&
+                              keptBoxHigh.z >= high.z;
+        if (!boxHolds && cut) {
+            Vector3 looseLow = low, looseHigh = high;
+            if (keptBoxKnown) {
+                looseLow = Vector3(std::min(low.x, keptBoxLow.x), std::min(low.y, keptBoxLow.y),
+                                   std::min(low.z, keptBoxLow.z));
+                looseHigh = Vector3(std::max(high.x, keptBoxHigh.x), std::max(high.y, keptBoxHigh.y),
+                                    std::max(high.z, keptBoxHigh.z));
+            }
+            keptVolumeRects.clear();
+            for (int s = 0; s < slots; ++s)
+                for (const ShadowVolume* volume : scene->ShadowVolumes())
+                    if (ofSlot(volume, s) && IsKeptVolume(volume))
+                        keptVolumeRects.emplace_back(volume,
+                                                     StageVolume(*volume, s, true, looseLow, looseHigh, nullptr, false));
+            sortRects();
+            keptBoxKnown = true;
+            keptBoxLow = looseLow;
+            keptBoxHigh = looseHigh;
+        }
+        for (int s = 0; s < slots && !regions.empty(); ++s)
             for (const ShadowVolume* volume : scene->ShadowVolumes()) {
                 if (!ofSlot(volume, s) || !IsKeptVolume(volume)) continue;
-                if (boxAsKept) {
-                    // Cut to the same box as when the picture was made, the
-                    // volume has the rectangle it had then.
+                if (cut) {
                     auto at = std::lower_bound(keptVolumeRects.begin(), keptVolumeRects.end(), volume,
                                                [](const auto& entry, const ShadowVolume* v) { return entry.first < v; });
                     if (at != keptVolumeRects.end() && at->first == volume && !MeetsRegion(at->second)) continue;
@@ -1260,14 +1278,11 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
                 const size_t mark = volumeStaging.size();
                 const size_t pieces = volumePieces.size();
                 stage(volume, s, false);
-                if (volumePieces.size() > pieces && !boxAsKept)
-                    keptVolumeRects.emplace_back(volume, volumePieces.back().rect);
                 if (volumePieces.size() > pieces && !MeetsRegion(volumePieces.back().rect)) {
                     volumeStaging.resize(mark);
                     volumePieces.pop_back();
                 }
             }
-        if (!boxAsKept) keepRects();
     } else {
         for (int s = 0; s < slots; ++s) {
             volumeFirst[s] = static_cast<int>(volumeStaging.size() / 3);
@@ -1279,7 +1294,10 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
     if (selection == kKeptVolumes) {
         keptVolumeRects.clear();
         for (const VolumePiece& piece : volumePieces) keptVolumeRects.emplace_back(piece.volume, piece.rect);
-        keepRects();
+        sortRects();
+        keptBoxKnown = cut;
+        keptBoxLow = low;
+        keptBoxHigh = high;
     }
     if (volumeStaging.empty()) return true;
     return Fill(volumeVertices, volumeStaging.data(), uint32_t(volumeStaging.size()) * 4, 16384 * 12,
@@ -1353,17 +1371,21 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::ScreenRect::Union(const Scr
     return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
 }
 
-void FoldedSceneRenderer::MergeRegions(std::vector<ScreenRect>& rects, size_t most) {
+void FoldedSceneRenderer::MergeRegions(std::vector<ScreenRect>& rects, size_t most, long long cheap) {
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const ScreenRect& r) { return r.Empty(); }),
                 rects.end());
     for (;;) {
-        // Overlapping rectangles become their union, until none overlap.
+        // Overlapping rectangles, and those whose union costs little more
+        // than they do, become their union, until none are left.
         bool merged = true;
         while (merged) {
             merged = false;
             for (size_t i = 0; i < rects.size(); ++i)
                 for (size_t j = i + 1; j < rects.size();) {
-                    if (!rects[i].Meets(rects[j])) {
+                    const bool together =
+                        rects[i].Meets(rects[j]) ||
+                        rects[i].Union(rects[j]).Area() - rects[i].Area() - rects[j].Area() < cheap;
+                    if (!together) {
                         ++j;
                         continue;
                     }
@@ -1539,6 +1561,7 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         }
         ++staticPictures;
         pictureLit = keptLit;
+        pictureFrame = litFrame;
         pictureKey = key;
         pictureMembers = memberVisible;
         pictureMade = true;
@@ -1577,20 +1600,36 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         memberRects[m] = memberVisible[m] ? RectOfBox(members[m].object->BoundsMin(), members[m].object->BoundsMax())
                                           : ScreenRect{};
     // Each region as a whole frame draws it, from its own depth and
-    // stencil.
+    // stencil. The regions do not overlap: with one mask, every region's
+    // mask is made before any is copied, so that only the first copy waits
+    // for the drawing before it.
+    const bool oneMask = maskCount == 1;
     device->SetRenderState(RenderState::ScissorTestEnable, 1);
-    for (const ScreenRect& rect : regions) {
+    auto scissor = [&](const ScreenRect& rect) {
         region = &rect;
         device->SetScissorRect(SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
+    };
+    for (const ScreenRect& rect : regions) {
+        scissor(rect);
         device->Clear(everything & ~ClearFlag::Target, 0, 1.0f, 0);
         renderer->SetZWrite(true);
         renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
         device->SetRenderState(RenderState::ColorWriteEnable, 0);
         DrawObjects(kAllParts, true, false);
         device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
-        MaskChannels(maskCount);
+        MaskChannels(maskCount, !oneMask);
+        if (oneMask) continue;
         device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
         ShadeWithMasks(kAllParts, maskCount, kAllLit);
+    }
+    if (oneMask) {
+        for (const ScreenRect& rect : regions)
+            device->CopyBackBufferRectToTexture(masks[0], SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
+        for (const ScreenRect& rect : regions) {
+            scissor(rect);
+            device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
+            ShadeWithMasks(kAllParts, maskCount, kAllLit);
+        }
     }
     region = nullptr;
     device->SetRenderState(RenderState::ScissorTestEnable, 0);
@@ -1635,7 +1674,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
         pictureMade && keyRead && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers;
     // With shadows the kept pictures need volumes counted in one draw.
     const bool keepStill = device->FragmentsAreBackBufferPixels() && (maskCount == 0 || twoSided);
-    if (!StageLitObjects(marks, keepStill, pictureStands))
+    if (!StageLitObjects(marks, keepStill, pictureStands, maskCount > 0))
         return false;
 
     // Stage filters as the passes sample: the texture as stage 0 has it

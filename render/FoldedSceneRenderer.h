@@ -80,7 +80,8 @@
 //   when they are made, and shown from them while they stand so; the
 //   pictures are made again when one of them changes or leaves sight, or
 //   when lit objects with kStillVerticesToRemake vertices have stood still
-//   outside them. A lit object standing as it stood is not lit again: its
+//   outside them (with shadows: when any has, at most once in kStillFrames
+//   frames). A lit object standing as it stood is not lit again: its
 //   vertices of the frame before are used.
 // - States it sets on the device directly (program, streams, colour write
 //   mask, filters of stages 1-6, textures of stages 5 and 6) are put back
@@ -121,6 +122,9 @@ public:
     // outside it.
     static constexpr int kStillFrames = 120;
     static constexpr size_t kMaxRegions = 8;
+    // Two regions whose union adds fewer pixels than this are drawn as one:
+    // a region's draws cost about as much as filling that many pixels.
+    static constexpr long long kRegionMergePixels = 8192;
 
     // Back-buffer pixels [left, right) x [top, bottom).
     struct ScreenRect {
@@ -132,10 +136,11 @@ public:
         long long Area() const { return Empty() ? 0 : (long long)(right - left) * (bottom - top); }
         ScreenRect Union(const ScreenRect& o) const;
     };
-    // Merges rectangles that overlap until none do, then, while more than
-    // `most` are left, the two whose union adds least area to theirs.
-    // Empty rectangles are dropped.
-    static void MergeRegions(std::vector<ScreenRect>& rects, size_t most);
+    // Merges rectangles that overlap, or whose union adds fewer than
+    // `cheap` pixels to theirs, until none do; then, while more than `most`
+    // are left, the two whose union adds least. Empty rectangles are
+    // dropped.
+    static void MergeRegions(std::vector<ScreenRect>& rects, size_t most, long long cheap = 0);
     // The regions the last shadowed frame drew through the kept picture
     // (none when it showed only the picture or drew the whole frame).
     const std::vector<ScreenRect>& Regions() const { return regions; }
@@ -198,8 +203,12 @@ private:
     bool Ready(platform::GraphicsDevice* device);
     void ReleaseDeviceObjects();
     // keepStill: objects standing still may go into the kept picture;
-    // pictureStands: the kept picture holds for the static objects.
-    bool StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill, bool pictureStands);
+    // pictureStands: the kept picture holds for the static objects;
+    // anyStill: any object that has stood still kStillFrames frames outside
+    // the picture is worth making it again for, at most once in
+    // kStillFrames frames (with shadows, where one outside costs the
+    // shadow passes over its region every frame).
+    bool StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill, bool pictureStands, bool anyStill);
     // Whether the static copy matches the views and the light slots.
     bool StaticCopyCurrent() const;
     // Copies every static object whose ambient view is built into the
@@ -223,8 +232,9 @@ private:
     // Stages one volume's triangles of slot s; its screen rectangle. With
     // touch: also the rectangle of its part within the kept objects' box,
     // all it can darken of them.
+    // stage false: the rectangle alone.
     ScreenRect StageVolume(const ShadowVolume& volume, int s, bool cut, const Vector3& low, const Vector3& high,
-                           ScreenRect* touch = nullptr);
+                           ScreenRect* touch = nullptr, bool stage = true);
     // The pixels of the part of the triangles (corners three by three)
     // within the box [low, high]: the box's own when they hold it inside.
     ScreenRect RectWithinBox(const std::vector<Vector3>& triangles, const Vector3& low, const Vector3& high);
@@ -283,8 +293,9 @@ private:
     bool keptKnown = false;
     std::vector<ScreenRect> memberRects;  // this frame's, of visible members, while regions are drawn
     std::vector<const ShadowVolume*> keptVolumes;
-    // The kept volumes' rectangles when the shadowed picture was made, and
-    // the receiver box they were cut to then.
+    // The kept volumes' rectangles, cut to a box that holds the receivers
+    // (grown when they leave it): a volume cut to a smaller box lies within
+    // its rectangle.
     std::vector<std::pair<const ShadowVolume*, ScreenRect>> keptVolumeRects;
     Vector3 keptBoxLow, keptBoxHigh;
     bool keptBoxKnown = false;
@@ -329,8 +340,9 @@ private:
     ScreenRect RectOfPoints(const Vector3* points, int count) const;
     bool ReadScreenTransform();
     bool MeetsRegion(const ScreenRect& rect) const;
-    // The masks' channels of the volumes staged, under the region when set.
-    void MaskChannels(int maskCount);
+    // The masks' channels of the volumes staged, under the region when set,
+    // each copied into its mask texture unless `copy` is false.
+    void MaskChannels(int maskCount, bool copy = true);
     // Shades the parts with the masks bound.
     void ShadeWithMasks(uint32_t parts, int maskCount, LitSelection selection);
     // One draw per run of visible members first .. first + count - 1 whose
@@ -420,6 +432,7 @@ private:
     using KeptLit = std::pair<const RenderMesh*, Texture*>;  // an object and its texture
     std::vector<KeptLit> keptLit;     // this frame's, in staging order
     std::vector<KeptLit> pictureLit;  // the kept picture's
+    int pictureFrame = 0;             // litFrame when it was made
     int keptIndexCount = 0;                     // the kept objects' indices come first
     std::vector<Texture*> litPictures;   // this frame's textures of lit objects, first seen first
     std::vector<std::pair<int, int>> litOrder;  // (picture index, object) of this frame's lit objects

@@ -957,13 +957,14 @@ TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfW
     EXPECT_GE(shadedInRegion, 1u);  // the lit quad, and the ground behind it
     EXPECT_EQ(0u, RenderState(RenderState::ScissorTestEnable));
 
-    // Standing still it goes into the picture; then a frame is the picture.
-    for (int f = 0; f < FoldedSceneRenderer::kStillFrames + 1; ++f) Frame(renderer);
-    GetRenderer()->GetOptions().clearColour = 0x00102030;  // made again: the quad goes in
+    // Having stood still kStillFrames frames it goes into the picture, one
+    // quad as it is (its region costs the shadow passes every frame); then
+    // a frame is the picture alone.
+    for (int f = 0; f < FoldedSceneRenderer::kStillFrames - 1; ++f) Frame(renderer);
+    EXPECT_EQ(0, renderer.Folded()->KeptLitObjects());
     Frame(renderer);
     EXPECT_EQ(1, renderer.Folded()->KeptLitObjects());
     const auto still = Frame(renderer);
     EXPECT_TRUE(renderer.Folded()->Regions().empty());
     EXPECT_EQ(1u, ProgramDraws(still).size());
-    GetRenderer()->GetOptions().clearColour = 0;
 }
