@@ -1669,7 +1669,9 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     PictureKey key;
     const bool keyRead = CurrentPictureKey(key, maskCount);
     regions.clear();
-    if (!ReadScreenTransform()) screenKnown = false;
+    // Screen rectangles are needed only for the regions of a shadowed frame.
+    screenKnown = false;
+    if (maskCount > 0) ReadScreenTransform();
     const bool pictureStands =
         pictureMade && keyRead && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers;
     // With shadows the kept pictures need volumes counted in one draw.
