@@ -1496,10 +1496,16 @@ bool FoldedSceneRenderer::MeetsRegion(const ScreenRect& rect) const {
 
 void FoldedSceneRenderer::CollectKeptVolumes() {
     // Static objects stand where they stand: their volumes stay as the
-    // picture was made with them, seen or not.
+    // picture was made with them, seen or not. The scene's objects are
+    // asked, not the copy's members: one may have left the scene since the
+    // copy was made.
     keptVolumes.clear();
-    for (const StaticMember& member : members)
-        for (const ShadowVolume* volume : member.object->ShadowVolumes()) keptVolumes.push_back(volume);
+    const int count = scene->ObjectCount();
+    for (int i = 0; i < count; ++i) {
+        const RenderMesh* object = scene->Object(i);
+        if (!object || object->IsLit() || memberOf.find(object) == memberOf.end()) continue;
+        for (const ShadowVolume* volume : object->ShadowVolumes()) keptVolumes.push_back(volume);
+    }
     for (const KeptLit& kept : keptLit)
         for (const ShadowVolume* volume : kept.first->ShadowVolumes()) keptVolumes.push_back(volume);
     std::sort(keptVolumes.begin(), keptVolumes.end());
