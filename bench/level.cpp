@@ -493,9 +493,14 @@ int main(int argc, char** argv) {
         // Enough folded frames for every lit object to have stood still
         // long enough to be drawn into the kept picture, then one step of
         // play, so that the compared frames show the kept objects and the
-        // others moving.
+        // others moving. Nothing moves between these frames, so they are
+        // drawn without shadows, at a fraction of the cost: the step of play
+        // then makes the shadowed picture with them.
         SetReferenceScenePasses(false);
+        SceneRenderer* scenePasses = level->GetScene() ? level->GetScene()->GetSceneRenderer() : nullptr;
+        if (scenePasses) scenePasses->SetShadows(false);
         for (int frame = 0; frame < FoldedSceneRenderer::kStillFrames + 2; ++frame) game->Draw();
+        if (scenePasses) scenePasses->SetShadows(options.shadows);
         effects(options.frames);
         session.Frame();
         if (game->CurrentLevel() != level) return cleanUp(1);
