@@ -45,9 +45,11 @@
 // gl_draw_calls_per_frame (the GL draws the device made, after it joins
 // draws that share their states), static_copies and static_pictures (how
 // often the folded path copied the static objects and made its kept
-// picture of them, over the whole run) and kept_lit_objects (the lit
+// picture of them, over the whole run), kept_lit_objects (the lit
 // objects standing still that its kept picture holds at the end; --compare
-// prints it too).
+// prints it too), and with shadows shadowed_picture_frames (the frames drawn
+// through the kept picture), regions_per_frame and region_pixels_per_frame
+// (the regions those frames drew again, a frame's mean).
 //
 // The swaps are unsynchronised unless --vsync 1 asks for the vertical sync
 // the game asks for; swap_interval says what the driver gave (-1 adaptive,
@@ -69,11 +71,15 @@
 // point without drawing (then drawn folded until the objects standing
 // still go into the kept picture, and played one step more), then one frame
 // is drawn with the reference passes and one with the folded path (after a
-// frame that makes its kept picture again);
-// both are written (PREFIX-reference.ppm, PREFIX-folded.ppm) and compared:
-// differing_pixels counts pixels with a channel more than 3 levels apart.
-// Exit status 0 when at most 0.5 % of the pixels differ, the folded path
-// drew its frame and the reference picture is not flat; 1 otherwise.
+// frame that makes its kept picture again), then the same frame by the
+// folded path drawn whole, without its kept picture; all three are written
+// (PREFIX-reference.ppm, PREFIX-folded.ppm, PREFIX-whole.ppm) and compared:
+// differing_pixels counts pixels of the folded frame with a channel more
+// than 3 levels from the reference's, kept_differing_pixels those more
+// than 3 levels from the whole frame's. Exit status 0 when at most 0.5 % of
+// the pixels differ from the reference, at most 0.05 % from the whole
+// frame, the folded path drew its frame and the reference picture is not
+// flat; 1 otherwise.
 //
 // --picture FILE writes the last frame's back buffer as a binary PPM, so two
 // builds can be compared pixel for pixel (the run is the same every time).
