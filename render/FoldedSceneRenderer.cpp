@@ -953,6 +953,16 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool p
     pictureMade = false;
     pictureLit.clear();
     device->Clear(ClearFlag::Target, 0xFFFFFFFFu, 1.0f, 0);
+    const bool depthCopied = DrawKeptDepthCodes();
+    device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
+    DrawObjects(kStaticPart, false, false);
+    DrawObjects(kLitPart, false, false, kKeptLit);
+    if (!depthCopied || Failed(device->CopyBackBufferToTexture(staticPicture))) return true;  // drawn all the same
+    PictureMade(key);
+    return true;
+}
+
+bool FoldedSceneRenderer::DrawKeptDepthCodes() {
     device->SetShaderProgram(depthCodeProgram);
     device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
     device->SetIndices(staticIndices.buffer);
@@ -964,18 +974,16 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool p
     }
     device->SetIndices(nullptr);
     device->SetShaderProgram(0);
-    const bool depthCopied = Succeeded(device->CopyBackBufferToTexture(staticDepthPicture));
-    device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
-    DrawObjects(kStaticPart, false, false);
-    DrawObjects(kLitPart, false, false, kKeptLit);
-    if (!depthCopied || Failed(device->CopyBackBufferToTexture(staticPicture))) return true;  // drawn all the same
+    return Succeeded(device->CopyBackBufferToTexture(staticDepthPicture));
+}
+
+void FoldedSceneRenderer::PictureMade(const PictureKey& key) {
     ++staticPictures;
     pictureLit = keptLit;
     pictureFrame = litFrame;
     pictureKey = key;
     pictureMembers = memberVisible;
     pictureMade = true;
-    return true;
 }
 
 bool FoldedSceneRenderer::EnsureMasks() {
@@ -1541,18 +1549,7 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         device->Clear(everything, 0xFFFFFFFFu, 1.0f, 0);
         renderer->SetZWrite(true);
         renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
-        device->SetShaderProgram(depthCodeProgram);
-        device->SetStreamSourceAt(0, staticVertices.buffer, kStaticStride, 0);
-        device->SetIndices(staticIndices.buffer);
-        DrawStaticRuns(0, static_cast<int>(members.size()));
-        if (keptIndexCount > 0 && litVertices.buffer && litIndices.buffer) {
-            device->SetStreamSourceAt(0, litVertices.buffer, kLitStride, 0);
-            device->SetIndices(litIndices.buffer);
-            DrawTriangles(0, keptIndexCount);
-        }
-        device->SetIndices(nullptr);
-        device->SetShaderProgram(0);
-        const bool depthCopied = Succeeded(device->CopyBackBufferToTexture(staticDepthPicture));
+        const bool depthCopied = DrawKeptDepthCodes();
         if (!StageVolumes(kKeptVolumes)) {
             device->Clear(everything, key.clearColour, 1.0f, 0);
             return false;
@@ -1565,12 +1562,7 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
             device->Clear(everything, key.clearColour, 1.0f, 0);
             return false;
         }
-        ++staticPictures;
-        pictureLit = keptLit;
-        pictureFrame = litFrame;
-        pictureKey = key;
-        pictureMembers = memberVisible;
-        pictureMade = true;
+        PictureMade(key);
         // What the volumes of others can darken in the picture lies within
         // the kept objects' box.
         keptKnown = false;

@@ -324,6 +324,11 @@ private:
     bool DrawStaticThroughPicture(const PictureKey& key, bool pictureStands);
     // The pictures' programs and textures, made for the key's size.
     bool PreparePictures(const PictureKey& key);
+    // The kept objects' depth, into the depth buffer and as colour codes,
+    // copied into the depth picture; false when the copy failed.
+    bool DrawKeptDepthCodes();
+    // What the picture was made with, once both pictures are copied.
+    void PictureMade(const PictureKey& key);
     // Shows the kept picture: every pixel's colour and depth.
     void ShowPicture(const PictureKey& key);
     // A frame with shadows through the kept picture (made again when

@@ -154,6 +154,13 @@ protected:
         // clear colour, and the kept picture depends on it.
         GetRenderer()->GetOptions().clearColour = 0;
     }
+    // The device counts both faces of a volume in one draw.
+    void CountBothFacesInOneDraw() {
+        DeviceCaps caps;
+        device->GetDeviceCaps(&caps);
+        caps.twoSidedStencil = true;
+        device->SetCaps(caps);
+    }
     Texture* MakeTexture(uint32_t colour) {
         const uint32_t pixels[4] = {colour, colour, colour, colour};
         return GetTextureManager()->CreateFromMemory(pixels, 2, 2);
@@ -421,10 +428,7 @@ TEST_F(FoldedSceneRendererTest, ShadowsMakeOneMaskPerThreeLightsBeforeShading) {
 // scene with the caps (front faces add, back faces take away where they
 // fail it), as the reference's two passes do.
 TEST_F(FoldedSceneRendererTest, TwoSidedStencilCountsEachLightsVolumesInOneDraw) {
-    DeviceCaps caps;
-    device->GetDeviceCaps(&caps);
-    caps.twoSidedStencil = true;
-    device->SetCaps(caps);
+    CountBothFacesInOneDraw();
     struct Case {
         Vector3 camera;
         bool inFront;
@@ -498,10 +502,7 @@ TEST(FoldedVolumeCut, ACornerEndsWhereItsRayLeavesTheReceivers) {
 // caster's corners as built, the far ones moved back onto their rays); the
 // reference passes draw the volumes as built.
 TEST_F(FoldedSceneRendererTest, FoldedVolumesEndPastTheReceiversAndTheReferenceKeepsThem) {
-    DeviceCaps caps;
-    device->GetDeviceCaps(&caps);
-    caps.twoSidedStencil = true;
-    device->SetCaps(caps);
+    CountBothFacesInOneDraw();
     FoldScene scene;
     const Vector3 light(0.5f, 0.5f, 2);
     scene.AddLight(light, 0x406080);
@@ -876,10 +877,7 @@ TEST(FoldedRegions, OverlappingOnesMergeAndTheLimitTakesTheCheapestPair) {
 // where it does not reach the region. Once the lit quad has stood still it
 // goes into the picture, and a frame is the picture alone.
 TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfWhatIsNotKept) {
-    DeviceCaps caps;
-    device->GetDeviceCaps(&caps);
-    caps.twoSidedStencil = true;
-    device->SetCaps(caps);
+    CountBothFacesInOneDraw();
     FoldScene scene;
     scene.lights.SetAmbient(0x202020);
     scene.AddLight({0, 6, 4}, 0x406080);
@@ -926,7 +924,9 @@ TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfW
             ++rectCopies;
             EXPECT_TRUE(isRegion(c.rect));
         }
-        if (c.kind == DeviceCallKind::Clear && i > pictureAt) EXPECT_TRUE(isRegion(c.rect)) << i;
+        if (c.kind == DeviceCallKind::Clear && i > pictureAt) {
+            EXPECT_TRUE(isRegion(c.rect)) << i;
+        }
         if (c.kind != DeviceCallKind::DrawPrimitive && c.kind != DeviceCallKind::DrawIndexedPrimitive) continue;
         if (c.program != 0 && c.textures[5] && pictureAt == calls.size()) {
             pictureAt = i;  // the picture pass, the whole screen
