@@ -270,12 +270,9 @@ int ComparePaths(const Options& options, GameManager* game, GameLevel* level) {
     game->Draw();
     const bool drewFolded = level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded();
     FoldedSceneRenderer* renderer = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
-    long regionPixels = 0;
     if (drewFolded && renderer) {
         std::printf("kept_lit_objects %d\n", renderer->KeptLitObjects());
-        for (const auto& r : renderer->Regions()) regionPixels += long(r.Area());
-        std::printf("regions %zu\nregion_pixels %ld\n", renderer->Regions().size(), regionPixels);
-        for (const auto& r : renderer->Regions()) std::printf("region %d %d %d %d\n", r.left, r.top, r.right, r.bottom);
+        std::printf("regions %zu\nregion_pixels %lld\n", renderer->Regions().size(), renderer->RegionPixels());
     }
     const bool foldedRead = ReadPicture(w, h, folded);
     // The same frame drawn whole by the folded path, without its kept
@@ -532,17 +529,16 @@ int main(int argc, char** argv) {
     double particleSeconds = 0.0;
     int liveParticles = 0;
     double regionPixels = 0.0, regionCount = 0.0;
-    const int shadowedBefore = [&]() {
-        const FoldedSceneRenderer* f = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
-        return f ? f->ShadowedPictureFrames() : 0;
-    }();
+    auto foldedOf = [&]() -> const FoldedSceneRenderer* {
+        return level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
+    };
+    const int shadowedBefore = foldedOf() ? foldedOf()->ShadowedPictureFrames() : 0;
     for (int frame = 0; frame < options.frames; ++frame) {
         effects(options.warmup + frame);
         session.Frame();
-        if (const FoldedSceneRenderer* f =
-                level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr) {
+        if (const FoldedSceneRenderer* f = foldedOf()) {
             regionCount += double(f->Regions().size());
-            for (const auto& r : f->Regions()) regionPixels += double(r.Area());
+            regionPixels += double(f->RegionPixels());
         }
         if (game->CurrentLevel() != level) break;  // the level ended and went
         // One more update of every manager, at no time step, timed apart.
@@ -591,7 +587,7 @@ int main(int argc, char** argv) {
     std::printf("gl_draw_calls_per_frame %.1f\n", double(glDraws) / frames);
     // How often the folded path copied its static objects and made its kept
     // picture of them over the whole run (1 and 1: once each, at the start).
-    const FoldedSceneRenderer* folded = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
+    const FoldedSceneRenderer* folded = foldedOf();
     std::printf("static_copies %d\n", folded ? folded->StaticCopies() : 0);
     std::printf("static_pictures %d\n", folded ? folded->StaticPictures() : 0);
     std::printf("kept_lit_objects %d\n", folded ? folded->KeptLitObjects() : 0);

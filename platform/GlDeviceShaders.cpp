@@ -281,25 +281,9 @@ Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint3
 }
 
 Result GlDevice::CopyBackBufferToTexture(DeviceTexture* texture) {
-    auto* target = dynamic_cast<GlTexture*>(texture);
-    if (!target) return Result::InvalidCall;
-    SurfaceDesc desc;
-    if (Failed(target->GetLevelDesc(0, desc))) return Result::InvalidCall;
-    if (state != Result::Ok || !gl.loaded) return Result::Ok;
-    FlushPending();
-    MakeCurrent();
-    gl.ActiveTexture(GL_TEXTURE0);
-    target->Bind();
-    const GLsizei w = static_cast<GLsizei>(std::min(desc.width, backWidth));
-    const GLsizei h = static_cast<GLsizei>(std::min(desc.height, backHeight));
-    // Drawn off screen, the picture is the frame buffer object's own
-    // colour; drawn 1:1 into the window, the window's back buffer.
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    const GLint bottom = offscreen ? GLint(backHeight) - h : GLint(dh) - h;
-    glReadBuffer(offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, bottom, w, h);
-    return Result::Ok;
+    // The top-left corner as large as level 0: the rectangle copy clips the
+    // back buffer to the texture.
+    return CopyBackBufferRectToTexture(texture, SurfaceRect{0, 0, int(backWidth), int(backHeight)});
 }
 
 Result GlDevice::CopyBackBufferRectToTexture(DeviceTexture* texture, const SurfaceRect& rect) {

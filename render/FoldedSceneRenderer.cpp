@@ -172,6 +172,12 @@ Texture* TextureOf(const RenderMesh& object, int slot) {
     return view ? view->GetLayerTexture(0) : nullptr;
 }
 
+// Grows the box [low, high] to hold the box [a, b].
+void Enclose(Vector3& low, Vector3& high, const Vector3& a, const Vector3& b) {
+    low = Vector3(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
+    high = Vector3(std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z));
+}
+
 template <typename T>
 void ReleaseOf(T*& object) {
     if (object) object->Release();
@@ -1069,16 +1075,19 @@ bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) const {
             any = true;
             continue;
         }
-        low = Vector3(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
-        high = Vector3(std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z));
+        Enclose(low, high, a, b);
     }
     if (!any) return false;
+    GrowByMargin(low, high);
+    return true;
+}
+
+void FoldedSceneRenderer::GrowByMargin(Vector3& low, Vector3& high) const {
     // A little room past the receivers, so that a back cap never meets a
     // surface it has to lie behind.
     const float margin = std::max(0.01f * scene->GetSceneSize(), 0.05f);
     low = low - Vector3(margin, margin, margin);
     high = high + Vector3(margin, margin, margin);
-    return true;
 }
 
 Vector3 FoldedSceneRenderer::Shortened(const Vector3& corner, const Vector3& light, const Vector3& low,
@@ -1166,8 +1175,7 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinBox(const std::ve
         for (int k = 0; k < 3; ++k) {
             const Vector3& p = corner[k];
             if (t == 0 && k == 0) shellLow = shellHigh = p;
-            shellLow = Vector3(std::min(shellLow.x, p.x), std::min(shellLow.y, p.y), std::min(shellLow.z, p.z));
-            shellHigh = Vector3(std::max(shellHigh.x, p.x), std::max(shellHigh.y, p.y), std::max(shellHigh.z, p.z));
+            Enclose(shellLow, shellHigh, p, p);
         }
         if (inside(corner[0]) && inside(corner[1]) && inside(corner[2])) {
             clipped.insert(clipped.end(), corner, corner + 3);
@@ -1258,12 +1266,7 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
                               keptBoxHigh.z >= high.z;
         if (!boxHolds && cut) {
             Vector3 looseLow = low, looseHigh = high;
-            if (keptBoxKnown) {
-                looseLow = Vector3(std::min(low.x, keptBoxLow.x), std::min(low.y, keptBoxLow.y),
-                                   std::min(low.z, keptBoxLow.z));
-                looseHigh = Vector3(std::max(high.x, keptBoxHigh.x), std::max(high.y, keptBoxHigh.y),
-                                    std::max(high.z, keptBoxHigh.z));
-            }
+            if (keptBoxKnown) Enclose(looseLow, looseHigh, keptBoxLow, keptBoxHigh);
             keptVolumeRects.clear();
             for (int s = 0; s < slots; ++s)
                 for (const ShadowVolume* volume : scene->ShadowVolumes())
@@ -1496,6 +1499,12 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectOfPoints(const Vector3*
                       clampTo(std::ceil(bottom) + 2.0f, whole.top, whole.bottom)};
 }
 
+long long FoldedSceneRenderer::RegionPixels() const {
+    long long pixels = 0;
+    for (const ScreenRect& r : regions) pixels += r.Area();
+    return pixels;
+}
+
 bool FoldedSceneRenderer::MeetsRegion(const ScreenRect& rect) const {
     for (const ScreenRect& r : regions)
         if (r.Meets(rect)) return true;
@@ -1538,7 +1547,6 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
     const uint32_t everything =
         ClearFlag::Target | ClearFlag::ZBuffer | (renderer->HasStencil() ? ClearFlag::Stencil : 0u);
     CollectKeptVolumes();
-    regions.clear();
     if (!(pictureMade && pictureStands && keptLit == pictureLit)) {
         // Made again: the kept objects' depth as colour codes (the depth
         // buffer keeps it for the volumes), copied; the kept objects'
@@ -1573,17 +1581,12 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
                 keptKnown = true;
                 return;
             }
-            const Vector3& a = object->BoundsMin();
-            const Vector3& b = object->BoundsMax();
-            keptLow = Vector3(std::min(keptLow.x, a.x), std::min(keptLow.y, a.y), std::min(keptLow.z, a.z));
-            keptHigh = Vector3(std::max(keptHigh.x, b.x), std::max(keptHigh.y, b.y), std::max(keptHigh.z, b.z));
+            Enclose(keptLow, keptHigh, object->BoundsMin(), object->BoundsMax());
         };
         for (size_t m = 0; m < members.size(); ++m)
             if (memberVisible[m]) take(members[m].object);
         for (const KeptLit& kept : pictureLit) take(kept.first);
-        const float margin = std::max(0.01f * scene->GetSceneSize(), 0.05f);
-        keptLow = keptLow - Vector3(margin, margin, margin);
-        keptHigh = keptHigh + Vector3(margin, margin, margin);
+        GrowByMargin(keptLow, keptHigh);
     }
     ShowPicture(key);
     if (!StageVolumes(kRegionVolumes)) {
@@ -1607,6 +1610,10 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         region = &rect;
         device->SetScissorRect(SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
     };
+    auto shade = [&]() {
+        device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
+        ShadeWithMasks(kAllParts, maskCount, kAllLit);
+    };
     for (const ScreenRect& rect : regions) {
         scissor(rect);
         device->Clear(everything & ~ClearFlag::Target, 0, 1.0f, 0);
@@ -1616,17 +1623,14 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         DrawObjects(kAllParts, true, false);
         device->SetRenderState(RenderState::ColorWriteEnable, ColorWrite::All);
         MaskChannels(maskCount, !oneMask);
-        if (oneMask) continue;
-        device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
-        ShadeWithMasks(kAllParts, maskCount, kAllLit);
+        if (!oneMask) shade();
     }
     if (oneMask) {
         for (const ScreenRect& rect : regions)
             device->CopyBackBufferRectToTexture(masks[0], SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
         for (const ScreenRect& rect : regions) {
             scissor(rect);
-            device->Clear(ClearFlag::Target, key.clearColour, 1.0f, 0);
-            ShadeWithMasks(kAllParts, maskCount, kAllLit);
+            shade();
         }
     }
     region = nullptr;

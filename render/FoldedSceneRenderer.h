@@ -66,9 +66,10 @@
 //   the lights (positions, ranges, colours, the ambient) and the number of
 //   masks. A frame shows the pictures, then draws the shadow passes again
 //   only inside regions: the screen rectangles of the lit objects not kept
-//   and of the volumes not kept (a pixel's margin round each), overlapping
-//   ones merged, at most kMaxRegions (the pair whose union adds least area
-//   merged first). Under the scissor of each region the depth and stencil
+//   and of the parts of the volumes not kept that lie in the kept objects'
+//   box (a pixel's margin round each), merged where they overlap or their
+//   union adds fewer than kRegionMergePixels, at most kMaxRegions (the pair
+//   whose union adds least area merged first). Under the scissor of each region the depth and stencil
 //   are cleared and every object and every volume whose rectangle meets it
 //   is drawn through the passes as a whole frame would draw it, so the
 //   pixels there are what a whole frame leaves; outside them nothing that
@@ -144,6 +145,7 @@ public:
     // The regions the last shadowed frame drew through the kept picture
     // (none when it showed only the picture or drew the whole frame).
     const std::vector<ScreenRect>& Regions() const { return regions; }
+    long long RegionPixels() const;
     // Frames drawn with shadows through the kept picture.
     int ShadowedPictureFrames() const { return shadowedPictureFrames; }
     // Off: every frame is drawn whole, without the kept pictures (a
@@ -241,6 +243,8 @@ private:
     // The box of every object of the scene, grown by a small margin: all a
     // shadow volume can fall on. False for a scene without faces.
     bool ReceiverBox(Vector3& low, Vector3& high) const;
+    // Grows a box by the room left past the receivers.
+    void GrowByMargin(Vector3& low, Vector3& high) const;
     // Whether the segment a-b meets the box of any object grown by `grow`.
     bool SegmentMeetsObjects(const Vector3& a, const Vector3& b, float grow) const;
 
