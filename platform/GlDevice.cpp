@@ -340,7 +340,7 @@ bool GlDevice::ApplyPresentation(PresentParameters& p) {
             return false;
         SDL_RaiseWindow(window);
     } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
-        SDL_SetWindowFullscreen(window, 0);
+        LeaveFullScreen(window);
         // A window made for full screen has no frame of its own.
         SDL_SetWindowBordered(window, SDL_TRUE);
     }

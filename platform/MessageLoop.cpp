@@ -65,7 +65,11 @@ void Translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MINIMIZED: Queue(window, WM_SIZE, SIZE_MINIMIZED, 0); break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: Queue(window, WM_SIZE, SIZE_RESTORED, MakeLParam(w, h)); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Queue(window, WM_SIZE, SIZE_RESTORED, MakeLParam(w, h));
+            FollowWindowFrame(window);
+            break;
+        case SDL_WINDOWEVENT_MOVED: FollowWindowFrame(window); break;
         case SDL_WINDOWEVENT_MAXIMIZED: Queue(window, WM_SIZE, SIZE_MAXIMIZED, MakeLParam(w, h)); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: Queue(window, WM_SETFOCUS, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: Queue(window, WM_KILLFOCUS, 0, 0); break;

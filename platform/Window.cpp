@@ -25,6 +25,12 @@ std::vector<std::unique_ptr<WindowRecord>>& Records() {
 
 WindowHandle mainWindow = nullptr;
 
+// How long, and how often, a window that left full screen is given its
+// windowed frame again when the window manager's restore of an older frame
+// lands late.
+constexpr uint64_t kLeftFullScreenSettleMs = 2000;
+constexpr int kLeftFullScreenRetries = 3;
+
 bool Alive(WindowHandle window) { return window && window->sdl && !window->destroyed; }
 
 void SetGlAttributes(bool multisample) {
@@ -275,14 +281,9 @@ bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fu
 
     // Leaving full screen first, so that the frame sizes below are the
     // window's own.
-    // The size is given first as well: SDL gives a window leaving full
-    // screen its last windowed size itself, and a window manager that
-    // restores the frame after our move below would otherwise bring back an
-    // older one.
-    if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) {
-        SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
-        SDL_SetWindowFullscreen(window->sdl, 0);
-    }
+    window->windowedWidth = clientWidth;
+    window->windowedHeight = clientHeight;
+    if (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_FULLSCREEN) LeaveFullScreen(window->sdl);
     Rect frame;
     GetWindowRect(window, frame);
     Rect client;
@@ -305,6 +306,8 @@ bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fu
     BordersOf(window, top, left, bottom, right);
     originX = x + left;
     originY = y + top;
+    window->windowedX = originX;
+    window->windowedY = originY;
     if (fullScreen) {
         // Full screen is the desktop's own size: the display keeps its mode
         // and the picture is scaled onto it. The window size set above is
@@ -316,6 +319,48 @@ bool SizeWindowForBackBuffer(WindowHandle window, int width, int height, bool fu
         SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     return true;
+}
+
+void LeaveFullScreen(SDL_Window* sdl) {
+    WindowRecord* window = sdl ? RecordOfWindowId(SDL_GetWindowID(sdl)) : nullptr;
+    if (!window || window->windowedWidth <= 0 || window->windowedHeight <= 0) {
+        if (sdl) SDL_SetWindowFullscreen(sdl, 0);
+        return;
+    }
+    // The size is given first: SDL gives a window leaving full screen its
+    // last windowed size itself, and a window manager that restores the
+    // frame after a later move would otherwise bring back an older one.
+    SDL_SetWindowSize(sdl, window->windowedWidth, window->windowedHeight);
+    SDL_SetWindowFullscreen(sdl, 0);
+    window->settleUntil = SDL_GetTicks64() + kLeftFullScreenSettleMs;
+    window->settleRetries = 0;
+}
+
+void FollowWindowFrame(WindowRecord* window) {
+    if (!Alive(window)) return;
+    if (SDL_GetWindowFlags(window->sdl) &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    int width = 0, height = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    if (window->settleUntil != 0) {
+        const bool settled = width == window->windowedWidth && height == window->windowedHeight;
+        if (SDL_GetTicks64() > window->settleUntil || window->settleRetries >= kLeftFullScreenRetries) {
+            window->settleUntil = 0;
+        } else {
+            if (!settled) {
+                ++window->settleRetries;
+                SDL_SetWindowSize(window->sdl, window->windowedWidth, window->windowedHeight);
+                SDL_SetWindowPosition(window->sdl, window->windowedX, window->windowedY);
+            }
+            return;
+        }
+    }
+    window->windowedWidth = width;
+    window->windowedHeight = height;
+    window->windowedX = x;
+    window->windowedY = y;
 }
 
 }  // namespace platform

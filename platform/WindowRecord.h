@@ -21,6 +21,17 @@ struct WindowRecord {
     // 0 before a device exists: mouse positions are reported in it.
     int pictureWidth = 0;
     int pictureHeight = 0;
+    // The client size and spot the window last had as a plain window (not
+    // full screen, maximised or minimised): what leaving full screen gives it
+    // back (see LeaveFullScreen).
+    int windowedWidth = 0;
+    int windowedHeight = 0;
+    int windowedX = 0;
+    int windowedY = 0;
+    // Until then (SDL ticks) the window has just left full screen and its
+    // windowed frame is asked for again when the window manager replaces it.
+    uint64_t settleUntil = 0;
+    int settleRetries = 0;
 };
 
 // The record of an SDL window id, null when it is not ours.
@@ -38,5 +49,15 @@ void SetWindowPicture(SDL_Window* window, int width, int height);
 void WindowPointToPicture(const WindowRecord* window, int& x, int& y);
 // The way back: a pixel of the picture as the window point it is shown at.
 void PicturePointToWindow(const WindowRecord* window, int& x, int& y);
+// Takes the window out of full screen, back to its last windowed frame.
+// A window manager leaving full screen restores the frame it saw before,
+// and that restore can land after the size SDL asks for; for two seconds
+// a size other than the windowed one is answered by asking for it again,
+// at most three times, so a window manager that insists wins.
+void LeaveFullScreen(SDL_Window* window);
+// The message loop calls this on every size change and move: a plain
+// window's frame is noted as its windowed one, and one that has just left
+// full screen is given that frame again (see LeaveFullScreen).
+void FollowWindowFrame(WindowRecord* window);
 
 }  // namespace platform

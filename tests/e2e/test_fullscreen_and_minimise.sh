@@ -2,7 +2,8 @@
 # Full screen (the default) covers the screen at the desktop's own mode;
 # Alt+Enter switches to a window and back, each time saved in data.cfg and
 # restoring the device; losing and regaining the focus in full screen
-# restores it too. A windowed game reports minimising and restoring through
+# restores it too. Leaving full screen gives the window its last windowed
+# size back, also one set by hand. A windowed game reports minimising and restoring through
 # WM_SIZE in trace.txt.
 source "$(dirname "$0")/lib.sh"
 start_display
@@ -41,6 +42,13 @@ alt_enter WINDOW
 wait_until "Alt+Enter makes a window" '! is_full && [ "$(client_size "$game")" = "640x480" ]'
 wait_until "the window is kept in data.cfg" '[ "$(byte_at "$GAME_DIR/data.cfg" 0)" = 0 ]'
 wait_until "the switch restores the device" '[ "$(restores)" -gt "$before" ]'
+# The window manager's restore of the frame it saw before full screen can
+# land late; the window still has its size once that is over.
+sleep 2.5
+[ "$(client_size "$game")" = "640x480" ] || fail "the window lost its size after leaving full screen: $(client_size "$game")"
+# A window the player sized by hand comes back at that size.
+xdotool windowsize "$game" 800 600
+wait_until "the window is resized by hand" '[ "$(client_size "$game")" = "800x600" ]'
 before="$(restores)"
 alt_enter "FULL SCREEN"
 wait_until "Alt+Enter makes it full screen again" 'is_full && [ "$(client_size "$game")" = "1280x1024" ]'
@@ -56,13 +64,18 @@ wmctrl -ia "$game"
 wait_until "the device is restored after the focus comes back" '[ "$(restores)" -gt "$before" ]'
 wait_until "the picture is back" \
   '[ "$(import -window root -crop 640x480+320+272 +repage -format "%[fx:mean]" info: 2>/dev/null | cut -c1-4)" != "0" ]'
+alt_enter WINDOW
+wait_until "the window comes back at the size given by hand" '! is_full && [ "$(client_size "$game")" = "800x600" ]'
+sleep 2.5
+[ "$(client_size "$game")" = "800x600" ] || fail "the window lost its size after leaving full screen: $(client_size "$game")"
 wmctrl -ic "$game"
 wait_exit "$GAME_PID"
-[ "$EXIT_CODE" = 0 ] || fail "full-screen game exited with $EXIT_CODE"
-[ "$(byte_at "$GAME_DIR/data.cfg" 0)" = 1 ] || fail "full screen was not kept in data.cfg"
+[ "$EXIT_CODE" = 0 ] || fail "game started in full screen exited with $EXIT_CODE"
+[ "$(byte_at "$GAME_DIR/data.cfg" 0)" = 0 ] || fail "the window was not kept in data.cfg"
 
-# Windowed: minimise, then bring it back.
-start_with_choices Tab Tab Tab space Return
+# Windowed, as data.cfg now says (the dialog offers what it holds):
+# minimise, then bring it back.
+start_with_choices Return
 game="$WINDOW_ID"
 trace="$GAME_DIR/trace.txt"
 wait_until "the first frames run" '[ "$(client_size "$game")" = "640x480" ] && grep -q "WM_SETFOCUS" "$trace"'
