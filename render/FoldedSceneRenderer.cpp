@@ -172,6 +172,13 @@ Texture* TextureOf(const RenderMesh& object, int slot) {
     return view ? view->GetLayerTexture(0) : nullptr;
 }
 
+// The planes of the box low..high that p lies beyond, a bit each (x low,
+// x high, y low, y high, z low, z high); 0 inside or on the box.
+unsigned Outside(const Vector3& p, const Vector3& low, const Vector3& high) {
+    return (p.x < low.x ? 1u : 0u) | (p.x > high.x ? 2u : 0u) | (p.y < low.y ? 4u : 0u) | (p.y > high.y ? 8u : 0u) |
+           (p.z < low.z ? 16u : 0u) | (p.z > high.z ? 32u : 0u);
+}
+
 // Grows the box [low, high] to hold the box [a, b].
 void Enclose(Vector3& low, Vector3& high, const Vector3& a, const Vector3& b) {
     low = Vector3(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
@@ -1096,13 +1103,12 @@ Vector3 FoldedSceneRenderer::Shortened(const Vector3& corner, const Vector3& lig
     // that point there is nothing a volume could darken. Corners nearer
     // than that (the caster's own) stay where they are, so a corner maps
     // to one place whichever triangles share it and the shell stays closed.
+    // Measured as a fraction of the way from the light to the corner, so
+    // no square root is needed.
     const Vector3 ray = corner - light;
-    const float length = ray.Length();
-    if (!(length > 0.0f)) return corner;
-    const Vector3 d = ray * (1.0f / length);
-    float leave = length;
+    float leave = 1.0f;
     const float from[3] = {light.x, light.y, light.z};
-    const float along[3] = {d.x, d.y, d.z};
+    const float along[3] = {ray.x, ray.y, ray.z};
     const float lows[3] = {low.x, low.y, low.z};
     const float highs[3] = {high.x, high.y, high.z};
     for (int axis = 0; axis < 3; ++axis) {
@@ -1110,8 +1116,8 @@ Vector3 FoldedSceneRenderer::Shortened(const Vector3& corner, const Vector3& lig
         const float bound = along[axis] > 0.0f ? highs[axis] : lows[axis];
         leave = std::min(leave, (bound - from[axis]) / along[axis]);
     }
-    if (!(leave < length) || leave <= 0.0f) return corner;
-    return corner - d * (length - leave);
+    if (!(leave < 1.0f) || leave <= 0.0f) return corner;
+    return light + ray * leave;
 }
 
 bool FoldedSceneRenderer::SegmentMeetsObjects(const Vector3& a, const Vector3& b, float grow) const {
@@ -1165,9 +1171,6 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::StageVolume(const ShadowVol
 FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinBox(const std::vector<Vector3>& triangles,
                                                                    const Vector3& low, const Vector3& high) {
     clipped.clear();
-    auto inside = [&](const Vector3& p) {
-        return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z;
-    };
     auto coordinate = [](const Vector3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
     Vector3 shellLow, shellHigh;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
@@ -1177,7 +1180,13 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinBox(const std::ve
             if (t == 0 && k == 0) shellLow = shellHigh = p;
             Enclose(shellLow, shellHigh, p, p);
         }
-        if (inside(corner[0]) && inside(corner[1]) && inside(corner[2])) {
+        // Which of the box's six planes each corner lies beyond: a triangle
+        // with all three beyond one plane has nothing inside, one with none
+        // beyond any is inside whole.
+        const unsigned beyond0 = Outside(corner[0], low, high), beyond1 = Outside(corner[1], low, high),
+                       beyond2 = Outside(corner[2], low, high);
+        if ((beyond0 & beyond1 & beyond2) != 0) continue;
+        if ((beyond0 | beyond1 | beyond2) == 0) {
             clipped.insert(clipped.end(), corner, corner + 3);
             continue;
         }
