@@ -371,7 +371,7 @@ void FoldedSceneRenderer::LitMemo::Remember(const RenderMesh& mesh, const Lighti
 }
 
 bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill,
-                                          bool pictureStands, bool anyStill) {
+                                          bool pictureStands, bool shadowed) {
     const int count = scene->ObjectCount();
     LightList* lights = scene->GetLights();
     const uint32_t ambient = lights ? lights->Ambient() : 0;
@@ -428,7 +428,7 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         if (!inPicture && memo.stillFrames >= kStillFrames) standing += object->VertexCount();
     }
     const bool worthMaking = standing >= kStillVerticesToRemake ||
-                             (anyStill && standing > 0 && litFrame - pictureFrame >= kStillFrames);
+                             (shadowed && standing > 0 && litFrame - pictureFrame >= kStillFrames);
     const bool pictureHolds = pictureStands && pictureHeld == int(pictureLit.size()) && !worthMaking;
     keptLit.clear();
     for (size_t k = 0; keepStill && k < litOrder.size(); ++k) {
@@ -438,12 +438,17 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         litKept[k] = kept;
         if (kept) keptLit.push_back(entry);
     }
+    // Without shadows, a picture that holds shows the kept objects and
+    // nothing draws them: their vertices are neither copied nor handed on.
+    // With shadows the regions draw them again.
+    const bool keptUndrawn = pictureHolds && !shadowed && keptPicturesOn;
     // The kept objects' runs first, so that their indices come first.
     keptIndexCount = 0;
     for (size_t at = 0; at < 2 * litOrder.size(); ++at) {
         const int group = at < litOrder.size() ? 0 : 1;
         const size_t k = at % litOrder.size();
         if (litKept[k] != (group == 0)) continue;
+        if (group == 0 && keptUndrawn) continue;
         const auto& [pictureIndex, i] = litOrder[k];
         RenderMesh* object = scene->Object(i);
         if (litRuns.empty() || litRuns.back().picture != litPictures[size_t(pictureIndex)] ||

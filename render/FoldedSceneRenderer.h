@@ -184,6 +184,8 @@ public:
     int StaticPictures() const { return staticPictures; }
     // How many lit objects the kept picture holds.
     int KeptLitObjects() const { return pictureMade ? static_cast<int>(pictureLit.size()) : 0; }
+    // The lit vertices the last frame handed to the device.
+    int LitVerticesStaged() const { return static_cast<int>(staging.size()); }
     // The program that writes the static objects' depth as colours when the
     // kept picture is made (0 before it exists), for tests to tell its
     // draws apart.
@@ -206,11 +208,13 @@ private:
     void ReleaseDeviceObjects();
     // keepStill: objects standing still may go into the kept picture;
     // pictureStands: the kept picture holds for the static objects;
-    // anyStill: any object that has stood still kStillFrames frames outside
-    // the picture is worth making it again for, at most once in
-    // kStillFrames frames (with shadows, where one outside costs the
-    // shadow passes over its region every frame).
-    bool StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill, bool pictureStands, bool anyStill);
+    // shadowed: the frame has shadows. Then any object that has stood
+    // still kStillFrames frames outside the picture is worth making it again
+    // for, at most once in kStillFrames frames (one outside costs the shadow
+    // passes over its region every frame), and the kept objects' vertices
+    // are staged for the regions; without shadows they are staged only
+    // when the picture is made.
+    bool StageLitObjects(const std::vector<uint8_t>& marks, bool keepStill, bool pictureStands, bool shadowed);
     // Whether the static copy matches the views and the light slots.
     bool StaticCopyCurrent() const;
     // Copies every static object whose ambient view is built into the

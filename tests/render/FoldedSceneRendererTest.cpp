@@ -799,7 +799,9 @@ TEST_F(FoldedSceneRendererTest, ALitObjectStandingStillIsShownFromTheKeptPicture
         EXPECT_EQ(1, renderer.Folded()->KeptLitObjects()) << c.change;
         EXPECT_EQ(1u, litDraws(ProgramDraws(remade))) << c.change;  // into the picture
         EXPECT_EQ(3u, DepthCodeDraws(remade)) << c.change;          // its depth with the static objects' two runs
+        EXPECT_GT(renderer.Folded()->LitVerticesStaged(), 0) << c.change;
         EXPECT_EQ(0u, litDraws(ProgramDraws(Frame(renderer)))) << c.change;
+        EXPECT_EQ(0, renderer.Folded()->LitVerticesStaged()) << c.change;  // shown, so not handed on
 
         c.apply(m, other);
         const auto changed = Frame(renderer);
