@@ -135,7 +135,16 @@ Result GlDevice::Present() {
     ComposeWindow();
     SDL_GL_SwapWindow(window);
     if (offscreen && gl.framebuffers) gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
+    keptSincePresent = offscreen || swapKeepsBackBuffer;
+    SDL_GL_GetDrawableSize(window, &keptDrawableWidth, &keptDrawableHeight);
     return Result::Ok;
+}
+
+bool GlDevice::BackBufferKept() const {
+    if (!keptSincePresent || state != Result::Ok || CannotDraw()) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return w == keptDrawableWidth && h == keptDrawableHeight;
 }
 
 void GlDevice::ChooseTarget() {
@@ -370,6 +379,13 @@ void GlDevice::MakeCurrent() {
 void GlDevice::Adopt(const PresentParameters& p) {
     MakeCurrent();
     gl.Load();
+    keptSincePresent = false;
+    {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const char* video = SDL_GetCurrentVideoDriver();
+        swapKeepsBackBuffer = renderer && video && std::strcmp(video, "x11") == 0 &&
+                              (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    }
     if (gl.loaded) gl.LoadPrograms();
     caps.shaderVersion = gl.programs ? 120 : 0;
     caps.twoSidedStencil = gl.programs;

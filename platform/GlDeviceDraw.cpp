@@ -26,6 +26,7 @@ Result GlDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stenci
     if (flags == 0 || (flags & ~7u)) return Result::InvalidCall;
     if ((flags & ClearFlag::ZBuffer) && depthBits == 0) return Result::InvalidCall;
     if ((flags & ClearFlag::Stencil) && stencilBits == 0) return Result::InvalidCall;
+    NoteClear();
     if (state != Result::Ok) return Result::Ok;
     FlushPending();
     MakeCurrent();
@@ -77,6 +78,7 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
         if (primitiveCount == 0 || primitiveCount > caps.maxPrimitiveCount || RecordingStateBlock() ||
             Failed(CheckProgramDraw(startVertex, vertices)))
             return Result::InvalidCall;
+        NoteDraw(type, startVertex, vertices);
         if (state != Result::Ok || !gl.loaded) return Result::Ok;
         return DrawWithProgram(type, startVertex, vertices);
     }
@@ -91,6 +93,7 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
     if (buffer->Lost()) return Result::Ok;  // its contents are gone: nothing to draw
     size_t begin = static_cast<size_t>(startVertex) * stride;
     if (begin + static_cast<size_t>(count) * stride > buffer->Bytes().size()) return Result::InvalidCall;
+    NoteDraw(type, startVertex, count);
     if (state != Result::Ok || !gl.loaded) return Result::Ok;
     MakeCurrent();
 

@@ -126,6 +126,11 @@ public:
     Result CopyBackBufferToTexture(DeviceTexture* texture) override;
     Result CopyBackBufferRectToTexture(DeviceTexture* texture, const SurfaceRect& rect) override;
     bool FragmentsAreBackBufferPixels() const override;
+    // Its own picture framebuffer keeps what it held; a window's back buffer
+    // does where the driver is Mesa's software rasteriser under X11, whose
+    // swap copies the back buffer out and leaves it as it was. Either holds
+    // only while the window keeps the size it had at the last present.
+    bool BackBufferKept() const override;
     Result SetShaderProgram(ShaderHandle handle) override;
     uint64_t IssuedDraws() const { return issuedDraws; }
 
@@ -215,6 +220,12 @@ private:
     // back buffer when offscreen) and the rectangle of it the back buffer
     // covers.
     bool offscreen = false;
+    // Whether a swap leaves the window's back buffer as it was (see
+    // BackBufferKept), and what the last present left.
+    bool swapKeepsBackBuffer = false;
+    bool keptSincePresent = false;
+    int keptDrawableWidth = 0;
+    int keptDrawableHeight = 0;
     int targetWidth = 1;
     int targetHeight = 1;
     ShownRect shown{0, 0, 1, 1};

@@ -212,6 +212,7 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, u
     if (primitiveCount == 0 || primitiveCount > caps.maxPrimitiveCount || RecordingStateBlock() ||
         Failed(CheckIndexedDraw(firstIndex, indexCount, &drawn)))
         return Result::InvalidCall;
+    NoteDraw(type, 0, indexCount);
     if (state != Result::Ok || !gl.loaded) return Result::Ok;
     auto* buffer = dynamic_cast<GlBuffer*>(Indices());
     if (!buffer || buffer->Lost()) return Result::InvalidCall;

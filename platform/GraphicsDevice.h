@@ -212,6 +212,25 @@ public:
     // position gives what was drawn there. False while the picture is drawn
     // scaled straight into a window of another size (with antialiasing).
     virtual bool FragmentsAreBackBufferPixels() const { return true; }
+
+    // Whether the back buffer, its depth and stencil included, still holds
+    // what it held when the last Present showed it: the device knows that
+    // its presents keep the back buffer, and nothing has reset, resized or
+    // replaced it since. A caller may then draw again only what changed.
+    virtual bool BackBufferKept() const { return false; }
+    // Drawn rectangles, for such a caller. While tracking is on, every draw
+    // and clear the device carries out marks the back-buffer pixels it may
+    // have changed, within the viewport (and the scissor rectangle while
+    // its test is on): for XYZRHW and XYZ vertices the rectangle round each
+    // primitive's corners (the whole viewport when one lies at or behind
+    // the camera's plane); for a program draw, whose positions the device
+    // does not know, the whole viewport. What is marked is given back as
+    // rectangles that hold it (and may hold a little more), none
+    // overlapping. Turning it on starts with nothing marked; a reset turns
+    // it off.
+    virtual Result TrackDrawnRects(bool on) = 0;
+    virtual uint32_t DrawnRectCount() const = 0;
+    virtual SurfaceRect DrawnRect(uint32_t index) const = 0;
 };
 
 // The "Direct3D object": adapter queries and device creation.

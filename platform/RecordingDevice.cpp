@@ -234,6 +234,7 @@ Result RecordingDevice::Reset(PresentParameters& p) {
         return r;
     }
     LoseDefaultPool();
+    kept = false;
     PresentParameters next = p;
     if (next.backBufferWidth == 0) next.backBufferWidth = parameters.backBufferWidth;
     if (next.backBufferHeight == 0) next.backBufferHeight = parameters.backBufferHeight;
@@ -276,6 +277,7 @@ Result RecordingDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t
     c.z = z;
     c.count = stencil;
     if (Current().render[static_cast<uint32_t>(RenderState::ScissorTestEnable)]) c.rect = Current().scissor;
+    if (Succeeded(r)) NoteClear();
     return r;
 }
 
@@ -284,6 +286,7 @@ Result RecordingDevice::Present() {
     if (Succeeded(r) && cooperative != Result::Ok) r = Result::DeviceLost;
     RecordState(DeviceCallKind::Present, r);
     if (Succeeded(r)) ++presents;
+    kept = Succeeded(r) && keepsBackBuffer;
     return r;
 }
 
@@ -466,6 +469,7 @@ Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, uint32_t firstI
                          Failed(CheckIndexedDraw(firstIndex, indexCount, &drawn))))
         r = Result::InvalidCall;
     DeviceCall& c = RecordState(DeviceCallKind::DrawIndexedPrimitive, r);
+    if (Succeeded(r)) NoteDraw(type, 0, indexCount);
     const DeviceStateSet& s = Current();
     c.state = static_cast<uint32_t>(type);
     c.value = firstIndex;
@@ -506,6 +510,7 @@ Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, 
         }
     }
     DeviceCall& c = RecordState(DeviceCallKind::DrawPrimitive, r);
+    if (Succeeded(r)) NoteDraw(type, startVertex, vertexCount);
     c.state = static_cast<uint32_t>(type);
     c.value = startVertex;
     c.count = primitiveCount;

@@ -237,6 +237,10 @@ public:
     void RegainDevice() { cooperative = Result::DeviceNotReset; }
     void SetStrictReset(bool strict) { strictReset = strict; }
     void SetCaps(const DeviceCaps& caps) { deviceCaps = caps; }
+    // Whether presents keep the back buffer: BackBufferKept() is then true
+    // from a present until the next reset or loss (default false).
+    void SetPresentsKeepBackBuffer(bool keeps) { keepsBackBuffer = keeps; }
+    bool BackBufferKept() const override { return kept && cooperative == Result::Ok; }
 
     // Observations.
     const PresentParameters& Parameters() const { return parameters; }
@@ -270,6 +274,8 @@ private:
     DeviceCaps deviceCaps;
     Result cooperative = Result::Ok;
     bool strictReset = false;
+    bool keepsBackBuffer = false;
+    bool kept = false;
     bool inScene = false;
     uint32_t resets = 0;
     uint32_t presents = 0;

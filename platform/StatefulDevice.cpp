@@ -1,6 +1,7 @@
 #include "platform/StatefulDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -224,6 +225,7 @@ void StatefulDevice::ReleaseBoundObjects() {
 
 void StatefulDevice::ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t height) {
     ReleaseBoundObjects();
+    TrackDrawnRects(false);
     backWidth = width;
     backHeight = height;
     DeviceStateSet& s = current;
@@ -557,6 +559,195 @@ Result StatefulDevice::DeleteStateBlock(StateBlockHandle handle) {
     delete it->second;
     blocks.erase(it);
     return Result::Ok;
+}
+
+Result StatefulDevice::TrackDrawnRects(bool on) {
+    trackingDrawn = on;
+    drawnColumns = on ? int((backWidth + kDrawnTile - 1) / kDrawnTile) : 0;
+    drawnRows = on ? int((backHeight + kDrawnTile - 1) / kDrawnTile) : 0;
+    drawnTiles.assign(size_t(drawnColumns) * size_t(drawnRows), 0);
+    drawnRects.clear();
+    // Every tile row can hold half its columns' runs; made once.
+    if (on) {
+        drawnRects.reserve(size_t(drawnRows) * size_t(drawnColumns + 1) / 2);
+        openRuns.reserve(size_t(drawnColumns + 1) / 2);
+        nextRuns.reserve(size_t(drawnColumns + 1) / 2);
+    }
+    drawnRectsMade = true;
+    return Result::Ok;
+}
+
+uint32_t StatefulDevice::DrawnRectCount() const {
+    MakeDrawnRects();
+    return static_cast<uint32_t>(drawnRects.size());
+}
+
+SurfaceRect StatefulDevice::DrawnRect(uint32_t index) const {
+    MakeDrawnRects();
+    return index < drawnRects.size() ? drawnRects[index] : SurfaceRect{};
+}
+
+void StatefulDevice::MakeDrawnRects() const {
+    if (drawnRectsMade) return;
+    drawnRectsMade = true;
+    drawnRects.clear();
+    // Runs of the row above, still open: their rectangles grow downwards
+    // while the same run follows.
+    std::vector<size_t>& open = openRuns;
+    std::vector<size_t>& next = nextRuns;
+    open.clear();
+    for (int row = 0; row < drawnRows; ++row) {
+        next.clear();
+        const uint8_t* tiles = &drawnTiles[size_t(row) * size_t(drawnColumns)];
+        for (int column = 0; column < drawnColumns;) {
+            if (!tiles[column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < drawnColumns && tiles[column]) ++column;
+            const int left = first * kDrawnTile, right = std::min(column * kDrawnTile, int(backWidth));
+            const int top = row * kDrawnTile, bottom = std::min((row + 1) * kDrawnTile, int(backHeight));
+            size_t joined = drawnRects.size();
+            for (size_t k : open)
+                if (drawnRects[k].left == left && drawnRects[k].right == right) joined = k;
+            if (joined < drawnRects.size()) drawnRects[joined].bottom = bottom;
+            else drawnRects.push_back(SurfaceRect{left, top, right, bottom});
+            next.push_back(joined < drawnRects.size() ? joined : drawnRects.size() - 1);
+        }
+        open.swap(next);
+    }
+}
+
+SurfaceRect StatefulDevice::DrawLimit() const {
+    const Viewport& vp = current.viewport;
+    SurfaceRect limit{int(vp.x), int(vp.y), int(vp.x + vp.width), int(vp.y + vp.height)};
+    if (current.render[static_cast<uint32_t>(RenderState::ScissorTestEnable)] != 0) {
+        limit.left = std::max(limit.left, current.scissor.left);
+        limit.top = std::max(limit.top, current.scissor.top);
+        limit.right = std::min(limit.right, current.scissor.right);
+        limit.bottom = std::min(limit.bottom, current.scissor.bottom);
+    }
+    return limit;
+}
+
+void StatefulDevice::MarkDrawn(const SurfaceRect& rect, const SurfaceRect& limit) {
+    const int left = std::max({rect.left, limit.left, 0}), top = std::max({rect.top, limit.top, 0});
+    const int right = std::min({rect.right, limit.right, int(backWidth)});
+    const int bottom = std::min({rect.bottom, limit.bottom, int(backHeight)});
+    if (left >= right || top >= bottom) return;
+    drawnRectsMade = false;
+    for (int row = top / kDrawnTile; row <= (bottom - 1) / kDrawnTile && row < drawnRows; ++row)
+        std::fill_n(&drawnTiles[size_t(row) * size_t(drawnColumns) + size_t(left / kDrawnTile)],
+                    std::min((right - 1) / kDrawnTile, drawnColumns - 1) - left / kDrawnTile + 1, uint8_t(1));
+}
+
+void StatefulDevice::NoteClear() {
+    if (trackingDrawn) MarkDrawn(DrawLimit(), DrawLimit());
+}
+
+void StatefulDevice::NoteDraw(PrimitiveType type, uint32_t startVertex, uint32_t vertexCount) {
+    if (!trackingDrawn || vertexCount == 0) return;
+    const SurfaceRect limit = DrawLimit();
+    const auto* buffer = dynamic_cast<const Buffer*>(current.stream);
+    const uint32_t position = current.fvf & Fvf::PositionMask;
+    const size_t stride = current.stride;
+    if (CurrentProgram() != 0 || !buffer || stride == 0 || (position != Fvf::Xyz && position != Fvf::XyzRhw) ||
+        (size_t(startVertex) + vertexCount) * stride > buffer->Bytes().size()) {
+        MarkDrawn(limit, limit);
+        return;
+    }
+    // Points are drawn as squares of the point size round their position.
+    float pointSize = 1.0f;
+    if (type == PrimitiveType::PointList)
+        std::memcpy(&pointSize, &current.render[static_cast<uint32_t>(RenderState::PointSize)], sizeof pointSize);
+    if (!(pointSize >= 0.0f && pointSize < 256.0f)) {
+        MarkDrawn(limit, limit);
+        return;
+    }
+    const Viewport& vp = current.viewport;
+    float m[16];
+    if (position == Fvf::Xyz) {
+        // Row vectors, as the transforms are given: world, view, projection.
+        const auto& world = current.transforms[size_t(TransformSlot(TransformType::World))];
+        const auto& view = current.transforms[size_t(TransformSlot(TransformType::View))];
+        const auto& projection = current.transforms[size_t(TransformSlot(TransformType::Projection))];
+        float worldView[16];
+        auto multiply = [](const float* a, const float* b, float* out) {
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    float sum = 0.0f;
+                    for (int k = 0; k < 4; ++k) sum += a[4 * i + k] * b[4 * k + j];
+                    out[4 * i + j] = sum;
+                }
+        };
+        multiply(world.data(), view.data(), worldView);
+        multiply(worldView, projection.data(), m);
+    }
+    // Each primitive's corners in pixels; the rectangle round a primitive's
+    // corners is marked when its last corner is met.
+    const uint32_t perPrimitive = type == PrimitiveType::PointList ? 1 : type == PrimitiveType::LineList ? 2 : 3;
+    const bool list = type == PrimitiveType::PointList || type == PrimitiveType::LineList ||
+                      type == PrimitiveType::TriangleList;
+    // Two pixels' room takes in rounding, pixel centres and lines' width.
+    const float room = 2.0f + std::ceil(pointSize * 0.5f);
+    float xs[3] = {}, ys[3] = {};
+    float allLow[2] = {}, allHigh[2] = {};
+    auto mark = [&](float minX, float minY, float maxX, float maxY) {
+        auto clampTo = [](float v) { return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)); };
+        MarkDrawn(SurfaceRect{clampTo(std::floor(minX - room)), clampTo(std::floor(minY - room)),
+                              clampTo(std::ceil(maxX + room)), clampTo(std::ceil(maxY + room))},
+                  limit);
+    };
+    const uint8_t* at = buffer->Bytes().data() + size_t(startVertex) * stride;
+    for (uint32_t i = 0; i < vertexCount; ++i, at += stride) {
+        float p[3];
+        std::memcpy(p, at, sizeof p);
+        float x = p[0], y = p[1];
+        if (position == Fvf::Xyz) {
+            const float w = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
+            // A vertex at or behind the camera's plane: its primitives may
+            // reach any pixel.
+            if (!(w > 1e-6f)) {
+                MarkDrawn(limit, limit);
+                return;
+            }
+            const float cx = (p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12]) / w;
+            const float cy = (p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13]) / w;
+            x = float(vp.x) + (cx + 1.0f) * 0.5f * float(vp.width);
+            y = float(vp.y) + (1.0f - cy) * 0.5f * float(vp.height);
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            MarkDrawn(limit, limit);
+            return;
+        }
+        // Lists: each primitive's own corners; strips and fans: all of
+        // them together.
+        if (!list) {
+            if (i == 0) {
+                allLow[0] = allHigh[0] = x;
+                allLow[1] = allHigh[1] = y;
+            }
+            allLow[0] = std::min(allLow[0], x);
+            allHigh[0] = std::max(allHigh[0], x);
+            allLow[1] = std::min(allLow[1], y);
+            allHigh[1] = std::max(allHigh[1], y);
+            continue;
+        }
+        const uint32_t slot = i % perPrimitive;
+        xs[slot] = x;
+        ys[slot] = y;
+        if (slot + 1 < perPrimitive) continue;
+        float minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+        for (uint32_t k = 1; k < perPrimitive; ++k) {
+            minX = std::min(minX, xs[k]);
+            maxX = std::max(maxX, xs[k]);
+            minY = std::min(minY, ys[k]);
+            maxY = std::max(maxY, ys[k]);
+        }
+        mark(minX, minY, maxX, maxY);
+    }
+    if (!list) mark(allLow[0], allLow[1], allHigh[0], allHigh[1]);
 }
 
 }  // namespace platform

@@ -195,6 +195,10 @@ public:
     // stream holds; the indices are handed out then.
     Result CheckIndexedDraw(uint32_t firstIndex, uint32_t indexCount, const uint32_t** out) const;
 
+    Result TrackDrawnRects(bool on) override;
+    uint32_t DrawnRectCount() const override;
+    SurfaceRect DrawnRect(uint32_t index) const override;
+
     Result BeginStateBlock() override;
     Result EndStateBlock(StateBlockHandle* handle) override;
     Result CaptureStateBlock(StateBlockHandle handle) override;
@@ -217,6 +221,11 @@ protected:
     ~StatefulDevice() override;
 
     void ResetStates(bool hasDepthBuffer, uint32_t width, uint32_t height);
+    // Derived devices call these for every draw and clear they carry out,
+    // with the vertices a draw reads from the current stream; while
+    // tracking is on they mark what each primitive may have changed.
+    void NoteDraw(PrimitiveType type, uint32_t startVertex, uint32_t vertexCount);
+    void NoteClear();
     // Drops the references the state holds to textures and the stream.
     void ReleaseBoundObjects();
 
@@ -234,6 +243,26 @@ protected:
     void LoseAll();
 
 private:
+    // The viewport, cut to the scissor rectangle while its test is on.
+    SurfaceRect DrawLimit() const;
+    // Marks the tiles the rectangle (cut to the limit) meets.
+    void MarkDrawn(const SurfaceRect& rect, const SurfaceRect& limit);
+    // The marked tiles as rectangles: runs of a tile row, a run joined with
+    // the same run of the rows below it.
+    void MakeDrawnRects() const;
+
+    // What was drawn is kept as tiles of kDrawnTile x kDrawnTile pixels, so
+    // that a draw of many small, scattered things (sparkles along a path)
+    // marks only what it covers.
+    static constexpr int kDrawnTile = 16;
+    bool trackingDrawn = false;
+    int drawnColumns = 0;
+    int drawnRows = 0;
+    std::vector<uint8_t> drawnTiles;
+    mutable std::vector<SurfaceRect> drawnRects;
+    mutable std::vector<size_t> openRuns, nextRuns;  // MakeDrawnRects' rows
+    mutable bool drawnRectsMade = true;
+
     struct StateBlock {
         DeviceStateSet values;
         std::bitset<kRenderStateCount> render;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 using namespace platform;
 
@@ -698,4 +700,137 @@ TEST(RecordingDevice, TheScissorRectangleIsCheckedAndGoesWithDrawsAndClears) {
     EXPECT_EQ(afterReset.left, 0);
     EXPECT_EQ(afterReset.right, 640);
     EXPECT_EQ(RS(d.device, RenderState::ScissorTestEnable), 0u);
+}
+
+// What a draw may have changed: the rectangle round each primitive's corners
+// (three pixels' room for a point size of 1), the whole viewport where the
+// device cannot tell, all cut to the viewport and the scissor rectangle, as
+// the 16-pixel tiles they meet; nothing while tracking is off.
+TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
+    struct Pretransformed {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    DeviceHolder d;
+    DeviceCaps caps;
+    d->GetDeviceCaps(&caps);
+    caps.shaderVersion = 120;
+    d->SetCaps(caps);
+    VertexBuffer* screen = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(3 * sizeof(Pretransformed), 0, 0x44, Pool::Managed, &screen), Result::Ok);
+    VertexBuffer* world = nullptr;
+    ASSERT_EQ(d->CreateVertexBuffer(3 * sizeof(Vertex142), 0, 0x142, Pool::Managed, &world), Result::Ok);
+    auto fill = [](VertexBuffer* b, const void* data, uint32_t bytes) {
+        uint8_t* at = nullptr;
+        ASSERT_EQ(b->Lock(0, bytes, &at, 0), Result::Ok);
+        std::memcpy(at, data, bytes);
+        b->Unlock();
+    };
+    auto drawScreen = [&](float x0, float y0, float x1, float y1) {
+        const Pretransformed v[3] = {{x0, y0, 0.5f, 1, 0}, {x1, y0, 0.5f, 1, 0}, {x0, y1, 0.5f, 1, 0}};
+        fill(screen, v, sizeof v);
+        d->SetVertexShader(0x44);
+        d->SetStreamSource(0, screen, sizeof(Pretransformed));
+        ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    };
+    // Identity transforms: clip space is the world, x right and y up.
+    auto drawWorld = [&](float x0, float y0, float x1, float y1, float z) {
+        const Vertex142 v[3] = {{x0, y0, z, 0, 0, 0}, {x1, y0, z, 0, 0, 0}, {x0, y1, z, 0, 0, 0}};
+        fill(world, v, sizeof v);
+        d->SetVertexShader(0x142);
+        d->SetStreamSource(0, world, sizeof(Vertex142));
+        ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    };
+    auto rects = [&]() {
+        std::vector<std::array<int, 4>> out;
+        for (uint32_t i = 0; i < d->DrawnRectCount(); ++i) {
+            const SurfaceRect r = d->DrawnRect(i);
+            out.push_back({r.left, r.top, r.right, r.bottom});
+        }
+        return out;
+    };
+    using Rects = std::vector<std::array<int, 4>>;
+
+    drawScreen(100, 50, 200, 80);
+    EXPECT_TRUE(d->DrawnRectCount() == 0) << "not tracking";
+
+    d->TrackDrawnRects(true);
+    drawScreen(100, 50, 200, 80);
+    drawScreen(120, 60, 130, 70);  // within the same tiles
+    drawScreen(630, 470, 700, 500);
+    EXPECT_EQ(rects(), (Rects{{96, 32, 208, 96}, {624, 464, 640, 480}}));
+
+    // One draw of two triangles far apart marks each one's tiles only.
+    d->TrackDrawnRects(true);
+    {
+        const Pretransformed v[6] = {{20, 20, 0.5f, 1, 0}, {40, 20, 0.5f, 1, 0}, {20, 40, 0.5f, 1, 0},
+                                     {500, 400, 0.5f, 1, 0}, {520, 400, 0.5f, 1, 0}, {500, 420, 0.5f, 1, 0}};
+        VertexBuffer* two = nullptr;
+        ASSERT_EQ(d->CreateVertexBuffer(sizeof v, 0, 0x44, Pool::Managed, &two), Result::Ok);
+        fill(two, v, sizeof v);
+        d->SetVertexShader(0x44);
+        d->SetStreamSource(0, two, sizeof(Pretransformed));
+        ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
+        d->SetStreamSource(0, nullptr, 0);
+        two->Release();
+    }
+    EXPECT_EQ(rects(), (Rects{{16, 16, 48, 48}, {496, 384, 528, 432}}));
+
+    d->TrackDrawnRects(true);
+    drawWorld(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f);  // the middle half of 640 x 480, y down
+    EXPECT_EQ(rects(), (Rects{{144, 112, 496, 368}}));
+    d->TrackDrawnRects(true);
+    float behind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, -1};  // w = z - 1: the corners lie behind
+    d->SetTransform(TransformType::Projection, behind);
+    drawWorld(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(rects(), (Rects{{0, 0, 640, 480}}));
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d->SetTransform(TransformType::Projection, identity);
+
+    // The scissor cuts draws and clears; a program draw is the whole
+    // viewport, cut the same way.
+    d->TrackDrawnRects(true);
+    d->SetScissorRect(SurfaceRect{150, 40, 400, 300});
+    d->SetRenderState(RenderState::ScissorTestEnable, 1);
+    drawScreen(100, 50, 200, 80);
+    d->Clear(ClearFlag::Target, 0, 1.0f, 0);
+    const ShaderInput inputs[] = {{0, 0, ShaderInputType::Float3}};
+    ShaderHandle program = 0;
+    ASSERT_EQ(d->CreateShaderProgram(inputs, 1, "v", "f", &program), Result::Ok);
+    d->SetShaderProgram(program);
+    d->SetStreamSourceAt(0, world, sizeof(Vertex142), 0);
+    ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    d->SetShaderProgram(0);
+    d->SetStreamSourceAt(0, nullptr, 0, 0);
+    EXPECT_EQ(rects(), (Rects{{144, 32, 400, 304}}));
+    d->SetRenderState(RenderState::ScissorTestEnable, 0);
+
+    // A reset ends the tracking.
+    PresentParameters p = RecordingDevice::DefaultParameters();
+    d->SetStreamSource(0, nullptr, 0);
+    ASSERT_EQ(d->Reset(p), Result::Ok);
+    EXPECT_EQ(d->DrawnRectCount(), 0u);
+    drawScreen(100, 50, 200, 80);
+    EXPECT_EQ(d->DrawnRectCount(), 0u);
+    screen->Release();
+    world->Release();
+}
+
+// A device whose presents keep the back buffer says so from a present until
+// the next reset or loss; one whose presents do not, never.
+TEST(RecordingDevice, TheBackBufferIsKeptFromAPresentUntilAResetOrALoss) {
+    DeviceHolder d;
+    d->Present();
+    EXPECT_FALSE(d->BackBufferKept());
+    d->SetPresentsKeepBackBuffer(true);
+    EXPECT_FALSE(d->BackBufferKept()) << "nothing presented since";
+    d->Present();
+    EXPECT_TRUE(d->BackBufferKept());
+    PresentParameters p = RecordingDevice::DefaultParameters();
+    ASSERT_EQ(d->Reset(p), Result::Ok);
+    EXPECT_FALSE(d->BackBufferKept());
+    d->Present();
+    EXPECT_TRUE(d->BackBufferKept());
+    d->LoseDevice();
+    EXPECT_FALSE(d->BackBufferKept());
 }
