@@ -49,7 +49,10 @@
 // objects standing still that its kept picture holds at the end; --compare
 // prints it too), and with shadows shadowed_picture_frames (the frames drawn
 // through the kept picture), regions_per_frame and region_pixels_per_frame
-// (the regions those frames drew again, a frame's mean).
+// (the regions those frames drew again, a frame's mean); without shadows
+// frames_over_last and pixels_over_last_per_frame (the frames drawn over
+// the last one where the device keeps its back buffer, and the pixels they
+// showed the kept picture in again, a frame's mean).
 //
 // The swaps are unsynchronised unless --vsync 1 asks for the vertical sync
 // the game asks for; swap_interval says what the driver gave (-1 adaptive,
@@ -262,19 +265,37 @@ long DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>
 int ComparePaths(const Options& options, GameManager* game, GameLevel* level) {
     const int w = options.width, h = options.height;
     std::vector<uint32_t> reference, folded;
-    SetReferenceScenePasses(true);
-    game->Draw();
-    const bool referenceRead = ReadPicture(w, h, reference);
-    SetReferenceScenePasses(false);
-    game->Draw();
-    game->Draw();
-    const bool drewFolded = level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded();
+    bool referenceRead = false, foldedRead = false;
+    auto drewFoldedNow = [&]() { return level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded(); };
+    bool drewFolded = false;
+    if (options.shadows) {
+        SetReferenceScenePasses(true);
+        game->Draw();
+        referenceRead = ReadPicture(w, h, reference);
+        SetReferenceScenePasses(false);
+        game->Draw();
+        game->Draw();
+        drewFolded = drewFoldedNow();
+        foldedRead = ReadPicture(w, h, folded);
+    } else {
+        // Without shadows the folded frame is drawn over the last one drawn
+        // before the step of play, so that what moved must be shown again
+        // where it stood.
+        game->Draw();
+        drewFolded = drewFoldedNow();
+        foldedRead = ReadPicture(w, h, folded);
+        SetReferenceScenePasses(true);
+        game->Draw();
+        referenceRead = ReadPicture(w, h, reference);
+        SetReferenceScenePasses(false);
+    }
     FoldedSceneRenderer* renderer = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
     if (drewFolded && renderer) {
         std::printf("kept_lit_objects %d\n", renderer->KeptLitObjects());
         std::printf("regions %zu\nregion_pixels %lld\n", renderer->Regions().size(), renderer->RegionPixels());
+        std::printf("frames_over_last %d\npixels_over_last %lld\n", renderer->FramesOverLast(),
+                    renderer->PixelsOverLast());
     }
-    const bool foldedRead = ReadPicture(w, h, folded);
     // The same frame drawn whole by the folded path, without its kept
     // pictures: the kept picture and its regions must leave what it leaves.
     std::vector<uint32_t> whole;
@@ -533,6 +554,8 @@ int main(int argc, char** argv) {
         return level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
     };
     const int shadowedBefore = foldedOf() ? foldedOf()->ShadowedPictureFrames() : 0;
+    const int overBefore = foldedOf() ? foldedOf()->FramesOverLast() : 0;
+    const long long overPixelsBefore = foldedOf() ? foldedOf()->PixelsOverLast() : 0;
     for (int frame = 0; frame < options.frames; ++frame) {
         effects(options.warmup + frame);
         session.Frame();
@@ -596,6 +619,11 @@ int main(int argc, char** argv) {
     std::printf("shadowed_picture_frames %d\n", folded ? folded->ShadowedPictureFrames() - shadowedBefore : 0);
     std::printf("regions_per_frame %.2f\n", regionCount / frames);
     std::printf("region_pixels_per_frame %.0f\n", regionPixels / frames);
+    // Without shadows: the frames drawn over the last one, and the pixels
+    // they showed the picture in again (a frame's mean).
+    std::printf("frames_over_last %d\n", folded ? folded->FramesOverLast() - overBefore : 0);
+    std::printf("pixels_over_last_per_frame %.0f\n",
+                folded ? double(folded->PixelsOverLast() - overPixelsBefore) / frames : 0.0);
     std::printf("swap_interval %d\n", platform::SwapIntervalInUse());
     // The view and lights, for the peer engines to draw the same scene with
     // (bench/peers/irrlicht.cpp --camera / --look / --up / --light).

@@ -270,12 +270,16 @@ int GameManager::FoodLeft() const { return level ? level->FoodLeft() : 0; }
 
 void GameManager::Draw() {
     Renderer* renderer = GetRenderer();
+    // The level's scene is the first thing drawn: it may draw over the
+    // last frame.
+    const bool drawsLevel = (state & GM_PLAYING) && level;
+    renderer->AllowKeptTargets(drawsLevel);
     if (!renderer->BeginFrame()) {
         TraceTo("tracegame.txt", 0, "ERROR: Failed to begin 3d drawing");
         return;
     }
     SetViewDrawSuppressed(false);
-    if ((state & GM_PLAYING) && level) level->Draw();
+    if (drawsLevel) level->Draw();
     overlay.DrawSprites(-1);
     if (state & GM_MENU) GetMenuManager()->DrawMenuText();
     GetHud()->DrawHand();

@@ -194,7 +194,12 @@ void ReleaseOf(T*& object) {
 }  // namespace
 
 FoldedSceneRenderer::FoldedSceneRenderer(DrawableScene* owner, SceneRenderer* passes)
-    : scene(owner), reference(passes) {}
+    : scene(owner), reference(passes) {
+    // Room for every tile row's runs of a large back buffer, so that steady
+    // play does not grow them.
+    overdrawn.reserve(1024);
+    movingRects.reserve(256);
+}
 
 FoldedSceneRenderer::~FoldedSceneRenderer() { ReleaseDeviceObjects(); }
 
@@ -956,10 +961,21 @@ void FoldedSceneRenderer::ShowPicture(const PictureKey& key) {
     device->SetRenderState(RenderState::ZFunc, depthFunction);
 }
 
-bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool pictureStands) {
+bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool pictureStands,
+                                                   const std::vector<ScreenRect>* onlyIn) {
     if (!PreparePictures(key)) return false;
     if (pictureMade && pictureStands && keptLit == pictureLit) {
-        ShowPicture(key);
+        if (!onlyIn) {
+            ShowPicture(key);
+            return true;
+        }
+        device->SetRenderState(RenderState::ScissorTestEnable, 1);
+        for (const ScreenRect& rect : *onlyIn) {
+            device->SetScissorRect(SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
+            ShowPicture(key);
+        }
+        device->SetRenderState(RenderState::ScissorTestEnable, 0);
+        device->SetScissorRect(SurfaceRect{0, 0, key.width, key.height});
         return true;
     }
     // Made again. First the static objects' depth, in the depth buffer and
@@ -1653,10 +1669,25 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
     return true;
 }
 
-bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) {
+bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, bool targetsKept) {
     if (!scene) return false;
     VorelDXRenderer* renderer = GetDXRenderer();
     if (!Ready(renderer->GetDevice())) return false;
+    // What the last frame drew after its scene, before this frame draws
+    // anything of its own.
+    const bool overLastTracked = overdrawTracked;
+    overdrawTracked = false;
+    overdrawn.clear();
+    if (overLastTracked) {
+        for (uint32_t i = 0; i < device->DrawnRectCount(); ++i) {
+            const SurfaceRect r = device->DrawnRect(i);
+            const ScreenRect rect{r.left, r.top, r.right, r.bottom};
+            if (!rect.Empty()) overdrawn.push_back(rect);
+        }
+        for (const ScreenRect& rect : movingRects)
+            if (!rect.Empty()) overdrawn.push_back(rect);
+    }
+    device->TrackDrawnRects(false);
     if (marks.size() < size_t(scene->ObjectCount())) return false;
 
     LightList* lights = scene->GetLights();
@@ -1687,7 +1718,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     regions.clear();
     // Screen rectangles are needed only for the regions of a shadowed frame.
     screenKnown = false;
-    if (maskCount > 0) ReadScreenTransform();
+    if (maskCount > 0 || keptPicturesOn) ReadScreenTransform();
     const bool pictureStands =
         pictureMade && keyRead && std::memcmp(&key, &pictureKey, sizeof key) == 0 && memberVisible == pictureMembers;
     // With shadows the kept pictures need volumes counted in one draw.
@@ -1711,6 +1742,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
     renderer->SetDepthBias(0);
 
     if (maskCount > 0) {
+        if (targetsKept) renderer->ClearTargets();
         if (!keptPicturesOn || !keyRead || !DrawShadowedThroughPicture(key, pictureStands, maskCount)) {
             MakeMasks(maskCount);
             ShadeWithMasks(kAllParts, maskCount, kAllLit);
@@ -1719,9 +1751,34 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows) 
         renderer->SetZWrite(true);
         renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
         renderer->EndStencilShadows(false);
-        if (keptPicturesOn && keyRead && DrawStaticThroughPicture(key, pictureStands))
+        // Over the last frame where it showed the same picture: everything
+        // else there is that picture, so it is shown again only where the
+        // last frame drew over it.
+        const bool overLast = targetsKept && overLastTracked && keptPicturesOn && keyRead && pictureMade &&
+                              pictureStands && keptLit == pictureLit;
+        if (targetsKept && !overLast) renderer->ClearTargets();
+        if (overLast) {
+            MergeRegions(overdrawn, kMaxOverdrawnRects, kOverdrawnMergePixels);
+            for (const ScreenRect& r : overdrawn) pixelsOverLast += r.Area();
+        }
+        if (keptPicturesOn && keyRead && DrawStaticThroughPicture(key, pictureStands, overLast ? &overdrawn : nullptr)) {
+            if (overLast) ++framesOverLast;
             DrawObjects(kLitPart, false, false, kMovingLit);
-        else DrawObjects(kAllParts, false, false);
+            // The next frame may be drawn over this one: the device tracks
+            // what follows the scene, and the moving lit objects' rectangles
+            // are kept here.
+            if (pictureMade && screenKnown && device->FragmentsAreBackBufferPixels()) {
+                movingRects.clear();
+                for (const LitPiece& piece : litPieces)
+                    if (!litRuns[size_t(piece.run)].kept) movingRects.push_back(piece.rect);
+                device->TrackDrawnRects(true);
+                overdrawTracked = true;
+                renderer->KeepTargetsForNextFrame();
+            }
+        } else {
+            if (overLast) renderer->ClearTargets();
+            DrawObjects(kAllParts, false, false);
+        }
     }
 
     for (uint32_t stage = 0; stage < kMaxStreams; ++stage) device->SetStreamSourceAt(stage, nullptr, 0, 0);

@@ -126,6 +126,12 @@ public:
     // Two regions whose union adds fewer pixels than this are drawn as one:
     // a region's draws cost about as much as filling that many pixels.
     static constexpr long long kRegionMergePixels = 8192;
+    // A frame drawn over the last shows the picture again in at most this
+    // many rectangles, two joined when their union adds fewer pixels than
+    // kOverdrawnMergePixels (the rectangles come as 16-pixel tiles, many
+    // and small, so fewer are joined than regions are).
+    static constexpr size_t kMaxOverdrawnRects = 32;
+    static constexpr long long kOverdrawnMergePixels = 1024;
 
     // Back-buffer pixels [left, right) x [top, bottom).
     struct ScreenRect {
@@ -148,6 +154,10 @@ public:
     long long RegionPixels() const;
     // Frames drawn with shadows through the kept picture.
     int ShadowedPictureFrames() const { return shadowedPictureFrames; }
+    // The frames without shadows drawn over the last one, and the pixels
+    // they showed the picture in again (for tests and benchmarks).
+    int FramesOverLast() const { return framesOverLast; }
+    long long PixelsOverLast() const { return pixelsOverLast; }
     // Off: every frame is drawn whole, without the kept pictures (a
     // reference for them).
     void SetKeptPictures(bool on) { keptPicturesOn = on; }
@@ -157,7 +167,10 @@ public:
     FoldedSceneRenderer(const FoldedSceneRenderer&) = delete;
     FoldedSceneRenderer& operator=(const FoldedSceneRenderer&) = delete;
 
-    bool Draw(const std::vector<uint8_t>& marks, bool shadows);
+    // targetsKept: the back buffer still holds the last frame (the
+    // renderer left it uncleared, see Renderer::TakeKeptTargets); unless
+    // this frame is drawn over it, it is cleared first.
+    bool Draw(const std::vector<uint8_t>& marks, bool shadows, bool targetsKept = false);
 
     // The vertex lit objects are lit into: position, ambient term, one
     // colour per light, texture coordinates.
@@ -274,6 +287,15 @@ private:
     std::vector<ScreenRect> regions;
     int shadowedPictureFrames = 0;
     bool keptPicturesOn = true;
+    // Drawing over the last frame, without shadows: whether the last frame
+    // showed the kept picture and had the device track what followed, the
+    // rectangles of its moving lit objects, and this frame's rectangles to
+    // show the picture in again.
+    bool overdrawTracked = false;
+    std::vector<ScreenRect> movingRects;
+    std::vector<ScreenRect> overdrawn;
+    int framesOverLast = 0;
+    long long pixelsOverLast = 0;
     // The world-to-pixel transform of this frame.
     float screenMatrix[16] = {};
     float viewportRect[4] = {};  // x, y, width, height
@@ -329,7 +351,10 @@ private:
     // picture (made again when stale); false when it cannot be used. key:
     // this frame's; pictureStands: the picture was made with it and with
     // this frame's visible static objects.
-    bool DrawStaticThroughPicture(const PictureKey& key, bool pictureStands);
+    // onlyIn: the picture is shown only inside these rectangles (the
+    // rest of the back buffer holds it from the last frame).
+    bool DrawStaticThroughPicture(const PictureKey& key, bool pictureStands,
+                                  const std::vector<ScreenRect>* onlyIn = nullptr);
     // The pictures' programs and textures, made for the key's size.
     bool PreparePictures(const PictureKey& key);
     // The kept objects' depth, into the depth buffer and as colour codes,

@@ -138,6 +138,16 @@ public:
     // Resets a device that asks for it, clears, begins the scene and applies
     // the frame states; false: skip this frame.
     virtual bool BeginFrame() { return false; }
+    // Kept targets. A scene renderer that can draw a frame over the last
+    // one (restoring only what changed) asks for it at the end of its
+    // frame; the caller of BeginFrame allows it for one frame when the
+    // scene is the first thing that frame draws. BeginFrame then leaves
+    // the back buffer uncleared when the device still holds the last frame,
+    // and TakeKeptTargets (once) tells the scene renderer so: it must clear
+    // (ClearTargets) if it cannot draw over it after all.
+    virtual void KeepTargetsForNextFrame() {}
+    virtual void AllowKeptTargets(bool) {}
+    virtual bool TakeKeptTargets() { return false; }
     // Makes the device for the window and applies the device defaults; false
     // leaves no device. Meant to run once; called again, it starts over on a
     // new device.

@@ -109,10 +109,14 @@ void SceneRenderer::Draw() {
     passStamp = 1;
 
     drewFolded = false;
+    // The renderer may have left the last frame in the back buffer for the
+    // folded path to draw over; anything else starts from a cleared one.
+    const bool targetsKept = renderer->TakeKeptTargets();
     if (!referencePasses) {
         if (!folded) folded = std::make_unique<FoldedSceneRenderer>(scene, this);
-        drewFolded = folded->Draw(objectMarks, shadows != 0);
+        drewFolded = folded->Draw(objectMarks, shadows != 0, targetsKept);
     }
+    if (!drewFolded && targetsKept) renderer->ClearTargets();
     if (drewFolded) {
         renderer->SetStageTexture(0, nullptr);
         renderer->SetDepthBias(0);

@@ -351,7 +351,10 @@ bool VorelDXRenderer::BeginFrame() {
             return false;
         }
     }
-    device->Clear(ClearFlags(), options.clearColour, 1.0f, 0);
+    // The last frame stays for a scene renderer that draws over it.
+    targetsKept = keepTargetsAsked && keptTargetsAllowed && device->BackBufferKept();
+    keepTargetsAsked = keptTargetsAllowed = false;
+    if (!targetsKept) device->Clear(ClearFlags(), options.clearColour, 1.0f, 0);
     if (Failed(device->BeginScene())) return false;
 
     device->SetRenderState(RenderState::CullMode, options.cache.culling ? Cull::CCW : Cull::None);

@@ -52,6 +52,13 @@ public:
     bool SetFullScreen(bool on) override;
     bool EndFrame() override;
     bool BeginFrame() override;
+    void KeepTargetsForNextFrame() override { keepTargetsAsked = true; }
+    void AllowKeptTargets(bool allowed) override { keptTargetsAllowed = allowed; }
+    bool TakeKeptTargets() override {
+        const bool kept = targetsKept;
+        targetsKept = false;
+        return kept;
+    }
     bool Initialise(platform::WindowHandle window, int width, int height, bool fullScreen,
                     bool antialias) override;
 
@@ -112,6 +119,9 @@ private:
     void ProbeStencil();
     void SetStencilBlock();
     uint32_t ClearFlags() const;
+    bool keepTargetsAsked = false;
+    bool keptTargetsAllowed = false;
+    bool targetsKept = false;
 
     platform::GraphicsSystem* direct3D = nullptr;
     platform::GraphicsDevice* device = nullptr;

@@ -714,6 +714,102 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsLaterFramesShowTheKeptStaticPictur
     EXPECT_EQ(1u, litDraws);
 }
 
+// Where the device keeps its back buffer from one present to the next, a
+// frame without shadows whose picture holds is drawn over the last one: the
+// back buffer is not cleared, and the picture is shown again only where the
+// last frame drew over it (its moving lit objects and whatever followed the
+// scene: here a sprite), under the scissor. Where the back buffer is not
+// kept, or the caller does not allow it, the frame starts cleared and shows
+// the whole picture.
+TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBackBufferIsKept) {
+    struct Pretransformed {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    VertexBuffer* sprite = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(3 * sizeof(Pretransformed), 0, 0x44, Pool::Managed, &sprite), Result::Ok);
+    const Pretransformed corners[3] = {{600, 40, 0, 1, 0}, {700, 40, 0, 1, 0}, {600, 90, 0, 1, 0}};
+    uint8_t* at = nullptr;
+    ASSERT_EQ(sprite->Lock(0, sizeof corners, &at, 0), Result::Ok);
+    std::memcpy(at, corners, sizeof corners);
+    sprite->Unlock();
+
+    Meadow m(MakeTexture(0xFF808080), MakeTexture(0xFF202020));
+    SceneRenderer renderer(&m.scene);
+    renderer.SetShadows(false);
+    renderer.Prepare();
+    Renderer* frames = GetRenderer();
+    // A whole frame as the game draws it: the scene first, then a sprite.
+    auto frame = [&](bool allowed) {
+        device->ClearCalls();
+        frames->AllowKeptTargets(allowed);
+        EXPECT_TRUE(frames->BeginFrame());
+        renderer.Draw();
+        device->SetShaderProgram(0);
+        device->SetVertexShader(0x44);
+        device->SetStreamSource(0, sprite, sizeof(Pretransformed));
+        EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+        device->SetStreamSource(0, nullptr, 0);
+        frames->EndFrame();
+        frames->PresentFrame();
+        return device->Calls();
+    };
+    auto targetCleared = [](const std::vector<DeviceCall>& calls) {
+        for (const DeviceCall& c : calls)
+            if (c.kind == DeviceCallKind::Clear && (c.state & ClearFlag::Target) && c.rect.right == 0) return true;
+        return false;
+    };
+    // The picture pass's draws, with the scissor rectangle each had.
+    auto pictureDraws = [this](const std::vector<DeviceCall>& calls) {
+        std::vector<SurfaceRect> rects;
+        for (const DeviceCall& c : ProgramDraws(calls)) {
+            if (!c.textures[5]) continue;
+            rects.push_back(c.RenderStateAtDraw(RenderState::ScissorTestEnable) ? c.statesAtDraw->scissor
+                                                                                 : SurfaceRect{0, 0, 0, 0});
+        }
+        return rects;
+    };
+    auto holds = [](const std::vector<SurfaceRect>& rects, const SurfaceRect& r) {
+        for (const SurfaceRect& c : rects)
+            if (c.left <= r.left && c.top <= r.top && c.right >= r.right && c.bottom >= r.bottom) return true;
+        return false;
+    };
+
+    for (const bool kept : {false, true}) {
+        device->SetPresentsKeepBackBuffer(kept);
+        frame(true);  // makes the picture
+        const auto calls = frame(true);
+        const auto shown = pictureDraws(calls);
+        ASSERT_FALSE(shown.empty()) << kept;
+        EXPECT_EQ(!kept, targetCleared(calls)) << kept;
+        if (!kept) {
+            EXPECT_EQ(1u, shown.size());
+            EXPECT_EQ(0, shown[0].right) << "the whole picture, unscissored";
+            continue;
+        }
+        // The sprite's pixels and the lit quad's are shown again, and not the
+        // whole back buffer.
+        EXPECT_TRUE(holds(shown, SurfaceRect{600, 40, 700, 90}));
+        long long pixels = 0;
+        for (const SurfaceRect& r : shown) {
+            EXPECT_NE(0, r.right) << "every draw under a scissor";
+            pixels += (long long)(r.right - r.left) * (r.bottom - r.top);
+        }
+        EXPECT_LT(pixels, 800LL * 600 / 2);
+        EXPECT_EQ(1, renderer.Folded()->FramesOverLast());
+        // Not allowed by the caller: cleared, the whole picture.
+        const auto notAllowed = frame(false);
+        EXPECT_TRUE(targetCleared(notAllowed));
+        ASSERT_EQ(1u, pictureDraws(notAllowed).size());
+        EXPECT_EQ(0, pictureDraws(notAllowed)[0].right);
+        // A reset: the next frame starts cleared too.
+        frame(true);
+        GetDXRenderer()->Restore();
+        EXPECT_TRUE(targetCleared(frame(true)));
+    }
+    sprite->Release();
+}
+
 // A lit object standing as it stood, under the same lights, keeps last
 // frame's colours; when anything they come from changed it is lit again:
 // its draw hands over what a renderer that never drew it hands over.
