@@ -59,6 +59,15 @@
 //   (FragmentsAreBackBufferPixels). The scene must be the first thing
 //   drawn in the frame here too: the pictures are made on a cleared back
 //   buffer.
+// - Without shadows, where the device still holds the last frame
+//   (BackBufferKept) and the renderer left it uncleared (Draw's
+//   targetsKept), a frame whose picture holds and that follows a frame
+//   that showed it is drawn over that frame: the picture is shown again
+//   only inside the rectangles the last frame drew over it, the screen
+//   rectangles of its lit objects not kept and what the device tracked
+//   after its scene (TrackDrawnRects), merged down to kMaxOverdrawnRects;
+//   everywhere else the back buffer holds the picture already. Any other
+//   frame given targetsKept clears the back buffer first.
 // - With shadows (where the device counts both faces of a volume in one
 //   draw) the kept pictures are made the same way through the shadow
 //   passes: the kept objects' depth, the volumes the kept objects own into

@@ -539,7 +539,14 @@ int main() {
         tri->Release();
     }
     d->EndScene();
+    const uint32_t beforePresent = Pixel(d, kWidth / 2, kHeight / 2 + 10);
+    Check(!d->BackBufferKept(), "nothing is kept before the first present");
     Check(d->Present() == Result::Ok, "present");
+    // Mesa's software rasteriser under X11 copies the back buffer out at a
+    // present and leaves it as it was: the device says so, and it is so.
+    Check(d->BackBufferKept(), "the software rasteriser keeps the back buffer across a present");
+    Check(Pixel(d, kWidth / 2, kHeight / 2 + 10) == beforePresent, "the kept back buffer holds the last frame",
+          Hex(Pixel(d, kWidth / 2, kHeight / 2 + 10)) + " " + Hex(beforePresent));
 
     // Device loss: minimised -> lost; restored -> needs reset; reset -> usable.
     SDL_MinimizeWindow(window);
@@ -555,6 +562,7 @@ int main() {
     Check(d->TestCooperativeLevel() == Result::DeviceNotReset, "needs reset until reset");
     Result reset = d->Reset(pp);
     Check(reset == Result::Ok && d->TestCooperativeLevel() == Result::Ok, "reset: usable", Hex(ResultCode(reset)));
+    Check(!d->BackBufferKept(), "a reset keeps nothing");
 
     // A minimise that nobody saw while it lasted still asks for a reset.
     SDL_MinimizeWindow(window);
