@@ -72,10 +72,12 @@
 //
 // --compare PREFIX: the picture test. The level is played to the same
 // point without drawing (then drawn folded until the objects standing
-// still go into the kept picture, and played one step more), then one frame
-// is drawn with the reference passes and one with the folded path (after a
-// frame that makes its kept picture again), then the same frame by the
-// folded path drawn whole, without its kept picture; all three are written
+// still go into the kept picture, and played one step more; with shadows
+// it is then drawn once more, making the shadowed picture, and played
+// another step), then one frame is drawn with the folded path, over the
+// frame drawn before the step where the device keeps its back buffer, and
+// one with the reference passes, then the same frame by the folded path
+// drawn whole, without its kept picture; all three are written
 // (PREFIX-reference.ppm, PREFIX-folded.ppm, PREFIX-whole.ppm) and compared:
 // differing_pixels counts pixels of the folded frame with a channel more
 // than 3 levels from the reference's, kept_differing_pixels those more
@@ -91,6 +93,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -262,33 +265,28 @@ long DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>
 }
 
 // The reference and the folded path on the frame the game stands at.
-int ComparePaths(const Options& options, GameManager* game, GameLevel* level) {
+// step plays one step of the level without drawing.
+int ComparePaths(const Options& options, GameManager* game, GameLevel* level, const std::function<void()>& step) {
     const int w = options.width, h = options.height;
     std::vector<uint32_t> reference, folded;
     bool referenceRead = false, foldedRead = false;
     auto drewFoldedNow = [&]() { return level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded(); };
     bool drewFolded = false;
+    // The folded frame is drawn over the last one, drawn before a step of
+    // play, so that what moved must be shown again where it stood. With
+    // shadows that last frame is the one that makes the shadowed picture.
     if (options.shadows) {
-        SetReferenceScenePasses(true);
         game->Draw();
-        referenceRead = ReadPicture(w, h, reference);
-        SetReferenceScenePasses(false);
-        game->Draw();
-        game->Draw();
-        drewFolded = drewFoldedNow();
-        foldedRead = ReadPicture(w, h, folded);
-    } else {
-        // Without shadows the folded frame is drawn over the last one drawn
-        // before the step of play, so that what moved must be shown again
-        // where it stood.
-        game->Draw();
-        drewFolded = drewFoldedNow();
-        foldedRead = ReadPicture(w, h, folded);
-        SetReferenceScenePasses(true);
-        game->Draw();
-        referenceRead = ReadPicture(w, h, reference);
-        SetReferenceScenePasses(false);
+        step();
+        if (game->CurrentLevel() != level) return 1;
     }
+    game->Draw();
+    drewFolded = drewFoldedNow();
+    foldedRead = ReadPicture(w, h, folded);
+    SetReferenceScenePasses(true);
+    game->Draw();
+    referenceRead = ReadPicture(w, h, reference);
+    SetReferenceScenePasses(false);
     FoldedSceneRenderer* renderer = level->GetScene() ? level->GetScene()->GetSceneRenderer()->Folded() : nullptr;
     if (drewFolded && renderer) {
         std::printf("kept_lit_objects %d\n", renderer->KeptLitObjects());
@@ -528,7 +526,10 @@ int main(int argc, char** argv) {
         effects(options.frames);
         session.Frame();
         if (game->CurrentLevel() != level) return cleanUp(1);
-        return cleanUp(ComparePaths(options, game, level));
+        return cleanUp(ComparePaths(options, game, level, [&]() {
+            effects(options.frames + 1);
+            session.Frame();
+        }));
     }
 
     // Steady play: every effect has had its first time before the measure.

@@ -1571,7 +1571,8 @@ void FoldedSceneRenderer::ShadeWithMasks(uint32_t parts, int maskCount, LitSelec
     DrawObjects(parts, false, true, selection);
 }
 
-bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool pictureStands, int maskCount) {
+bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool pictureStands, int maskCount,
+                                                     const std::vector<ScreenRect>* onlyIn) {
     if (!twoSided || !screenKnown || !device->FragmentsAreBackBufferPixels() || !PreparePictures(key)) return false;
     VorelDXRenderer* renderer = GetDXRenderer();
     const uint32_t everything =
@@ -1617,8 +1618,19 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
             if (memberVisible[m]) take(members[m].object);
         for (const KeptLit& kept : pictureLit) take(kept.first);
         GrowByMargin(keptLow, keptHigh);
+        onlyIn = nullptr;  // the back buffer was cleared for the picture
     }
-    ShowPicture(key);
+    if (onlyIn) {
+        device->SetRenderState(RenderState::ScissorTestEnable, 1);
+        for (const ScreenRect& rect : *onlyIn) {
+            device->SetScissorRect(SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
+            ShowPicture(key);
+        }
+        device->SetRenderState(RenderState::ScissorTestEnable, 0);
+        device->SetScissorRect(SurfaceRect{0, 0, key.width, key.height});
+    } else {
+        ShowPicture(key);
+    }
     if (!StageVolumes(kRegionVolumes)) {
         regions.clear();
         device->Clear(everything, key.clearColour, 1.0f, 0);
@@ -1742,10 +1754,28 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
     renderer->SetDepthBias(0);
 
     if (maskCount > 0) {
-        if (targetsKept) renderer->ClearTargets();
-        if (!keptPicturesOn || !keyRead || !DrawShadowedThroughPicture(key, pictureStands, maskCount)) {
+        // Over the last frame where it was drawn through the same picture:
+        // the picture is shown again where that frame drew its regions and
+        // what followed its scene; this frame's regions are drawn whole.
+        const bool overLast = targetsKept && overLastTracked && keptPicturesOn && keyRead && pictureMade &&
+                              pictureStands && keptLit == pictureLit && twoSided;
+        if (targetsKept && !overLast) renderer->ClearTargets();
+        if (overLast) {
+            MergeRegions(overdrawn, kMaxOverdrawnRects, kOverdrawnMergePixels);
+            for (const ScreenRect& r : overdrawn) pixelsOverLast += r.Area();
+        }
+        const int shadowedBefore = shadowedPictureFrames;
+        if (!keptPicturesOn || !keyRead ||
+            !DrawShadowedThroughPicture(key, pictureStands, maskCount, overLast ? &overdrawn : nullptr)) {
+            if (overLast) renderer->ClearTargets();
             MakeMasks(maskCount);
             ShadeWithMasks(kAllParts, maskCount, kAllLit);
+        } else if (shadowedPictureFrames > shadowedBefore && device->FragmentsAreBackBufferPixels()) {
+            if (overLast) ++framesOverLast;
+            movingRects.assign(regions.begin(), regions.end());
+            device->TrackDrawnRects(true);
+            overdrawTracked = true;
+            renderer->KeepTargetsForNextFrame();
         }
     } else {
         renderer->SetZWrite(true);

@@ -301,6 +301,8 @@ private:
     // rectangles of its moving lit objects, and this frame's rectangles to
     // show the picture in again.
     bool overdrawTracked = false;
+    // The moving lit objects' rectangles without shadows, the regions with
+    // them: what the last frame drew of its own over the picture.
     std::vector<ScreenRect> movingRects;
     std::vector<ScreenRect> overdrawn;
     int framesOverLast = 0;
@@ -375,7 +377,10 @@ private:
     void ShowPicture(const PictureKey& key);
     // A frame with shadows through the kept picture (made again when
     // stale); false, having drawn nothing that stays, when it cannot be used.
-    bool DrawShadowedThroughPicture(const PictureKey& key, bool pictureStands, int maskCount);
+    // onlyIn: the back buffer holds the last frame, drawn through this
+    // picture; the picture is shown again only inside these rectangles.
+    bool DrawShadowedThroughPicture(const PictureKey& key, bool pictureStands, int maskCount,
+                                    const std::vector<ScreenRect>* onlyIn = nullptr);
     // The volumes of the kept objects, sorted, for IsKeptVolume.
     void CollectKeptVolumes();
     bool IsKeptVolume(const ShadowVolume* volume) const;
