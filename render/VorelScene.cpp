@@ -16,6 +16,7 @@
 #include "render/SceneRenderer.h"
 #include "render/StaticRenderView.h"
 #include "render/TextureManager.h"
+#include "render/VorelViewDXStaticTextured1.h"
 #include "render/VorelViewDXTextured1.h"
 #include "scene/AnimationTrack.h"
 #include "scene/BspReader.h"
@@ -533,7 +534,10 @@ void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
         object->SetView(kViewSolidLit, solid);
     }
     solid->SetLights(&lights);
-    if (isStatic) solid->Build();
+    // A static object is not lit, and only a lit object is drawn through
+    // its lit views (0 and 3): they are set up but take no slice and write
+    // no vertices until something builds them (view 0 builds itself at its
+    // first draw).
 
     if (isStatic) {
         RenderView* ambientView = CreateView(0, true);
@@ -561,12 +565,14 @@ void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
             // its dynamic views: they hold nothing but these settings.
             RenderView* view = isStatic ? nullptr : dynamic_cast<VorelViewDXTextured1*>(RenderViewAt(*object, slot));
             const bool made = view == nullptr;
+            const bool drawn = !isStatic || slot == kViewTextured;
             if (made) view = CreateView(1, isStatic);
+            if (made && !drawn) static_cast<VorelViewDXStaticTextured1*>(view)->LeaveUnbuilt();
             view->SetLayerTexture(0, texture);
             view->SetLayerIndex(c);
             view->SetLights(slot != kViewTextured ? &lights : nullptr);
             if (made) object->SetView(slot, view);
-            if (isStatic) view->Build();
+            if (isStatic && drawn) view->Build();
         }
     }
 
