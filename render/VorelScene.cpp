@@ -281,6 +281,10 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
     Reader3ds reader;
     reader.SetScaling(true, scale);
     reader.SetCollectTracks(true);
+    // The loaded meshes are only copied (the copies work out their own
+    // normals); the copies by direction read the face normals alone.
+    reader.SetComputeNormals(false);
+    reader.SetFaceNormalsOnly(true);
     if (camera) reader.GetCamera() = *camera;
     std::unique_ptr<ObjectGroup> group(reader.Read(fileName, true));
     if (camera) *camera = reader.GetCamera();
