@@ -517,7 +517,11 @@ void MeshObject::MakeLayerSlots() {
 
 void MeshObject::SetSmooth(bool on) {
     smooth = on;
-    if (on) ComputeNormals();
+    if (!on) return;
+    ComputeNormals();
+    // The world normals follow the new local ones (not those they were
+    // brought to before).
+    normalsStale = true;
 }
 
 void MeshObject::PlaceLike(const MeshObject& other) {

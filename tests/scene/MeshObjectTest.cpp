@@ -87,6 +87,21 @@ TEST(MeshObjectTest, FaceNormalsAloneAreThoseOfTheFullComputation) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(0.0f, faces.LocalVertexNormals()[i].Length()) << i;
 }
 
+// A mesh made without normals and then made smooth reads the normals that
+// SetSmooth worked out, in the world as well.
+TEST(MeshObjectTest, SetSmoothGivesTheWorldNormalsItWorksOut) {
+    const Vector3 v[] = {{0, 0, -1}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}};
+    const int f[] = {0, 1, 2, 1, 3, 2};
+    MeshObject mesh(4, 2, v, f, false);
+    mesh.SetSmooth(true);
+    EXPECT_TRUE(mesh.IsSmooth());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(1.0f, mesh.LocalVertexNormals()[i].Length(), 1e-5f) << i;
+        ExpectNear(mesh.LocalVertexNormals()[i], mesh.WorldVertexNormals()[i]);
+    }
+    for (int i = 0; i < 2; ++i) ExpectNear(mesh.LocalFaceNormals()[i], mesh.WorldFaceNormals()[i]);
+}
+
 TEST(MeshObjectTest, SmoothnessThresholds) {
     struct Case {
         float dot;
