@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/TraceLog.h"
+#include "core/WorkerPool.h"
 #include "scene/AnimationPlayer.h"
 #include "platform/Timing.h"
 #include "render/RenderMesh.h"
@@ -110,6 +111,52 @@ uint32_t AddAmbient(uint32_t texel, uint32_t ambient) {
     }
     return out;
 }
+
+}  // namespace
+
+// One object of the file as it joins the scene: its copies, made at once
+// (source null) or by direction from the source's lightmap blocks.
+struct VorelScene::LightmappedCopies {
+    const MeshObject* source;
+    NameFlags flags;
+    LightmapFile::Blocks blocks;
+    std::vector<RenderMesh*> copies;
+};
+
+// The copy of each direction with a block and faces, in direction order:
+// ambient added to the block, its layers, coordinates onto the inner
+// texels, and the switches (a caster gets its edge table here).
+void VorelScene::MakeLightmappedCopies(LightmappedCopies& work, int layers, uint32_t ambient) {
+    if (work.source == nullptr) return;
+    const MeshObject* mesh = work.source;
+    for (int d = 0; d < 6; ++d) {
+        if (!work.blocks[d]) continue;
+        RenderMesh* copy = CopyObject(d, *mesh);
+        if (!copy) continue;
+        copy->collidable = work.flags.collidable;
+        copy->SetName(mesh->Name());
+        LightmapFile::Block& block = *work.blocks[d];
+        const size_t area = static_cast<size_t>(block.width) * static_cast<size_t>(block.height);
+        for (size_t t = 0; t < area; ++t) block.texels[t] = AddAmbient(block.texels[t], ambient);
+        copy->SetLightmaps(block.width, block.height, layers, block.texels.data(), block.values.data());
+        // Onto the inner texels, so filtering never reaches past the block.
+        const float w = static_cast<float>(block.width), h = static_cast<float>(block.height);
+        for (int j = 0; j < layers; ++j) {
+            TextureLayer* layer = copy->Layer(j);
+            if (!layer) continue;
+            for (int v = 0; v < layer->Count(); ++v) {
+                layer->U()[v] = 1.0f / w + (w - 2.0f) * layer->U()[v] / w;
+                layer->V()[v] = 1.0f / h + (h - 2.0f) * layer->V()[v] / h;
+            }
+        }
+        copy->SetCastsShadow(work.flags.shadows);
+        copy->SetLit(false);
+        work.copies.push_back(copy);
+    }
+    work.blocks = LightmapFile::Blocks{};
+}
+
+namespace {
 
 }  // namespace
 
@@ -326,6 +373,9 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
 
     int lightmapIndex = 0;
     LightmapFile::Blocks blocks;
+    // Every object in the order it joins the scene: made already, or its
+    // copies by direction still to be made.
+    std::vector<LightmappedCopies> pending;
     for (const ObjectGroup* node = group.get(); node; node = node->Next()) {
         const auto* mesh = dynamic_cast<const MeshObject*>(node->Member());
         if (!mesh) continue;
@@ -337,7 +387,7 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
             copy->SetName(mesh->Name());
             copy->SetCastsShadow(flags.shadows);
             copy->SetLit(flags.dynamic);
-            Append(copy, false);
+            pending.push_back(LightmappedCopies{nullptr, {}, {}, {copy}});
             if (tracks) {
                 std::vector<AnimationTrack*> moved;
                 for (AnimationTrack* track : *tracks)
@@ -360,34 +410,23 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
             copy->SetCastsShadow(flags.shadows);
             copy->SetLit(false);
             copy->SetName(mesh->Name());
-            Append(copy, false);
+            pending.push_back(LightmappedCopies{nullptr, {}, {}, {copy}});
             continue;
         }
-        for (int d = 0; d < 6; ++d) {
-            if (!blocks[d]) continue;
-            RenderMesh* copy = CopyObject(d, *mesh);
-            if (!copy) continue;
-            copy->collidable = flags.collidable;
-            copy->SetName(mesh->Name());
-            LightmapFile::Block& block = *blocks[d];
-            const size_t area = static_cast<size_t>(block.width) * static_cast<size_t>(block.height);
-            for (size_t t = 0; t < area; ++t) block.texels[t] = AddAmbient(block.texels[t], ambient);
-            copy->SetLightmaps(block.width, block.height, layers, block.texels.data(), block.values.data());
-            // Onto the inner texels, so filtering never reaches past the block.
-            const float w = static_cast<float>(block.width), h = static_cast<float>(block.height);
-            for (int j = 0; j < layers; ++j) {
-                TextureLayer* layer = copy->Layer(j);
-                if (!layer) continue;
-                for (int v = 0; v < layer->Count(); ++v) {
-                    layer->U()[v] = 1.0f / w + (w - 2.0f) * layer->U()[v] / w;
-                    layer->V()[v] = 1.0f / h + (h - 2.0f) * layer->V()[v] / h;
-                }
-            }
-            copy->SetCastsShadow(flags.shadows);
-            copy->SetLit(false);
-            Append(copy, false);
-        }
+        // The copies by direction are pure computations on the mesh and its
+        // blocks: they are made side by side once every entry is read, and
+        // join the scene in this order.
+        mesh->WorldFaceNormals();  // brought up to date here, so the copies only read
+        pending.push_back(LightmappedCopies{mesh, flags, std::move(blocks), {}});
+        blocks = LightmapFile::Blocks{};
     }
+    std::vector<std::shared_ptr<WorkerPool::Task>> tasks;
+    tasks.reserve(pending.size());
+    for (LightmappedCopies& work : pending)
+        tasks.push_back(GetWorkerPool()->Submit([&work, layers, ambient = ambient] { MakeLightmappedCopies(work, layers, ambient); }));
+    for (auto& task : tasks) task->Wait();
+    for (const LightmappedCopies& work : pending)
+        for (RenderMesh* copy : work.copies) Append(copy, false);
 
     sceneSize = stats.Size();
     Trace(0, "Scene bounding box max size: %f", sceneSize);
