@@ -24,6 +24,12 @@ void WorkerPool::Task::Wait() {
         Run();
         return;
     }
+    // A worker runs it: the queue's next jobs are run here meanwhile.
+    while (pool != nullptr && state.load() != kDone) {
+        std::shared_ptr<Task> other = pool->TakeQueued();
+        if (!other) break;
+        if (other->Claim()) other->Run();
+    }
     std::unique_lock<std::mutex> lock(mutex);
     finished.wait(lock, [this] { return state.load() == kDone; });
 }
@@ -58,11 +64,20 @@ std::shared_ptr<WorkerPool::Task> WorkerPool::Submit(std::function<void()> job) 
     auto task = std::make_shared<Task>();
     task->job = std::move(job);
     if (threads.empty()) return task;
+    task->pool = this;
     {
         std::lock_guard<std::mutex> lock(mutex);
         queue.push_back(task);
     }
     wake.notify_one();
+    return task;
+}
+
+std::shared_ptr<WorkerPool::Task> WorkerPool::TakeQueued() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stopping || queue.empty()) return nullptr;
+    std::shared_ptr<Task> task = std::move(queue.front());
+    queue.pop_front();
     return task;
 }
 

@@ -8,8 +8,11 @@
 //   meanwhile: no device, no trace log, no file stream, no singleton.
 // - Task::Wait() returns once the job has run: if no worker has taken it
 //   yet, the caller runs it itself, so waiting never sits behind other
-//   queued jobs. Task::Cancel() drops a job no worker has taken (it never
-//   runs) and otherwise waits for it. Either may be called again.
+//   queued jobs. While a worker runs it, the caller takes queued jobs of
+//   the pool (in order) and runs them meanwhile, so that no processor idles
+//   while there is work; a job must therefore never wait for its waiter.
+//   Task::Cancel() drops a job no worker has taken (it never runs) and
+//   otherwise waits for it. Either may be called again.
 // - A pool of 0 workers runs every job inside Wait (and none at Submit), so
 //   results never depend on the number of workers, only the time they take.
 // - GetWorkerPool() is the process's pool, made on first use with one
@@ -45,6 +48,7 @@ public:
         void Run();
 
         std::function<void()> job;
+        WorkerPool* pool = nullptr;  // whose queue a waiter helps with
         std::atomic<int> state{kQueued};
         std::mutex mutex;
         std::condition_variable finished;
@@ -60,6 +64,8 @@ public:
 
 private:
     void Work();
+    // The first queued task, out of the queue; null when none is queued.
+    std::shared_ptr<Task> TakeQueued();
 
     std::mutex mutex;
     std::condition_variable wake;

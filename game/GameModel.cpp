@@ -66,10 +66,11 @@ GameModel::GameModel(const char* path, ModelScene* modelScene, CasterRule casts)
     if (readable && CopyCached(path, bytes, casts)) return;
 
     // The loader hands the file's tracks over already driving the copies;
-    // tracks for meshes it did not copy are deleted there.
+    // tracks for meshes it did not copy are deleted there. The copies' normals
+    // are worked out once, when they are made smooth below.
     TrackCollector collected;
     std::unique_ptr<RenderMeshList> loaded =
-        path ? RenderMesh::LoadAnimatedMeshes(path, &collected, true, 1.0f) : nullptr;
+        path ? RenderMesh::LoadAnimatedMeshes(path, &collected, false, 1.0f) : nullptr;
     if (!loaded) {
         TraceError("GameModel: cannot read the model \"%s\"", path ? path : "");
         return;

@@ -87,7 +87,112 @@ EdgeNeighbourSearch::Box EdgeNeighbourSearch::Reach(const Vector3& p) {
 EdgeNeighbourSearch::EdgeNeighbourSearch(const Vector3* cornerArray, int faces)
     : faceCount(std::max(faces, 0)) {
     const size_t cornerCount = static_cast<size_t>(faceCount) * 3;
-    corners.assign(cornerArray, cornerArray + cornerCount);
+    if (cornerArray != nullptr) corners.assign(cornerArray, cornerArray + cornerCount);
+    corners.resize(cornerCount);
+    sharedOnly = IndexByPosition();
+    if (!sharedOnly) IndexGrid();
+}
+
+bool EdgeNeighbourSearch::IndexByPosition() {
+    const size_t cornerCount = corners.size();
+    for (const Vector3& p : corners)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    // The corners in order of their bits: runs of one position.
+    struct Entry {
+        uint32_t x, y, z;
+        int corner;
+    };
+    std::vector<Entry> byBits(cornerCount);
+    for (size_t c = 0; c < cornerCount; ++c)
+        byBits[c] = {Bits(corners[c].x), Bits(corners[c].y), Bits(corners[c].z), static_cast<int>(c)};
+    auto bitsBefore = [](const Entry& a, const Entry& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        if (a.z != b.z) return a.z < b.z;
+        return a.corner < b.corner;
+    };
+    std::sort(byBits.begin(), byBits.end(), bitsBefore);
+    cornerPoint.assign(cornerCount, -1);
+    std::vector<int> firstCorner;  // of each position, in bits order
+    for (size_t k = 0; k < cornerCount; ++k) {
+        const Entry& e = byBits[k];
+        if (k == 0 || e.x != byBits[k - 1].x || e.y != byBits[k - 1].y || e.z != byBits[k - 1].z)
+            firstCorner.push_back(e.corner);
+        cornerPoint[static_cast<size_t>(e.corner)] = static_cast<int>(firstCorner.size()) - 1;
+    }
+    const int positions = static_cast<int>(firstCorner.size());
+
+    // Two distinct positions can match only when the box round one meets
+    // the other's cell: the positions by cell, looked up per box.
+    struct Placed {
+        CellKey cell;
+        int position;
+    };
+    auto cellBefore = [](const CellKey& a, const CellKey& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.z < b.z;
+    };
+    std::vector<Placed> byCell(static_cast<size_t>(positions));
+    for (int p = 0; p < positions; ++p) {
+        const Vector3& v = corners[static_cast<size_t>(firstCorner[static_cast<size_t>(p)])];
+        byCell[static_cast<size_t>(p)] = {CellKey{CellOf(v.x), CellOf(v.y), CellOf(v.z)}, p};
+    }
+    std::sort(byCell.begin(), byCell.end(), [&](const Placed& a, const Placed& b) {
+        return cellBefore(a.cell, b.cell) || (a.cell == b.cell && a.position < b.position);
+    });
+    for (int p = 0; p < positions; ++p) {
+        const Vector3& v = corners[static_cast<size_t>(firstCorner[static_cast<size_t>(p)])];
+        const Box box = Reach(v);
+        for (int64_t x = box.low.x; x <= box.high.x; ++x)
+            for (int64_t y = box.low.y; y <= box.high.y; ++y)
+                for (int64_t z = box.low.z; z <= box.high.z; ++z) {
+                    const CellKey key{x, y, z};
+                    auto at = std::lower_bound(byCell.begin(), byCell.end(), key,
+                                               [&](const Placed& a, const CellKey& k) { return cellBefore(a.cell, k); });
+                    for (; at != byCell.end() && at->cell == key; ++at)
+                        if (at->position != p &&
+                            Near(corners[static_cast<size_t>(firstCorner[static_cast<size_t>(at->position)])], v)) {
+                            cornerPoint.clear();
+                            return false;
+                        }
+                }
+    }
+
+    // Each position's faces, ascending: corners are met in face order.
+    firstFaceOf.assign(static_cast<size_t>(positions) + 1, 0);
+    for (size_t c = 0; c < cornerCount; ++c) ++firstFaceOf[static_cast<size_t>(cornerPoint[c]) + 1];
+    for (int p = 0; p < positions; ++p) firstFaceOf[static_cast<size_t>(p) + 1] += firstFaceOf[static_cast<size_t>(p)];
+    facesOf.resize(cornerCount);
+    std::vector<int> fill(firstFaceOf.begin(), firstFaceOf.end() - 1);
+    for (size_t c = 0; c < cornerCount; ++c)
+        facesOf[static_cast<size_t>(fill[static_cast<size_t>(cornerPoint[c])]++)] = static_cast<int>(c / 3);
+    return true;
+}
+
+// Near accepts exactly the pairs at one position, so a face's pairs with
+// the ends are its corners at either end's position, both counted when the
+// two ends share one.
+int EdgeNeighbourSearch::NeighbourByPosition(int face, int edge) const {
+    const size_t base = static_cast<size_t>(face) * 3;
+    const int p = cornerPoint[base + static_cast<size_t>(edge)];
+    const int q = cornerPoint[base + static_cast<size_t>((edge + 1) % 3)];
+    const int* a = facesOf.data() + firstFaceOf[static_cast<size_t>(p)];
+    const int* aEnd = facesOf.data() + firstFaceOf[static_cast<size_t>(p) + 1];
+    const int* b = facesOf.data() + firstFaceOf[static_cast<size_t>(q)];
+    const int* bEnd = facesOf.data() + firstFaceOf[static_cast<size_t>(q) + 1];
+    while (a != aEnd || b != bEnd) {
+        const int j = b == bEnd || (a != aEnd && *a <= *b) ? *a : *b;
+        int pairs = 0;
+        while (a != aEnd && *a == j) ++a, ++pairs;
+        while (b != bEnd && *b == j) ++b, ++pairs;
+        if (j != face && pairs >= 2) return j;
+    }
+    return -1;
+}
+
+void EdgeNeighbourSearch::IndexGrid() {
+    const size_t cornerCount = corners.size();
     cornerPoint.resize(cornerCount);
     std::unordered_map<PointKey, int, PointHash> pointIds;
     pointIds.reserve(cornerCount);
@@ -177,6 +282,7 @@ EdgeNeighbourSearch::Lowest EdgeNeighbourSearch::Matches(int pointP, int pointQ)
 
 int EdgeNeighbourSearch::Neighbour(int face, int edge) {
     if (face < 0 || face >= faceCount || edge < 0 || edge > 2) return -1;
+    if (sharedOnly) return NeighbourByPosition(face, edge);
     const size_t base = static_cast<size_t>(face) * 3;
     int p = cornerPoint[base + edge];
     int q = cornerPoint[base + (edge + 1) % 3];

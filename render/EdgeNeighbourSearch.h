@@ -18,6 +18,11 @@
 //   (a fan's centre, a mesh collapsed to one point). Only many distinct
 //   positions crowded within a few matching distances of one another cost
 //   more.
+// - Where no two distinct positions match and every corner is finite (what
+//   a modelled mesh gives: its corners coincide exactly or lie apart), Near
+//   accepts exactly the pairs at one position, and the search answers from
+//   the faces of each position alone (SharesPositionsOnly() is then true);
+//   otherwise it searches the grid. Both give the answer above.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +37,7 @@ public:
 
     int Neighbour(int face, int edge);
     static bool Near(const Vector3& p, const Vector3& q);
+    bool SharesPositionsOnly() const { return sharedOnly; }
 
 private:
     // The two lowest faces of a set, −1 where the set has fewer.
@@ -65,6 +71,12 @@ private:
     // The cell indices the box around a point's coordinate meets.
     static void Range(float value, int64_t& low, int64_t& high);
     static Box Reach(const Vector3& p);
+    // The faces of each position when matching is by position alone; false
+    // (nothing kept) when some corner is not finite or two distinct
+    // positions match.
+    bool IndexByPosition();
+    int NeighbourByPosition(int face, int edge) const;
+    void IndexGrid();
     // The faces with a corner in the box's cells, ascending, each once;
     // either one cell's own list (which may repeat a face) or `scratch`.
     const std::vector<int>& Candidates(const Box& box, std::vector<int>& scratch) const;
@@ -84,4 +96,9 @@ private:
     std::vector<uint8_t> doubledKnown;
     std::unordered_map<uint64_t, Lowest> matches;  // per pair of points, lower first
     std::vector<int> scratch, doubledScratch;
+    bool sharedOnly = false;
+    // By position: each corner's position, and each position's faces
+    // (ascending, a face once per corner there) as compressed rows.
+    std::vector<int> firstFaceOf;
+    std::vector<int> facesOf;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/TraceLog.h"
+#include "core/WorkerPool.h"
 #include "scene/AnimationPlayer.h"
 #include "platform/Timing.h"
 #include "render/RenderMesh.h"
@@ -16,6 +17,7 @@
 #include "render/SceneRenderer.h"
 #include "render/StaticRenderView.h"
 #include "render/TextureManager.h"
+#include "render/VorelViewDXStaticTextured1.h"
 #include "render/VorelViewDXTextured1.h"
 #include "scene/AnimationTrack.h"
 #include "scene/BspReader.h"
@@ -109,6 +111,52 @@ uint32_t AddAmbient(uint32_t texel, uint32_t ambient) {
     }
     return out;
 }
+
+}  // namespace
+
+// One object of the file as it joins the scene: its copies, made at once
+// (source null) or by direction from the source's lightmap blocks.
+struct VorelScene::LightmappedCopies {
+    const MeshObject* source;
+    NameFlags flags;
+    LightmapFile::Blocks blocks;
+    std::vector<RenderMesh*> copies;
+};
+
+// The copy of each direction with a block and faces, in direction order:
+// ambient added to the block, its layers, coordinates onto the inner
+// texels, and the switches (a caster gets its edge table here).
+void VorelScene::MakeLightmappedCopies(LightmappedCopies& work, int layers, uint32_t ambient) {
+    if (work.source == nullptr) return;
+    const MeshObject* mesh = work.source;
+    for (int d = 0; d < 6; ++d) {
+        if (!work.blocks[d]) continue;
+        RenderMesh* copy = CopyObject(d, *mesh);
+        if (!copy) continue;
+        copy->collidable = work.flags.collidable;
+        copy->SetName(mesh->Name());
+        LightmapFile::Block& block = *work.blocks[d];
+        const size_t area = static_cast<size_t>(block.width) * static_cast<size_t>(block.height);
+        for (size_t t = 0; t < area; ++t) block.texels[t] = AddAmbient(block.texels[t], ambient);
+        copy->SetLightmaps(block.width, block.height, layers, block.texels.data(), block.values.data());
+        // Onto the inner texels, so filtering never reaches past the block.
+        const float w = static_cast<float>(block.width), h = static_cast<float>(block.height);
+        for (int j = 0; j < layers; ++j) {
+            TextureLayer* layer = copy->Layer(j);
+            if (!layer) continue;
+            for (int v = 0; v < layer->Count(); ++v) {
+                layer->U()[v] = 1.0f / w + (w - 2.0f) * layer->U()[v] / w;
+                layer->V()[v] = 1.0f / h + (h - 2.0f) * layer->V()[v] / h;
+            }
+        }
+        copy->SetCastsShadow(work.flags.shadows);
+        copy->SetLit(false);
+        work.copies.push_back(copy);
+    }
+    work.blocks = LightmapFile::Blocks{};
+}
+
+namespace {
 
 }  // namespace
 
@@ -280,6 +328,10 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
     Reader3ds reader;
     reader.SetScaling(true, scale);
     reader.SetCollectTracks(true);
+    // The loaded meshes are only copied (the copies work out their own
+    // normals); the copies by direction read the face normals alone.
+    reader.SetComputeNormals(false);
+    reader.SetFaceNormalsOnly(true);
     if (camera) reader.GetCamera() = *camera;
     std::unique_ptr<ObjectGroup> group(reader.Read(fileName, true));
     if (camera) *camera = reader.GetCamera();
@@ -321,6 +373,9 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
 
     int lightmapIndex = 0;
     LightmapFile::Blocks blocks;
+    // Every object in the order it joins the scene: made already, or its
+    // copies by direction still to be made.
+    std::vector<LightmappedCopies> pending;
     for (const ObjectGroup* node = group.get(); node; node = node->Next()) {
         const auto* mesh = dynamic_cast<const MeshObject*>(node->Member());
         if (!mesh) continue;
@@ -332,7 +387,7 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
             copy->SetName(mesh->Name());
             copy->SetCastsShadow(flags.shadows);
             copy->SetLit(flags.dynamic);
-            Append(copy, false);
+            pending.push_back(LightmappedCopies{nullptr, {}, {}, {copy}});
             if (tracks) {
                 std::vector<AnimationTrack*> moved;
                 for (AnimationTrack* track : *tracks)
@@ -355,34 +410,23 @@ bool VorelScene::Load3ds(const char* fileName, float scale, LoadStats& stats) {
             copy->SetCastsShadow(flags.shadows);
             copy->SetLit(false);
             copy->SetName(mesh->Name());
-            Append(copy, false);
+            pending.push_back(LightmappedCopies{nullptr, {}, {}, {copy}});
             continue;
         }
-        for (int d = 0; d < 6; ++d) {
-            if (!blocks[d]) continue;
-            RenderMesh* copy = CopyObject(d, *mesh);
-            if (!copy) continue;
-            copy->collidable = flags.collidable;
-            copy->SetName(mesh->Name());
-            LightmapFile::Block& block = *blocks[d];
-            const size_t area = static_cast<size_t>(block.width) * static_cast<size_t>(block.height);
-            for (size_t t = 0; t < area; ++t) block.texels[t] = AddAmbient(block.texels[t], ambient);
-            copy->SetLightmaps(block.width, block.height, layers, block.texels.data(), block.values.data());
-            // Onto the inner texels, so filtering never reaches past the block.
-            const float w = static_cast<float>(block.width), h = static_cast<float>(block.height);
-            for (int j = 0; j < layers; ++j) {
-                TextureLayer* layer = copy->Layer(j);
-                if (!layer) continue;
-                for (int v = 0; v < layer->Count(); ++v) {
-                    layer->U()[v] = 1.0f / w + (w - 2.0f) * layer->U()[v] / w;
-                    layer->V()[v] = 1.0f / h + (h - 2.0f) * layer->V()[v] / h;
-                }
-            }
-            copy->SetCastsShadow(flags.shadows);
-            copy->SetLit(false);
-            Append(copy, false);
-        }
+        // The copies by direction are pure computations on the mesh and its
+        // blocks: they are made side by side once every entry is read, and
+        // join the scene in this order.
+        mesh->WorldFaceNormals();  // brought up to date here, so the copies only read
+        pending.push_back(LightmappedCopies{mesh, flags, std::move(blocks), {}});
+        blocks = LightmapFile::Blocks{};
     }
+    std::vector<std::shared_ptr<WorkerPool::Task>> tasks;
+    tasks.reserve(pending.size());
+    for (LightmappedCopies& work : pending)
+        tasks.push_back(GetWorkerPool()->Submit([&work, layers, ambient = ambient] { MakeLightmappedCopies(work, layers, ambient); }));
+    for (auto& task : tasks) task->Wait();
+    for (const LightmappedCopies& work : pending)
+        for (RenderMesh* copy : work.copies) Append(copy, false);
 
     sceneSize = stats.Size();
     Trace(0, "Scene bounding box max size: %f", sceneSize);
@@ -533,7 +577,10 @@ void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
         object->SetView(kViewSolidLit, solid);
     }
     solid->SetLights(&lights);
-    if (isStatic) solid->Build();
+    // A static object is not lit, and only a lit object is drawn through
+    // its lit views (0 and 3): they are set up but take no slice and write
+    // no vertices until something builds them (view 0 builds itself at its
+    // first draw).
 
     if (isStatic) {
         RenderView* ambientView = CreateView(0, true);
@@ -561,12 +608,14 @@ void VorelScene::CreateViews(RenderMesh* object, bool isStatic) {
             // its dynamic views: they hold nothing but these settings.
             RenderView* view = isStatic ? nullptr : dynamic_cast<VorelViewDXTextured1*>(RenderViewAt(*object, slot));
             const bool made = view == nullptr;
+            const bool drawn = !isStatic || slot == kViewTextured;
             if (made) view = CreateView(1, isStatic);
+            if (made && !drawn) static_cast<VorelViewDXStaticTextured1*>(view)->LeaveUnbuilt();
             view->SetLayerTexture(0, texture);
             view->SetLayerIndex(c);
             view->SetLights(slot != kViewTextured ? &lights : nullptr);
             if (made) object->SetView(slot, view);
-            if (isStatic) view->Build();
+            if (isStatic && drawn) view->Build();
         }
     }
 

@@ -135,6 +135,8 @@ public:
 
 private:
     struct LoadStats;
+    struct LightmappedCopies;
+    static void MakeLightmappedCopies(LightmappedCopies& work, int layers, uint32_t ambient);
 
     bool Load3ds(const char* fileName, float scale, LoadStats& stats);
     bool LoadBsp(const char* fileName, LoadStats& stats);

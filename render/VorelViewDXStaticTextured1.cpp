@@ -10,7 +10,7 @@ VorelViewDXStaticTextured1::VorelViewDXStaticTextured1() : StaticRenderView(Pool
 
 void VorelViewDXStaticTextured1::Attach(SceneObject* newOwner) {
     StaticRenderView::Attach(newOwner);
-    Build();
+    if (buildOnAttach) Build();
 }
 
 void VorelViewDXStaticTextured1::Draw() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -59,7 +60,8 @@ struct Packing {
             if (!block->HasTexels()) return;
             const int w = block->width, h = block->height;
             for (int k = 0; k < h; ++k)
-                for (int l = 0; l < w; ++l) page->texels[(y0 + k) * kS + x0 + l] = block->texels[k * w + l];
+                std::memcpy(&page->texels[size_t((y0 + k) * kS + x0)], &block->texels[size_t(k * w)],
+                            size_t(w) * sizeof(page->texels[0]));
 
             chosen.owner->SetLightmap(layerIndex, page);
             auto sameOwner = [&](const Entry& e) { return e.owner == chosen.owner; };

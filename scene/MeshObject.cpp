@@ -171,7 +171,7 @@ bool AnyShallowPair(const std::vector<Vector3>& normals) {
 }  // namespace
 
 MeshObject::MeshObject(int vertices, int faceTotal, const Vector3* vertexArray, const int* faceIndices,
-                       bool computeNormals) {
+                       bool computeNormals, bool faceNormalsOnly) {
     vertexCount = vertices > 0 && vertexArray ? vertices : 0;
     faceCount = faceTotal > 0 && faceIndices && vertexCount > 0 ? faceTotal : 0;
     localVertices.assign(vertexArray, vertexArray + vertexCount);
@@ -188,6 +188,8 @@ MeshObject::MeshObject(int vertices, int faceTotal, const Vector3* vertexArray, 
     if (computeNormals) {
         ComputeNormals();
         if (HasShallowFaces()) smooth = true;
+    } else if (faceNormalsOnly) {
+        ComputeFaceNormals();
     }
     UpdateBounds();
     ResetTransform();
@@ -233,13 +235,17 @@ MeshObject::MeshObject(const MeshObject& other, CopyTag tag)
 
 MeshObject::~MeshObject() = default;
 
-void MeshObject::ComputeNormals() {
+void MeshObject::ComputeFaceNormals() {
     RefreshNormals();
     for (int f = 0; f < faceCount; ++f) {
         const Face& face = faces[f];
         localFaceNormals[f] =
             TriangleNormal(localVertices[face[0]], localVertices[face[1]], localVertices[face[2]]);
     }
+}
+
+void MeshObject::ComputeNormals() {
+    ComputeFaceNormals();
 
     NormalScratch& scratch = Scratch();
     // Faces of each vertex, in face order (compressed rows).
@@ -511,7 +517,11 @@ void MeshObject::MakeLayerSlots() {
 
 void MeshObject::SetSmooth(bool on) {
     smooth = on;
-    if (on) ComputeNormals();
+    if (!on) return;
+    ComputeNormals();
+    // The world normals follow the new local ones (not those they were
+    // brought to before).
+    normalsStale = true;
 }
 
 void MeshObject::PlaceLike(const MeshObject& other) {

@@ -12,6 +12,9 @@
 //   normals of every face with a corner within 0.00001 of the vertex, so
 //   coinciding vertices share their normal. A mesh with two faces whose
 //   normals meet at a dot product strictly between 0.8 and 0.99 is smooth.
+//   A mesh made with faceNormalsOnly (and without computeNormals) gets the
+//   same face normals, but zero vertex normals and no smoothness test: for
+//   meshes that are only read to be copied, whose copies work out their own.
 // - World data (vertices, face and vertex normals) and the world bounds
 //   (box, centre, radius around the centre) follow every transform, except
 //   that while updates are suspended the transforms change only the
@@ -56,7 +59,7 @@ public:
 
     // faceIndices holds 3 vertex indices per face.
     MeshObject(int vertexCount, int faceCount, const Vector3* vertices, const int* faceIndices,
-               bool computeNormals);
+               bool computeNormals, bool faceNormalsOnly = false);
     ~MeshObject() override;
 
     void SetMass(float m) override;
@@ -138,6 +141,8 @@ protected:
     MeshObject(const MeshObject& other, CopyTag);
 
     void ComputeNormals();
+    // The local face normals alone, as ComputeNormals makes them.
+    void ComputeFaceNormals();
     // Brings the world normals to the axes of the last UpdateWorld; runs
     // before the local normals change.
     void RefreshNormals() const;

@@ -406,7 +406,7 @@ Reader3ds::Outcome Reader3ds::ReadFaceList(long end) {
     keptV.resize(texV.size());
     for (size_t i = 0; i < texV.size(); ++i) keptV[i] = -texV[i];
     auto* mesh = new MeshObject(vertexCount, static_cast<int>(indices.size() / 3), vertices.data(), indices.data(),
-                                computeNormals);
+                                computeNormals, faceNormalsOnly);
     mesh->SetName(currentName.c_str());
     group->Add(mesh);
     currentMesh = mesh;

@@ -55,6 +55,8 @@ public:
         scaleFactor = factor;
     }
     void SetComputeNormals(bool on) { computeNormals = on; }
+    // Without computed normals, the meshes still get their face normals.
+    void SetFaceNormalsOnly(bool on) { faceNormalsOnly = on; }
     void SetCollectTracks(bool on) { collectTracks = on; }
 
     ObjectGroup* Read(const char* fileName, bool texturesWanted);
@@ -112,6 +114,7 @@ private:
     bool scaling = false;
     float scaleFactor = 0.1f;
     bool computeNormals = true;
+    bool faceNormalsOnly = false;
     bool collectTracks = false;
     bool texturesWanted = false;
 

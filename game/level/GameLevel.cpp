@@ -98,7 +98,6 @@ GameLevel::GameLevel(int n) : levelNumber(n), random(0) {
     for (int& id : meterSprites) id = -1;
     // More coins than are ever out at once.
     spareCoinModels.reserve(16);
-    PrefetchPlayPictures();
 
     scene = std::make_unique<VorelScene>();
     scene->SetAmbient(0x55555555);
@@ -111,6 +110,9 @@ GameLevel::GameLevel(int n) : levelNumber(n), random(0) {
     shadows = GetSettings()->Shadows();
     scene->GetSceneRenderer()->SetShadows(shadows);
 
+    // The pictures play shows without a model decode while the level is laid
+    // out, after the scene's own.
+    PrefetchPlayPictures();
     sparkTexture = GetTextureManager()->Load("Data\\spark.bmp", false);
     over = false;
 

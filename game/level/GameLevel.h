@@ -153,7 +153,7 @@ private:
     void CreateSnow();
     void LoadActorTextures();
     // Has the pictures LoadActorTextures loads without a model decoded on
-    // the workers from the start of the level's creation.
+    // the workers once the scene is loaded (its pictures decode first).
     static void PrefetchPlayPictures();
     void FrameStep(float dt);
     void ReleaseStep();

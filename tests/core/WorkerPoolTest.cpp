@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -88,6 +90,46 @@ TEST(WorkerPoolTest, AWaiterRunsItsJobWhenTheWorkersAreBusy) {
     changed.notify_all();
     blocker->Wait();
     EXPECT_TRUE(blocker->Done());
+}
+
+// While a worker runs the awaited job, the waiter runs the queued ones:
+// here the next job is the one that lets the awaited job finish.
+TEST(WorkerPoolTest, AWaiterRunsQueuedJobsWhileAWorkerRunsItsOwn) {
+    WorkerPool pool(1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, release = false;
+    auto awaited = pool.Submit([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    std::thread::id ranOn;
+    auto queued = pool.Submit([&] {
+        ranOn = std::this_thread::get_id();
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+        changed.notify_all();
+    });
+    // Should the waiter not help, this lets the test end (and fail).
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; })) {
+            release = true;
+            changed.notify_all();
+        }
+    });
+    awaited->Wait();
+    queued->Wait();
+    watchdog.join();
+    EXPECT_TRUE(awaited->Done());
+    EXPECT_TRUE(queued->Done());
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST(WorkerPoolTest, ThePoolDropsWhatNoWorkerTookWhenItGoes) {

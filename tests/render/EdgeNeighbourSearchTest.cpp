@@ -64,6 +64,8 @@ const float kCell = 1.0f / 16384.0f;
 struct Fixture {
     std::string name;
     std::vector<Vector3> corners;
+    // Whether no two distinct positions match and every corner is finite.
+    bool byPosition = false;
 };
 
 std::vector<Fixture> Fixtures() {
@@ -71,11 +73,11 @@ std::vector<Fixture> Fixtures() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
 
-    Fixture point{"every corner at one point", {}};
+    Fixture point{"every corner at one point", {}, true};
     for (int i = 0; i < 3 * 40; ++i) point.corners.push_back({1, 2, 3});
     all.push_back(point);
 
-    Fixture fan{"a fan of 30 faces round one centre, closed", {}};
+    Fixture fan{"a fan of 30 faces round one centre, closed", {}, true};
     for (int i = 0; i < 30; ++i) {
         const float a0 = 6.2831853f * float(i) / 30, a1 = 6.2831853f * float((i + 1) % 30) / 30;
         fan.corners.insert(fan.corners.end(),
@@ -134,6 +136,28 @@ std::vector<Fixture> Fixtures() {
         crowd.corners.push_back(p);
     }
     all.push_back(crowd);
+
+    // What modelled meshes give: corners that coincide bit for bit or lie
+    // far apart, here a closed torus with each face's corners its own.
+    Fixture torus{"a closed torus of 288 faces, corners repeated per face", {}, true};
+    auto ring = [](int i, int j) {
+        const float a = 6.2831853f * float(i % 12) / 12, b = 6.2831853f * float(j % 12) / 12;
+        return Vector3((2 + std::cos(b)) * std::cos(a), (2 + std::cos(b)) * std::sin(a), std::sin(b));
+    };
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            torus.corners.insert(torus.corners.end(), {ring(i, j), ring(i + 1, j), ring(i + 1, j + 1)});
+            torus.corners.insert(torus.corners.end(), {ring(i, j), ring(i + 1, j + 1), ring(i, j + 1)});
+        }
+    all.push_back(torus);
+
+    // Faces drawn from a few exact points, collapsed ones included (two or
+    // three corners at one point), with cell neighbours that stay apart.
+    Fixture shared{"400 faces over ten exact points, some collapsed", {}, true};
+    const Vector3 exact[] = {{0, 0, 0},     {1, 0, 0},          {0, 1, 0},         {1, 1, 0}, {kCell, 0, 0},
+                             {0, kCell, 0}, {-kCell, -kCell, 0}, {0.5f, 0.5f, 0.5f}, {-5, 3, 2}, {2e-5f, 0, 0}};
+    for (int i = 0; i < 3 * 400; ++i) shared.corners.push_back(exact[numbers.Next(10)]);
+    all.push_back(shared);
     return all;
 }
 
@@ -144,6 +168,8 @@ TEST(EdgeNeighbourSearchTest, EveryEdgeGetsTheAnswerOfThePlainSearch) {
         SCOPED_TRACE(fixture.name);
         const int linked = ExpectPlainAnswers(fixture.corners);
         EXPECT_GT(linked, 0);
+        const EdgeNeighbourSearch search(fixture.corners.data(), static_cast<int>(fixture.corners.size() / 3));
+        EXPECT_EQ(fixture.byPosition, search.SharesPositionsOnly());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "render/RenderView.h"
 #include "render/SceneRenderer.h"
 #include "render/TextureManager.h"
+#include "render/StaticRenderView.h"
 #include "render/VorelScene.h"
 #include "scene/AnimationTrack.h"
 #include "scene/AnimationPlayer.h"
@@ -229,6 +230,16 @@ TEST_F(VorelSceneTest, SceneWithLightmapsGivesObjectsLightsCameraAndLightmaps) {
     EXPECT_EQ(nullptr, floor->View(31));
     EXPECT_EQ(floor->GetLightmap(1)->texture, RenderViewAt(*floor, 6)->GetLayerTexture(0));
     EXPECT_EQ(1, RenderViewAt(*floor, 6)->LayerIndex());
+    // What the passes draw of it is built by the load; its lit views are
+    // not (only a lit object is drawn through them) until one is drawn.
+    auto built = [floor](int slot) {
+        auto* view = dynamic_cast<StaticRenderView*>(RenderViewAt(*floor, slot));
+        return view && view->IsBuilt();
+    };
+    for (int slot : {2, 30, 5, 6, 7}) EXPECT_TRUE(built(slot)) << slot;
+    for (int slot : {0, 3}) EXPECT_FALSE(built(slot)) << slot;
+    RenderViewAt(*floor, 0)->Draw();
+    EXPECT_TRUE(built(0));
 
     // The block: six lightmapped parts of two faces, shadows, not collidable.
     for (RenderMesh* part : Named("block_xscx")) {

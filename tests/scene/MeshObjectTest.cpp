@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <string>
@@ -68,6 +69,37 @@ TEST(MeshObjectTest, VertexNormalsAreSharedByPosition) {
     ExpectNear(shared, mesh.LocalVertexNormals()[4]);
     ExpectNear(left, mesh.LocalVertexNormals()[0]);   // only on the left face
     ExpectNear(right, mesh.LocalVertexNormals()[5]);  // only on the right face
+}
+
+// A mesh read only to be copied gets the face normals of the full
+// computation, bit for bit, and nothing else.
+TEST(MeshObjectTest, FaceNormalsAloneAreThoseOfTheFullComputation) {
+    const Vector3 v[] = {{0.3f, 0, -1.7f}, {0, 1.1f, 0}, {1, 1, 0.2f}, {5, 3, 1}, {0, 0, 1}};
+    const int f[] = {0, 1, 2, 2, 1, 4, 3, 2, 4, 0, 4, 3};
+    MeshObject full(5, 4, v, f, true);
+    MeshObject faces(5, 4, v, f, false, true);
+    MeshObject none(5, 4, v, f, false);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(0, std::memcmp(&full.WorldFaceNormals()[i], &faces.WorldFaceNormals()[i], sizeof(Vector3))) << i;
+        EXPECT_NE(0.0f, faces.WorldFaceNormals()[i].Length()) << i;
+        EXPECT_EQ(0.0f, none.WorldFaceNormals()[i].Length()) << i;
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(0.0f, faces.LocalVertexNormals()[i].Length()) << i;
+}
+
+// A mesh made without normals and then made smooth reads the normals that
+// SetSmooth worked out, in the world as well.
+TEST(MeshObjectTest, SetSmoothGivesTheWorldNormalsItWorksOut) {
+    const Vector3 v[] = {{0, 0, -1}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}};
+    const int f[] = {0, 1, 2, 1, 3, 2};
+    MeshObject mesh(4, 2, v, f, false);
+    mesh.SetSmooth(true);
+    EXPECT_TRUE(mesh.IsSmooth());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(1.0f, mesh.LocalVertexNormals()[i].Length(), 1e-5f) << i;
+        ExpectNear(mesh.LocalVertexNormals()[i], mesh.WorldVertexNormals()[i]);
+    }
+    for (int i = 0; i < 2; ++i) ExpectNear(mesh.LocalFaceNormals()[i], mesh.WorldFaceNormals()[i]);
 }
 
 TEST(MeshObjectTest, SmoothnessThresholds) {
