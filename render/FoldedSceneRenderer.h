@@ -66,8 +66,12 @@
 //   only inside the rectangles the last frame drew over it, the screen
 //   rectangles of its lit objects not kept and what the device tracked
 //   after its scene (TrackDrawnRects), merged down to kMaxOverdrawnRects;
-//   everywhere else the back buffer holds the picture already. Any other
-//   frame given targetsKept clears the back buffer first.
+//   everywhere else the back buffer holds the picture already. With
+//   shadows the same holds for a frame through the same shadowed picture
+//   after one drawn through it: the picture is shown again inside the last
+//   frame's regions and what the device tracked after its scene, and this
+//   frame's regions are drawn as below. Any other frame given targetsKept
+//   clears the back buffer first.
 // - With shadows (where the device counts both faces of a volume in one
 //   draw) the kept pictures are made the same way through the shadow
 //   passes: the kept objects' depth, the volumes the kept objects own into
@@ -163,8 +167,8 @@ public:
     long long RegionPixels() const;
     // Frames drawn with shadows through the kept picture.
     int ShadowedPictureFrames() const { return shadowedPictureFrames; }
-    // The frames without shadows drawn over the last one, and the pixels
-    // they showed the picture in again (for tests and benchmarks).
+    // The frames drawn over the last one, with shadows or without, and the
+    // pixels they showed the picture in again (for tests and benchmarks).
     int FramesOverLast() const { return framesOverLast; }
     long long PixelsOverLast() const { return pixelsOverLast; }
     // Off: every frame is drawn whole, without the kept pictures (a
@@ -296,10 +300,10 @@ private:
     std::vector<ScreenRect> regions;
     int shadowedPictureFrames = 0;
     bool keptPicturesOn = true;
-    // Drawing over the last frame, without shadows: whether the last frame
-    // showed the kept picture and had the device track what followed, the
-    // rectangles of its moving lit objects, and this frame's rectangles to
-    // show the picture in again.
+    // Drawing over the last frame: whether the last frame showed the kept
+    // picture and had the device track what followed, what it drew of its
+    // own over the picture, and this frame's rectangles to show the picture
+    // in again.
     bool overdrawTracked = false;
     // The moving lit objects' rectangles without shadows, the regions with
     // them: what the last frame drew of its own over the picture.
