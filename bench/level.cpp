@@ -49,10 +49,10 @@
 // objects standing still that its kept picture holds at the end; --compare
 // prints it too), and with shadows shadowed_picture_frames (the frames drawn
 // through the kept picture), regions_per_frame and region_pixels_per_frame
-// (the regions those frames drew again, a frame's mean); without shadows
-// frames_over_last and pixels_over_last_per_frame (the frames drawn over
-// the last one where the device keeps its back buffer, and the pixels they
-// showed the kept picture in again, a frame's mean).
+// (the regions those frames drew again, a frame's mean); frames_over_last
+// and pixels_over_last_per_frame (the frames drawn over the last one where
+// the device keeps its back buffer, and the pixels they showed the kept
+// picture in again, a frame's mean).
 //
 // The swaps are unsynchronised unless --vsync 1 asks for the vertical sync
 // the game asks for; swap_interval says what the driver gave (-1 adaptive,
@@ -620,8 +620,8 @@ int main(int argc, char** argv) {
     std::printf("shadowed_picture_frames %d\n", folded ? folded->ShadowedPictureFrames() - shadowedBefore : 0);
     std::printf("regions_per_frame %.2f\n", regionCount / frames);
     std::printf("region_pixels_per_frame %.0f\n", regionPixels / frames);
-    // Without shadows: the frames drawn over the last one, and the pixels
-    // they showed the picture in again (a frame's mean).
+    // The frames drawn over the last one, and the pixels they showed the
+    // picture in again (a frame's mean).
     std::printf("frames_over_last %d\n", folded ? folded->FramesOverLast() - overBefore : 0);
     std::printf("pixels_over_last_per_frame %.0f\n",
                 folded ? double(folded->PixelsOverLast() - overPixelsBefore) / frames : 0.0);

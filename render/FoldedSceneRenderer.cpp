@@ -199,6 +199,7 @@ FoldedSceneRenderer::FoldedSceneRenderer(DrawableScene* owner, SceneRenderer* pa
     // play does not grow them.
     overdrawn.reserve(1024);
     movingRects.reserve(256);
+    quadCorners.reserve(kMaxOverdrawnRects * 18);
 }
 
 FoldedSceneRenderer::~FoldedSceneRenderer() { ReleaseDeviceObjects(); }
@@ -217,6 +218,7 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
         ReleaseOf(masks[0]);
         ReleaseOf(masks[1]);
         volumeVertices.Release();
+        pictureQuads.Release();
         staticVertices.Release();
         staticIndices.Release();
         ReleaseOf(staticPicture);
@@ -229,7 +231,7 @@ void FoldedSceneRenderer::ReleaseDeviceObjects() {
     pictureWidth = pictureHeight = 0;
     pictureMade = false;
     pictureLit.clear();
-    staticVertices = staticIndices = litVertices = litIndices = volumeVertices = FilledBuffer{};
+    staticVertices = staticIndices = litVertices = litIndices = volumeVertices = pictureQuads = FilledBuffer{};
     staticCopied = false;
     kinds.clear();
     members.clear();
@@ -940,7 +942,41 @@ bool FoldedSceneRenderer::PreparePictures(const PictureKey& key) {
     return true;
 }
 
-void FoldedSceneRenderer::ShowPicture(const PictureKey& key) {
+void FoldedSceneRenderer::ShowPicture(const PictureKey& key) { ShowPictureThrough(key, screenTriangle, 1); }
+
+void FoldedSceneRenderer::ShowPictureIn(const PictureKey& key, const std::vector<ScreenRect>& rects) {
+    // Two triangles a rectangle, in clip space, whose edges lie on the
+    // rectangle's pixel edges: a pixel is covered when its centre is inside,
+    // so each draw covers what a scissor of the rectangle would let through.
+    // Where rectangles overlap, their pixels get the same colour and depth
+    // twice.
+    Viewport viewport;
+    if (rects.size() > kMaxOverdrawnRects || Failed(device->GetViewport(&viewport)) || viewport.width == 0 ||
+        viewport.height == 0) {
+        ShowPicture(key);
+        return;
+    }
+    if (rects.empty()) return;
+    quadCorners.clear();
+    const float toX = 2.0f / float(viewport.width), toY = 2.0f / float(viewport.height);
+    for (const ScreenRect& rect : rects) {
+        const float left = float(rect.left - int(viewport.x)) * toX - 1.0f;
+        const float right = float(rect.right - int(viewport.x)) * toX - 1.0f;
+        const float top = 1.0f - float(rect.top - int(viewport.y)) * toY;
+        const float bottom = 1.0f - float(rect.bottom - int(viewport.y)) * toY;
+        const float corners[18] = {left, top,    0.0f, right, top,    0.0f, left,  bottom, 0.0f,
+                                   left, bottom, 0.0f, right, top,    0.0f, right, bottom, 0.0f};
+        quadCorners.insert(quadCorners.end(), std::begin(corners), std::end(corners));
+    }
+    if (!Fill(pictureQuads, quadCorners.data(), uint32_t(quadCorners.size() * sizeof(float)),
+              kMaxOverdrawnRects * 18 * sizeof(float), Usage::WriteOnly)) {
+        ShowPicture(key);
+        return;
+    }
+    ShowPictureThrough(key, pictureQuads.buffer, uint32_t(rects.size()) * 2);
+}
+
+void FoldedSceneRenderer::ShowPictureThrough(const PictureKey& key, VertexBuffer* corners, uint32_t triangles) {
     // The picture with its depth: one pass that writes every pixel's
     // colour and depth, for the lit objects to be tested against.
     const float constants[4] = {0.0f, 0.0f, 1.0f / float(key.width), 1.0f / float(key.height)};
@@ -952,8 +988,8 @@ void FoldedSceneRenderer::ShowPicture(const PictureKey& key) {
     device->SetRenderState(RenderState::ZFunc, Cmp::Always);
     device->SetRenderState(RenderState::CullMode, Cull::None);
     device->SetShaderProgram(pictureProgram);
-    device->SetStreamSourceAt(0, screenTriangle, 12, 0);
-    device->DrawPrimitive(PrimitiveType::TriangleList, 0, 1);
+    device->SetStreamSourceAt(0, corners, 12, 0);
+    device->DrawPrimitive(PrimitiveType::TriangleList, 0, triangles);
     device->SetShaderProgram(0);
     device->SetTexture(kMaskStage, nullptr);
     device->SetTexture(kMaskStage + 1, nullptr);
@@ -969,13 +1005,7 @@ bool FoldedSceneRenderer::DrawStaticThroughPicture(const PictureKey& key, bool p
             ShowPicture(key);
             return true;
         }
-        device->SetRenderState(RenderState::ScissorTestEnable, 1);
-        for (const ScreenRect& rect : *onlyIn) {
-            device->SetScissorRect(SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
-            ShowPicture(key);
-        }
-        device->SetRenderState(RenderState::ScissorTestEnable, 0);
-        device->SetScissorRect(SurfaceRect{0, 0, key.width, key.height});
+        ShowPictureIn(key, *onlyIn);
         return true;
     }
     // Made again. First the static objects' depth, in the depth buffer and
@@ -1454,6 +1484,32 @@ void FoldedSceneRenderer::MergeRegions(std::vector<ScreenRect>& rects, size_t mo
     }
 }
 
+void FoldedSceneRenderer::JoinOverdrawn(std::vector<ScreenRect>& rects, const ScreenRect& whole) {
+    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const ScreenRect& r) { return r.Empty(); }),
+                rects.end());
+    // So many that the pairs below would cost more than the picture.
+    if (rects.size() > 4 * kMaxOverdrawnRects) {
+        rects.assign(1, whole);
+        return;
+    }
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size();) {
+                if (rects[i].Union(rects[j]).Area() > rects[i].Area() + rects[j].Area()) {
+                    ++j;
+                    continue;
+                }
+                rects[i] = rects[i].Union(rects[j]);
+                rects[j] = rects.back();
+                rects.pop_back();
+                joined = true;
+            }
+    }
+    if (rects.size() > kMaxOverdrawnRects) rects.assign(1, whole);
+}
+
 bool FoldedSceneRenderer::ReadScreenTransform() {
     screenKnown = false;
     float world[16], view[16], projection[16];
@@ -1621,13 +1677,7 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         onlyIn = nullptr;  // the back buffer was cleared for the picture
     }
     if (onlyIn) {
-        device->SetRenderState(RenderState::ScissorTestEnable, 1);
-        for (const ScreenRect& rect : *onlyIn) {
-            device->SetScissorRect(SurfaceRect{rect.left, rect.top, rect.right, rect.bottom});
-            ShowPicture(key);
-        }
-        device->SetRenderState(RenderState::ScissorTestEnable, 0);
-        device->SetScissorRect(SurfaceRect{0, 0, key.width, key.height});
+        ShowPictureIn(key, *onlyIn);
     } else {
         ShowPicture(key);
     }
@@ -1761,7 +1811,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
                               pictureStands && keptLit == pictureLit && twoSided;
         if (targetsKept && !overLast) renderer->ClearTargets();
         if (overLast) {
-            MergeRegions(overdrawn, kMaxOverdrawnRects, kOverdrawnMergePixels);
+            JoinOverdrawn(overdrawn, ScreenRect{0, 0, key.width, key.height});
             for (const ScreenRect& r : overdrawn) pixelsOverLast += r.Area();
         }
         const int shadowedBefore = shadowedPictureFrames;
@@ -1788,7 +1838,7 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
                               pictureStands && keptLit == pictureLit;
         if (targetsKept && !overLast) renderer->ClearTargets();
         if (overLast) {
-            MergeRegions(overdrawn, kMaxOverdrawnRects, kOverdrawnMergePixels);
+            JoinOverdrawn(overdrawn, ScreenRect{0, 0, key.width, key.height});
             for (const ScreenRect& r : overdrawn) pixelsOverLast += r.Area();
         }
         if (keptPicturesOn && keyRead && DrawStaticThroughPicture(key, pictureStands, overLast ? &overdrawn : nullptr)) {

@@ -139,12 +139,11 @@ public:
     // Two regions whose union adds fewer pixels than this are drawn as one:
     // a region's draws cost about as much as filling that many pixels.
     static constexpr long long kRegionMergePixels = 8192;
-    // A frame drawn over the last shows the picture again in at most this
-    // many rectangles, two joined when their union adds fewer pixels than
-    // kOverdrawnMergePixels (the rectangles come as 16-pixel tiles, many
-    // and small, so fewer are joined than regions are).
-    static constexpr size_t kMaxOverdrawnRects = 32;
-    static constexpr long long kOverdrawnMergePixels = 1024;
+    // A frame drawn over the last shows the picture again inside the
+    // rectangles the last frame drew over it, all in one draw: two are
+    // joined only where their union holds no more pixels than the two do,
+    // and more than this many show the whole picture instead.
+    static constexpr size_t kMaxOverdrawnRects = 256;
 
     // Back-buffer pixels [left, right) x [top, bottom).
     struct ScreenRect {
@@ -161,6 +160,10 @@ public:
     // are left, the two whose union adds least. Empty rectangles are
     // dropped.
     static void MergeRegions(std::vector<ScreenRect>& rects, size_t most, long long cheap = 0);
+    // Joins rectangles whose union holds no more pixels than they do (one
+    // inside another, or two sides of one rectangle), until none do; empty
+    // ones are dropped. More than kMaxOverdrawnRects left become `whole`.
+    static void JoinOverdrawn(std::vector<ScreenRect>& rects, const ScreenRect& whole);
     // The regions the last shadowed frame drew through the kept picture
     // (none when it showed only the picture or drew the whole frame).
     const std::vector<ScreenRect>& Regions() const { return regions; }
@@ -379,6 +382,10 @@ private:
     void PictureMade(const PictureKey& key);
     // Shows the kept picture: every pixel's colour and depth.
     void ShowPicture(const PictureKey& key);
+    // The same, only inside the rectangles, in one draw (the whole picture
+    // when there are more than kMaxOverdrawnRects of them).
+    void ShowPictureIn(const PictureKey& key, const std::vector<ScreenRect>& rects);
+    void ShowPictureThrough(const PictureKey& key, platform::VertexBuffer* corners, uint32_t triangles);
     // A frame with shadows through the kept picture (made again when
     // stale); false, having drawn nothing that stays, when it cannot be used.
     // onlyIn: the back buffer holds the last frame, drawn through this
@@ -423,6 +430,10 @@ private:
     bool masksOn = false;
     bool twoSided = false;
     FilledBuffer volumeVertices;
+    // The rectangles a frame drawn over the last shows the picture in, as
+    // triangles in clip space, and their staging.
+    FilledBuffer pictureQuads;
+    std::vector<float> quadCorners;
     int volumeFirst[kMaxLights] = {};
     int volumeTriangles[kMaxLights] = {};
     bool zPass[kMaxLights] = {};  // the slot's volumes are counted in front of the scene, without caps

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -759,13 +760,41 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBa
             if (c.kind == DeviceCallKind::Clear && (c.state & ClearFlag::Target) && c.rect.right == 0) return true;
         return false;
     };
-    // The picture pass's draws, with the scissor rectangle each had.
+    // The pixels the picture pass's draws cover: the whole picture (an empty
+    // rectangle) for the screen-wide triangle, else each rectangle of two
+    // triangles drawn, turned back from clip space into pixels.
     auto pictureDraws = [this](const std::vector<DeviceCall>& calls) {
         std::vector<SurfaceRect> rects;
+        Viewport viewport;
+        EXPECT_EQ(Result::Ok, device->GetViewport(&viewport));
         for (const DeviceCall& c : ProgramDraws(calls)) {
             if (!c.textures[5]) continue;
-            rects.push_back(c.RenderStateAtDraw(RenderState::ScissorTestEnable) ? c.statesAtDraw->scissor
-                                                                                 : SurfaceRect{0, 0, 0, 0});
+            EXPECT_EQ(0u, c.RenderStateAtDraw(RenderState::ScissorTestEnable)) << "the picture is drawn unscissored";
+            if (c.count == 1) {
+                rects.push_back(SurfaceRect{0, 0, 0, 0});
+                continue;
+            }
+            VertexBuffer* corners = c.statesAtDraw->streams[0].buffer;
+            uint8_t* at = nullptr;
+            EXPECT_EQ(0u, c.count % 2) << "two triangles a rectangle";
+            if (!corners || Failed(corners->Lock(0, 0, &at, 0))) {
+                ADD_FAILURE() << "no corners";
+                continue;
+            }
+            for (uint32_t q = 0; q < c.count / 2; ++q) {
+                float xy[6][3];
+                std::memcpy(xy, at + size_t(q) * sizeof xy, sizeof xy);
+                float low[2] = {xy[0][0], xy[0][1]}, high[2] = {xy[0][0], xy[0][1]};
+                for (const auto& v : xy)
+                    for (int k = 0; k < 2; ++k) {
+                        low[k] = std::min(low[k], v[k]);
+                        high[k] = std::max(high[k], v[k]);
+                    }
+                auto px = [&](float x) { return int(std::lround((x + 1.0f) * 0.5f * float(viewport.width))); };
+                auto py = [&](float y) { return int(std::lround((1.0f - y) * 0.5f * float(viewport.height))); };
+                rects.push_back(SurfaceRect{px(low[0]), py(high[1]), px(high[0]), py(low[1])});
+            }
+            corners->Unlock();
         }
         return rects;
     };
@@ -792,7 +821,7 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBa
         EXPECT_TRUE(holds(shown, SurfaceRect{600, 40, 700, 90}));
         long long pixels = 0;
         for (const SurfaceRect& r : shown) {
-            EXPECT_NE(0, r.right) << "every draw under a scissor";
+            EXPECT_NE(0, r.right) << "no draw of the whole picture";
             pixels += (long long)(r.right - r.left) * (r.bottom - r.top);
         }
         EXPECT_LT(pixels, 800LL * 600 / 2);
