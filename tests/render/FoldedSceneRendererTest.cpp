@@ -998,6 +998,44 @@ TEST(FoldedRegions, OverlappingOnesMergeAndTheLimitTakesTheCheapestPair) {
     }
 }
 
+// What a frame drawn over the last shows again: rectangles are joined only
+// where that draws no more pixels, and too many become the whole picture.
+TEST(FoldedRegions, OverdrawnRectanglesJoinOnlyWhereNoPixelIsAdded) {
+    using Rect = FoldedSceneRenderer::ScreenRect;
+    const Rect whole{0, 0, 1024, 768};
+    auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    std::vector<Rect> many, tooMany;
+    for (int i = 0; i < int(FoldedSceneRenderer::kMaxOverdrawnRects); ++i) many.push_back({i * 4, 0, i * 4 + 2, 2});
+    tooMany = many;
+    tooMany.push_back({1020, 700, 1022, 702});
+    std::vector<Rect> farTooMany(5 * FoldedSceneRenderer::kMaxOverdrawnRects, Rect{0, 0, 2, 2});
+    struct Case {
+        const char* name;
+        std::vector<Rect> in;
+        std::vector<Rect> out;  // in any order
+    } cases[] = {
+        {"apart stay apart", {{0, 0, 16, 16}, {32, 0, 48, 16}}, {{0, 0, 16, 16}, {32, 0, 48, 16}}},
+        {"side by side, the same rows", {{0, 0, 16, 32}, {16, 0, 48, 32}}, {{0, 0, 48, 32}}},
+        {"one inside another", {{0, 0, 64, 64}, {16, 16, 32, 32}}, {{0, 0, 64, 64}}},
+        // Their union would add the two empty corners: drawn as they are.
+        {"crossing stay apart", {{0, 16, 64, 32}, {24, 0, 40, 64}}, {{0, 16, 64, 32}, {24, 0, 40, 64}}},
+        {"empty ones go", {{0, 0, 0, 10}, {5, 5, 5, 5}, {1, 1, 2, 2}}, {{1, 1, 2, 2}}},
+        {"as many as drawn at once", many, many},
+        {"one more is the whole picture", tooMany, {whole}},
+        {"far too many are the whole picture", farTooMany, {whole}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Rect> rects = c.in;
+        FoldedSceneRenderer::JoinOverdrawn(rects, whole);
+        ASSERT_EQ(c.out.size(), rects.size()) << c.name;
+        for (const Rect& want : c.out)
+            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return same(r, want); }))
+                << c.name << ": " << want.left << "," << want.top << "," << want.right << "," << want.bottom;
+    }
+}
+
 // With shadows a frame shows the kept picture, then draws again only the
 // region of what is not kept: every later draw and clear under its
 // scissor, the masks copied there alone, the kept caster's volume left out
