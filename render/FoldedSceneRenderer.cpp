@@ -1442,30 +1442,40 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::ScreenRect::Union(const Scr
     return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
 }
 
+namespace {
+
+// Replaces two rectangles by their union while any pair is `together`,
+// until no pair is.
+template <class Rect, class Together>
+void JoinWhile(std::vector<Rect>& rects, Together together) {
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size();) {
+                if (!together(rects[i], rects[j])) {
+                    ++j;
+                    continue;
+                }
+                rects[i] = rects[i].Union(rects[j]);
+                rects[j] = rects.back();
+                rects.pop_back();
+                joined = true;
+            }
+    }
+}
+
+}  // namespace
+
 void FoldedSceneRenderer::MergeRegions(std::vector<ScreenRect>& rects, size_t most, long long cheap) {
     rects.erase(std::remove_if(rects.begin(), rects.end(), [](const ScreenRect& r) { return r.Empty(); }),
                 rects.end());
     for (;;) {
         // Overlapping rectangles, and those whose union costs little more
         // than they do, become their union, until none are left.
-        bool merged = true;
-        while (merged) {
-            merged = false;
-            for (size_t i = 0; i < rects.size(); ++i)
-                for (size_t j = i + 1; j < rects.size();) {
-                    const bool together =
-                        rects[i].Meets(rects[j]) ||
-                        rects[i].Union(rects[j]).Area() - rects[i].Area() - rects[j].Area() < cheap;
-                    if (!together) {
-                        ++j;
-                        continue;
-                    }
-                    rects[i] = rects[i].Union(rects[j]);
-                    rects[j] = rects.back();
-                    rects.pop_back();
-                    merged = true;
-                }
-        }
+        JoinWhile(rects, [cheap](const ScreenRect& a, const ScreenRect& b) {
+            return a.Meets(b) || a.Union(b).Area() - a.Area() - b.Area() < cheap;
+        });
         if (rects.size() <= std::max<size_t>(most, 1)) return;
         size_t bestI = 0, bestJ = 1;
         long long bestGrowth = -1;
@@ -1492,21 +1502,7 @@ void FoldedSceneRenderer::JoinOverdrawn(std::vector<ScreenRect>& rects, const Sc
         rects.assign(1, whole);
         return;
     }
-    bool joined = true;
-    while (joined) {
-        joined = false;
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size();) {
-                if (rects[i].Union(rects[j]).Area() > rects[i].Area() + rects[j].Area()) {
-                    ++j;
-                    continue;
-                }
-                rects[i] = rects[i].Union(rects[j]);
-                rects[j] = rects.back();
-                rects.pop_back();
-                joined = true;
-            }
-    }
+    JoinWhile(rects, [](const ScreenRect& a, const ScreenRect& b) { return a.Union(b).Area() <= a.Area() + b.Area(); });
     if (rects.size() > kMaxOverdrawnRects) rects.assign(1, whole);
 }
 
