@@ -222,12 +222,13 @@ public:
     // and clear the device carries out marks the back-buffer pixels it may
     // have changed, within the viewport (and the scissor rectangle while
     // its test is on): for XYZRHW and XYZ vertices the rectangle round each
-    // primitive's corners (the whole viewport when one lies at or behind
-    // the camera's plane); for a program draw, whose positions the device
-    // does not know, the whole viewport. What is marked is given back as
-    // rectangles that hold it (and may hold a little more), none
-    // overlapping. Turning it on starts with nothing marked; a reset turns
-    // it off.
+    // primitive's corners (nothing for a point, line or triangle of a list
+    // whose corners all lie behind the camera, the whole viewport when only
+    // some do or a strip's or fan's corner does); for a program draw,
+    // whose positions the device does not know, the whole viewport. What is
+    // marked is given back as rectangles that hold it (and may hold a
+    // little more), none overlapping. Turning it on starts with nothing
+    // marked; a reset turns it off.
     virtual Result TrackDrawnRects(bool on) = 0;
     virtual uint32_t DrawnRectCount() const = 0;
     virtual SurfaceRect DrawnRect(uint32_t index) const = 0;

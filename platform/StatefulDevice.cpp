@@ -692,6 +692,8 @@ void StatefulDevice::NoteDraw(PrimitiveType type, uint32_t startVertex, uint32_t
     // Two pixels' room takes in rounding, pixel centres and lines' width.
     const float room = 2.0f + std::ceil(pointSize * 0.5f);
     float xs[3] = {}, ys[3] = {};
+    // Corners of the current list primitive behind the camera's plane.
+    uint32_t behind = 0;
     float allLow[2] = {}, allHigh[2] = {};
     auto mark = [&](float minX, float minY, float maxX, float maxY) {
         auto clampTo = [](float v) { return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)); };
@@ -704,10 +706,21 @@ void StatefulDevice::NoteDraw(PrimitiveType type, uint32_t startVertex, uint32_t
         float p[3];
         std::memcpy(p, at, sizeof p);
         float x = p[0], y = p[1];
+        const uint32_t slot = list ? i % perPrimitive : 0;
+        if (slot == 0) behind = 0;
         if (position == Fvf::Xyz) {
             const float w = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
-            // A vertex at or behind the camera's plane: its primitives may
-            // reach any pixel.
+            // A list primitive whose corners all lie behind the camera (w
+            // not above 0) shows nothing: every point of it has w <= 0, and
+            // a shown point has w > 0. One with only some of its corners at
+            // or behind the camera's plane may reach any pixel, and so may
+            // any strip or fan that has one.
+            if (list && w <= 0.0f) {
+                ++behind;
+                if (slot + 1 < perPrimitive || behind == perPrimitive) continue;
+                MarkDrawn(limit, limit);
+                return;
+            }
             if (!(w > 1e-6f)) {
                 MarkDrawn(limit, limit);
                 return;
@@ -734,10 +747,13 @@ void StatefulDevice::NoteDraw(PrimitiveType type, uint32_t startVertex, uint32_t
             allHigh[1] = std::max(allHigh[1], y);
             continue;
         }
-        const uint32_t slot = i % perPrimitive;
         xs[slot] = x;
         ys[slot] = y;
         if (slot + 1 < perPrimitive) continue;
+        if (behind > 0) {
+            MarkDrawn(limit, limit);
+            return;
+        }
         float minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
         for (uint32_t k = 1; k < perPrimitive; ++k) {
             minX = std::min(minX, xs[k]);

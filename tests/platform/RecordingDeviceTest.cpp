@@ -779,11 +779,48 @@ TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
     d->TrackDrawnRects(true);
     drawWorld(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f);  // the middle half of 640 x 480, y down
     EXPECT_EQ(rects(), (Rects{{144, 112, 496, 368}}));
-    d->TrackDrawnRects(true);
-    float behind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, -1};  // w = z - 1: the corners lie behind
+    // w = z - 1: a corner at z below 1 lies behind the camera. A triangle
+    // wholly behind it shows nothing; one partly behind may reach any pixel.
+    float behind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, -1};
     d->SetTransform(TransformType::Projection, behind);
-    drawWorld(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
-    EXPECT_EQ(rects(), (Rects{{0, 0, 640, 480}}));
+    auto drawCorners = [&](float z0, float z1, float z2) {
+        const Vertex142 v[3] = {{-0.5f, -0.5f, z0, 0, 0, 0}, {0.5f, -0.5f, z1, 0, 0, 0}, {-0.5f, 0.5f, z2, 0, 0, 0}};
+        fill(world, v, sizeof v);
+        d->SetVertexShader(0x142);
+        d->SetStreamSource(0, world, sizeof(Vertex142));
+        ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
+    };
+    struct BehindCase {
+        const char* name;
+        float z[3];
+        Rects want;
+    } behindCases[] = {
+        {"in front (w = 1)", {2, 2, 2}, {{144, 112, 496, 368}}},
+        {"wholly behind", {0.5f, 0.25f, 1}, {}},
+        {"one corner behind", {2, 2, 0.5f}, {{0, 0, 640, 480}}},
+        {"the first corner behind", {0.5f, 2, 2}, {{0, 0, 640, 480}}},
+        {"a corner just in front of the camera's plane", {2, 2, 1.0000001f}, {{0, 0, 640, 480}}},
+    };
+    for (const BehindCase& c : behindCases) {
+        d->TrackDrawnRects(true);
+        drawCorners(c.z[0], c.z[1], c.z[2]);
+        EXPECT_EQ(rects(), c.want) << c.name;
+    }
+    // A wholly hidden triangle does not hide the next one of the same draw.
+    {
+        const Vertex142 v[6] = {{-0.5f, -0.5f, 0.5f, 0, 0, 0}, {0.5f, -0.5f, 0.5f, 0, 0, 0}, {-0.5f, 0.5f, 0.5f, 0, 0, 0},
+                                {-0.5f, -0.5f, 2, 0, 0, 0},    {0.5f, -0.5f, 2, 0, 0, 0},    {-0.5f, 0.5f, 2, 0, 0, 0}};
+        VertexBuffer* two = nullptr;
+        ASSERT_EQ(d->CreateVertexBuffer(sizeof v, 0, 0x142, Pool::Managed, &two), Result::Ok);
+        fill(two, v, sizeof v);
+        d->TrackDrawnRects(true);
+        d->SetVertexShader(0x142);
+        d->SetStreamSource(0, two, sizeof(Vertex142));
+        ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
+        d->SetStreamSource(0, nullptr, 0);
+        two->Release();
+        EXPECT_EQ(rects(), (Rects{{144, 112, 496, 368}}));
+    }
     float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     d->SetTransform(TransformType::Projection, identity);
 
