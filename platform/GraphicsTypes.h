@@ -31,6 +31,17 @@ inline bool Failed(Result r) { return r != Result::Ok; }
 inline bool Succeeded(Result r) { return r == Result::Ok; }
 inline uint32_t ResultCode(Result r) { return static_cast<uint32_t>(r); }
 
+// out = a * b for the device's matrices (16 floats, row-major, row vectors,
+// so a point goes through a, then b). out must be neither a nor b.
+inline void MultiplyMatrices(const float* a, const float* b, float* out) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += a[4 * i + k] * b[4 * k + j];
+            out[4 * i + j] = sum;
+        }
+}
+
 enum class RenderState : uint32_t {
     ZEnable = 7,
     FillMode = 8,

@@ -673,16 +673,8 @@ void StatefulDevice::NoteDraw(PrimitiveType type, uint32_t startVertex, uint32_t
         const auto& view = current.transforms[size_t(TransformSlot(TransformType::View))];
         const auto& projection = current.transforms[size_t(TransformSlot(TransformType::Projection))];
         float worldView[16];
-        auto multiply = [](const float* a, const float* b, float* out) {
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j) {
-                    float sum = 0.0f;
-                    for (int k = 0; k < 4; ++k) sum += a[4 * i + k] * b[4 * k + j];
-                    out[4 * i + j] = sum;
-                }
-        };
-        multiply(world.data(), view.data(), worldView);
-        multiply(worldView, projection.data(), m);
+        MultiplyMatrices(world.data(), view.data(), worldView);
+        MultiplyMatrices(worldView, projection.data(), m);
     }
     // Each primitive's corners in pixels; the rectangle round a primitive's
     // corners is marked when its last corner is met.

@@ -1515,17 +1515,9 @@ bool FoldedSceneRenderer::ReadScreenTransform() {
         Failed(device->GetTransform(TransformType::Projection, projection)) || Failed(device->GetViewport(&viewport)))
         return false;
     // Row vectors: a point goes through world, then view, then projection.
-    auto multiply = [](const float* a, const float* b, float* out) {
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) {
-                float sum = 0.0f;
-                for (int k = 0; k < 4; ++k) sum += a[4 * i + k] * b[4 * k + j];
-                out[4 * i + j] = sum;
-            }
-    };
     float worldView[16];
-    multiply(world, view, worldView);
-    multiply(worldView, projection, screenMatrix);
+    MultiplyMatrices(world, view, worldView);
+    MultiplyMatrices(worldView, projection, screenMatrix);
     viewportRect[0] = float(viewport.x);
     viewportRect[1] = float(viewport.y);
     viewportRect[2] = float(viewport.width);

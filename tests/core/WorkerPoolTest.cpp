@@ -14,6 +14,38 @@
 
 namespace {
 
+// A job that holds a pool's only worker from the moment it starts until
+// Release: Hold returns once the worker runs it.
+class HeldWorker {
+public:
+    std::shared_ptr<WorkerPool::Task> Hold(WorkerPool& pool) {
+        auto task = pool.Submit([this] {
+            std::unique_lock<std::mutex> lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return started; });
+        return task;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    // Whether Release came within the limit.
+    bool ReleasedWithin(std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, limit, [this] { return released; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, released = false;
+};
+
 // Sums of disjoint ranges, written by whoever runs each job.
 std::vector<long> SumsWith(WorkerPool& pool) {
     std::vector<long> sums(64, 0);
@@ -65,29 +97,14 @@ TEST(WorkerPoolTest, WithoutWorkersAJobRunsInTheWaiterAndACancelledOneNever) {
 // A waiter never queues behind a job that holds the only worker: it runs
 // its own job itself.
 TEST(WorkerPoolTest, AWaiterRunsItsJobWhenTheWorkersAreBusy) {
+    HeldWorker held;
     WorkerPool pool(1);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool started = false, release = false;
-    auto blocker = pool.Submit([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        started = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return started; });
-    }
+    auto blocker = held.Hold(pool);
     std::thread::id ranOn;
     auto mine = pool.Submit([&] { ranOn = std::this_thread::get_id(); });
     mine->Wait();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
+    held.Release();
     blocker->Wait();
     EXPECT_TRUE(blocker->Done());
 }
@@ -95,34 +112,17 @@ TEST(WorkerPoolTest, AWaiterRunsItsJobWhenTheWorkersAreBusy) {
 // While a worker runs the awaited job, the waiter runs the queued ones:
 // here the next job is the one that lets the awaited job finish.
 TEST(WorkerPoolTest, AWaiterRunsQueuedJobsWhileAWorkerRunsItsOwn) {
+    HeldWorker held;
     WorkerPool pool(1);
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool started = false, release = false;
-    auto awaited = pool.Submit([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        started = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return started; });
-    }
+    auto awaited = held.Hold(pool);
     std::thread::id ranOn;
     auto queued = pool.Submit([&] {
         ranOn = std::this_thread::get_id();
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-        changed.notify_all();
+        held.Release();
     });
     // Should the waiter not help, this lets the test end (and fail).
     std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; })) {
-            release = true;
-            changed.notify_all();
-        }
+        if (!held.ReleasedWithin(std::chrono::seconds(20))) held.Release();
     });
     awaited->Wait();
     queued->Wait();
@@ -143,27 +143,12 @@ TEST(WorkerPoolTest, ThePoolDropsWhatNoWorkerTookWhenItGoes) {
     EXPECT_EQ(runs.load(), 4);  // a pool without workers queues nothing: the waiters ran them
 
     {
+        HeldWorker held;
         WorkerPool pool(1);
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool started = false, release = false;
         tasks.clear();
-        tasks.push_back(pool.Submit([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            started = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        }));
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return started; });
-        }
+        tasks.push_back(held.Hold(pool));
         tasks.push_back(pool.Submit([&] { runs += 100; }));
-        std::thread releaser([&] {
-            std::lock_guard<std::mutex> lock(mutex);
-            release = true;
-            changed.notify_all();
-        });
+        std::thread releaser([&] { held.Release(); });
         releaser.join();
     }
     EXPECT_TRUE(tasks[0]->Done());
