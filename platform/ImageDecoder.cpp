@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/PngReader.h"
+
 namespace platform {
 
 namespace {
@@ -16,6 +18,13 @@ namespace {
 void StartDecoders() {
     static const bool started = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG), true);
     (void)started;
+}
+
+// Texels exactly equal to the key become transparent black; key 0 keys nothing.
+void KeyOut(std::vector<uint32_t>& pixels, uint32_t colourKey) {
+    if (colourKey == 0) return;
+    for (uint32_t& p : pixels)
+        if (p == colourKey) p = 0;
 }
 
 // Weights of a tent of half-width `scale` (destination texel size in
@@ -134,6 +143,11 @@ bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& 
     if (claimedWidth < 1 || claimedHeight < 1 || claimedWidth > kMaxImageSide || claimedHeight > kMaxImageSide)
         return false;
     if (kind == ImageKind::Png && !PngChunksFit(static_cast<const uint8_t*>(data), size)) return false;
+    if (kind == ImageKind::Png &&
+        ReadCommonPng(static_cast<const uint8_t*>(data), size, out.width, out.height, out.pixels)) {
+        KeyOut(out.pixels, colourKey);
+        return true;
+    }
     StartDecoders();
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
@@ -159,9 +173,7 @@ bool DecodeImage(const void* data, size_t size, uint32_t colourKey, ImageLevel& 
                     static_cast<size_t>(out.width) * 4);
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
-    if (colourKey != 0)
-        for (uint32_t& p : out.pixels)
-            if (p == colourKey) p = 0;
+    KeyOut(out.pixels, colourKey);
     return true;
 }
 
@@ -281,6 +293,23 @@ ImageLevel DownsampleTentFloat(const ImageLevel& source) {
 
 }  // namespace
 
+namespace {
+
+// A texel's four channels as 16-bit lanes of one word, so that the filter
+// sums them all in one addition: channels 0 and 2 in the low half, 1 and 3
+// in the high half. Sums of up to 64 bytes fit a lane.
+uint64_t Lanes(uint32_t p) { return uint64_t(p & 0x00FF00FFu) | uint64_t((p >> 8) & 0x00FF00FFu) << 32; }
+
+// The texel of lanes that each hold 64 times a filtered channel: each lane
+// rounded, (v + 32) / 64. A lane's result fits its low byte, so the mask
+// drops what the shift brought down from the lane above.
+uint32_t RoundedTexel(uint64_t sums) {
+    const uint64_t rounded = ((sums + 0x0020002000200020ull) >> 6) & 0x00FF00FF00FF00FFull;
+    return uint32_t(rounded & 0x00FF00FFu) | uint32_t(rounded >> 32) << 8;
+}
+
+}  // namespace
+
 // A side of 2n halved to n takes the weights 1/8, 3/8, 3/8, 1/8 at
 // 2i - 1 … 2i + 2 (clamped); a side of 1 stays. Products and sums of those
 // weights with bytes, and of the second pass with the first, are exact in
@@ -297,53 +326,36 @@ ImageLevel DownsampleTent(const ImageLevel& source) {
     out.height = std::max(1u, sh / 2);
     const uint32_t ow = out.width;
     const uint32_t oh = out.height;
-    // The first pass's sums, eight times the filtered value, four channels a texel.
-    static thread_local std::vector<uint16_t> rows;
-    rows.resize(size_t(ow) * sh * 4);
+    // The first pass's sums, eight times the filtered value, a texel's
+    // channels in the lanes of one word.
+    static thread_local std::vector<uint64_t> rows;
+    rows.resize(size_t(ow) * sh);
     for (uint32_t y = 0; y < sh; ++y) {
         const uint32_t* in = &source.pixels[size_t(y) * sw];
-        uint16_t* row = &rows[size_t(y) * ow * 4];
+        uint64_t* row = &rows[size_t(y) * ow];
         if (sw == 1) {
-            for (int c = 0; c < 4; ++c) row[c] = uint16_t(8u * ((in[0] >> (8 * c)) & 0xFF));
+            row[0] = 8u * Lanes(in[0]);
             continue;
         }
-        for (uint32_t x = 0; x < ow; ++x) {
-            const uint32_t a = in[x == 0 ? 0 : 2 * x - 1];
-            const uint32_t b = in[2 * x];
-            const uint32_t d = in[2 * x + 1];
-            const uint32_t e = in[std::min(2 * x + 2, sw - 1)];
-            for (int c = 0; c < 4; ++c) {
-                const int shift = 8 * c;
-                row[size_t(x) * 4 + size_t(c)] = uint16_t(((a >> shift) & 0xFF) + 3u * ((b >> shift) & 0xFF) +
-                                                          3u * ((d >> shift) & 0xFF) + ((e >> shift) & 0xFF));
-            }
+        row[0] = 4u * Lanes(in[0]) + 3u * Lanes(in[1]) + Lanes(in[std::min(2u, sw - 1)]);
+        for (uint32_t x = 1; x < ow; ++x) {
+            const uint32_t* at = in + 2 * x - 1;
+            const uint64_t e = 2 * x + 2 < sw ? Lanes(at[3]) : Lanes(at[2]);
+            row[x] = Lanes(at[0]) + 3u * (Lanes(at[1]) + Lanes(at[2])) + e;
         }
     }
     out.pixels.resize(size_t(ow) * oh);
     for (uint32_t y = 0; y < oh; ++y) {
         uint32_t* dest = &out.pixels[size_t(y) * ow];
         if (sh == 1) {
-            const uint16_t* r = &rows[0];
-            for (uint32_t x = 0; x < ow; ++x) {
-                uint32_t p = 0;
-                for (int c = 0; c < 4; ++c) p |= ((8u * r[size_t(x) * 4 + size_t(c)] + 32u) >> 6) << (8 * c);
-                dest[x] = p;
-            }
+            for (uint32_t x = 0; x < ow; ++x) dest[x] = RoundedTexel(8u * rows[x]);
             continue;
         }
-        const uint16_t* ra = &rows[size_t(y == 0 ? 0 : 2 * y - 1) * ow * 4];
-        const uint16_t* rb = &rows[size_t(2 * y) * ow * 4];
-        const uint16_t* rd = &rows[size_t(2 * y + 1) * ow * 4];
-        const uint16_t* re = &rows[size_t(std::min(2 * y + 2, sh - 1)) * ow * 4];
-        for (uint32_t x = 0; x < ow; ++x) {
-            uint32_t p = 0;
-            for (int c = 0; c < 4; ++c) {
-                const size_t k = size_t(x) * 4 + size_t(c);
-                const uint32_t v = uint32_t(ra[k]) + 3u * rb[k] + 3u * rd[k] + re[k];
-                p |= ((v + 32u) >> 6) << (8 * c);
-            }
-            dest[x] = p;
-        }
+        const uint64_t* ra = &rows[size_t(y == 0 ? 0 : 2 * y - 1) * ow];
+        const uint64_t* rb = &rows[size_t(2 * y) * ow];
+        const uint64_t* rd = &rows[size_t(2 * y + 1) * ow];
+        const uint64_t* re = &rows[size_t(std::min(2 * y + 2, sh - 1)) * ow];
+        for (uint32_t x = 0; x < ow; ++x) dest[x] = RoundedTexel(ra[x] + 3u * (rb[x] + rd[x]) + re[x]);
     }
     return out;
 }

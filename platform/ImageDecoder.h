@@ -9,7 +9,8 @@
 //   The kind is told by the data's signature (a name's extension plays no
 //   part). An image whose header claims a side above kMaxImageSide is
 //   refused before it is decoded, so a small file never costs more than
-//   kMaxImageSide squared texels.
+//   kMaxImageSide squared texels. The PNG files PngReader takes are read
+//   by it, the others by SDL_image; both give the same texels.
 // - Colour key: a texel exactly equal to colourKey (compared as A8R8G8B8,
 //   opaque alpha included) becomes 0x00000000; colourKey 0 keys nothing.
 // - BuildMipChain: levels[0] is the image, each next level halves each side
