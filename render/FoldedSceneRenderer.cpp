@@ -470,8 +470,6 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         const TextureLayer* layer = LayerOf(*object);
         const int layerCount = layer ? layer->Count() : 0;
         const Vector3* vertices = object->WorldVertices();
-        const Vector3* faceNormals = object->WorldFaceNormals();
-        const Vector3* vertexNormals = object->WorldVertexNormals();
         const bool smooth = object->IsSmooth();
         const int faces = object->FaceCount();
         const int vertexCount = object->VertexCount();
@@ -485,6 +483,10 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         // lights, is given last frame's vertices.
         LitMemo& memo = *litMemoAt[k];
         const bool same = litSame[k] != 0;
+        // Only the normals these vertices are lit by are brought to the
+        // mesh's axes: a smooth mesh's vertex normals, else its faces'.
+        const Vector3* faceNormals = !same && !smooth ? object->WorldFaceNormals() : nullptr;
+        const Vector3* vertexNormals = !same && smooth ? object->WorldVertexNormals() : nullptr;
         if (same) {
             std::memcpy(out, memo.vertices.data(), size_t(made) * sizeof(LitVertex));
         }

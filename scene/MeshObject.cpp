@@ -215,7 +215,8 @@ MeshObject::MeshObject(const MeshObject& other, CopyTag tag)
       worldFaceNormals(other.worldFaceNormals),
       localVertexNormals(other.localVertexNormals),
       worldVertexNormals(other.worldVertexNormals),
-      normalsStale(other.normalsStale),
+      vertexNormalsStale(other.vertexNormalsStale),
+      faceNormalsStale(other.faceNormalsStale),
       normalAxisX(other.normalAxisX),
       normalAxisY(other.normalAxisY),
       normalAxisZ(other.normalAxisZ),
@@ -372,14 +373,24 @@ void MeshObject::UpdateWorld() {
     normalAxisX = axisX;
     normalAxisY = axisY;
     normalAxisZ = axisZ;
-    normalsStale = true;
+    vertexNormalsStale = faceNormalsStale = true;
 }
 
 void MeshObject::RefreshNormals() const {
-    if (!normalsStale) return;
-    normalsStale = false;
+    RefreshVertexNormals();
+    RefreshFaceNormals();
+}
+
+void MeshObject::RefreshVertexNormals() const {
+    if (!vertexNormalsStale) return;
+    vertexNormalsStale = false;
     for (int i = 0; i < vertexCount; ++i)
         worldVertexNormals[i] = Rotated(localVertexNormals[i], normalAxisX, normalAxisY, normalAxisZ);
+}
+
+void MeshObject::RefreshFaceNormals() const {
+    if (!faceNormalsStale) return;
+    faceNormalsStale = false;
     for (int f = 0; f < faceCount; ++f)
         worldFaceNormals[f] = Rotated(localFaceNormals[f], normalAxisX, normalAxisY, normalAxisZ);
 }
@@ -521,7 +532,7 @@ void MeshObject::SetSmooth(bool on) {
     ComputeNormals();
     // The world normals follow the new local ones (not those they were
     // brought to before).
-    normalsStale = true;
+    vertexNormalsStale = faceNormalsStale = true;
 }
 
 void MeshObject::PlaceLike(const MeshObject& other) {

@@ -93,12 +93,12 @@ public:
     const Face* Faces() const { return faces.data(); }
     const Vector3* LocalFaceNormals() const { return localFaceNormals.data(); }
     const Vector3* WorldFaceNormals() const {
-        RefreshNormals();
+        RefreshFaceNormals();
         return worldFaceNormals.data();
     }
     const Vector3* LocalVertexNormals() const { return localVertexNormals.data(); }
     const Vector3* WorldVertexNormals() const {
-        RefreshNormals();
+        RefreshVertexNormals();
         return worldVertexNormals.data();
     }
     const Vector3& Centre() const { return centre; }
@@ -144,8 +144,12 @@ protected:
     // The local face normals alone, as ComputeNormals makes them.
     void ComputeFaceNormals();
     // Brings the world normals to the axes of the last UpdateWorld; runs
-    // before the local normals change.
+    // before the local normals change. The vertex and the face normals are
+    // brought there apart, each when first read: a smooth mesh drawn lit
+    // reads only its vertex normals.
     void RefreshNormals() const;
+    void RefreshVertexNormals() const;
+    void RefreshFaceNormals() const;
     // True when two faces meet at a shallow angle (0.8 < dot < 0.99).
     bool HasShallowFaces() const;
     void UpdateLocalBounds();
@@ -163,7 +167,8 @@ protected:
     std::vector<Vector3> localVertexNormals;
     mutable std::vector<Vector3> worldVertexNormals;
     // The axes of the last UpdateWorld, which stale normals are turned by.
-    mutable bool normalsStale = false;
+    mutable bool vertexNormalsStale = false;
+    mutable bool faceNormalsStale = false;
     Vector3 normalAxisX, normalAxisY, normalAxisZ;
     Vector3 centre;
     Vector3 boundsMin;
