@@ -237,10 +237,24 @@ void Flatten(const std::vector<std::vector<Tap>>& taps, FlatTaps& out) {
     }
 }
 
+// lround clamped to 0..255, without the library call: a sum is never below
+// zero, and a float less its whole part is exact, so half and more rounds
+// up as lround does.
+uint32_t RoundedByte(float sum) {
+    if (!(sum >= 0.0f)) return 0;
+    if (sum >= 255.0f) return 255;
+    const uint32_t whole = uint32_t(sum);
+    return whole + (sum - float(whole) >= 0.5f ? 1u : 0u);
+}
+
+// Four floats, one a channel, added and multiplied lane by lane.
+typedef float Channels4 __attribute__((vector_size(16)));
+
 // The reference's filter with the same products summed in the same order
 // from the same zero, so every texel is the reference's bit for bit; only
-// the loops differ: the source bytes are turned into floats once, and the
-// vertical pass adds whole rows, tap after tap.
+// the loops differ: the source bytes are turned into floats once, a
+// texel's four channels are summed side by side, and the vertical pass
+// adds whole rows, tap after tap.
 ImageLevel DownsampleTentFloat(const ImageLevel& source) {
     ImageLevel out;
     out.width = std::max(1u, source.width / 2);
@@ -249,42 +263,37 @@ ImageLevel DownsampleTentFloat(const ImageLevel& source) {
     static thread_local FlatTaps horizontal, vertical;
     Flatten(TentTaps(sw, ow), horizontal);
     Flatten(TentTaps(source.height, oh), vertical);
-    static thread_local std::vector<float> line, rows, sums;
-    line.resize(size_t(sw) * 4);
-    rows.resize(size_t(ow) * source.height * 4);
+    static thread_local std::vector<Channels4> line, rows, sums;
+    line.resize(sw);
+    rows.resize(size_t(ow) * source.height);
     for (uint32_t y = 0; y < source.height; ++y) {
         const uint32_t* in = &source.pixels[size_t(y) * sw];
         for (uint32_t x = 0; x < sw; ++x)
-            for (int c = 0; c < 4; ++c) line[size_t(x) * 4 + size_t(c)] = float((in[x] >> (8 * c)) & 0xFF);
-        float* row = &rows[size_t(y) * ow * 4];
+            line[x] = Channels4{float(in[x] & 0xFF), float((in[x] >> 8) & 0xFF), float((in[x] >> 16) & 0xFF),
+                                float(in[x] >> 24)};
+        Channels4* row = &rows[size_t(y) * ow];
         for (uint32_t x = 0; x < ow; ++x) {
-            float acc[4] = {0, 0, 0, 0};
+            Channels4 acc = {0, 0, 0, 0};
             const int first = horizontal.first[x], end = first + horizontal.count[x];
-            for (int t = first; t < end; ++t) {
-                const float w = horizontal.weight[size_t(t)];
-                const float* p = &line[size_t(horizontal.index[size_t(t)]) * 4];
-                for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
-            }
-            for (int c = 0; c < 4; ++c) row[size_t(x) * 4 + size_t(c)] = acc[c];
+            for (int t = first; t < end; ++t)
+                acc += horizontal.weight[size_t(t)] * line[size_t(horizontal.index[size_t(t)])];
+            row[x] = acc;
         }
     }
     out.pixels.resize(size_t(ow) * oh);
-    sums.resize(size_t(ow) * 4);
+    sums.resize(ow);
     for (uint32_t y = 0; y < oh; ++y) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
+        std::fill(sums.begin(), sums.end(), Channels4{0, 0, 0, 0});
         const int first = vertical.first[y], end = first + vertical.count[y];
         for (int t = first; t < end; ++t) {
             const float w = vertical.weight[size_t(t)];
-            const float* r = &rows[size_t(vertical.index[size_t(t)]) * ow * 4];
-            for (size_t k = 0; k < size_t(ow) * 4; ++k) sums[k] += w * r[k];
+            const Channels4* r = &rows[size_t(vertical.index[size_t(t)]) * ow];
+            for (uint32_t x = 0; x < ow; ++x) sums[x] += w * r[x];
         }
         uint32_t* dest = &out.pixels[size_t(y) * ow];
         for (uint32_t x = 0; x < ow; ++x) {
             uint32_t p = 0;
-            for (int c = 0; c < 4; ++c) {
-                long v = std::lround(sums[size_t(x) * 4 + size_t(c)]);
-                p |= uint32_t(std::clamp(v, 0L, 255L)) << (8 * c);
-            }
+            for (int c = 0; c < 4; ++c) p |= RoundedByte(sums[x][c]) << (8 * c);
             dest[x] = p;
         }
     }
