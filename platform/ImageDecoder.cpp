@@ -300,10 +300,6 @@ ImageLevel DownsampleTentFloat(const ImageLevel& source) {
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // A texel's four channels as 16-bit lanes of one word, so that the filter
 // sums them all in one addition: channels 0 and 2 in the low half, 1 and 3
 // in the high half. Sums of up to 64 bytes fit a lane.

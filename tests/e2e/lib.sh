@@ -129,26 +129,23 @@ wait_window() {
 wait_game_window() {
   local limit="${1:-$E2E_TIMEOUT}"
   WINDOW_ID=""
-  wait_until "the game window is shown" 'WINDOW_ID="$(game_window_id)"; [ -n "$WINDOW_ID" ]' "$limit"
+  wait_until "the game window is shown" 'WINDOW_ID="$(game_window_ids | head -n 1)"; [ -n "$WINDOW_ID" ]' "$limit"
 }
 
-# game_window_id: the game's visible main window, if one is shown. The video
+# game_window_ids: the game's visible main windows, one a line. The video
 # dialog's window has the game's class too (GTK names it after the program),
 # and may still be shown just after its OK: it is passed over by its title,
 # and so is a window gone before its title could be read.
-game_window_id() {
+game_window_ids() {
   local id title
   for id in $(xdotool search --onlyvisible --class '^HOLLOWMARCH$' 2>/dev/null); do
     title="$(xprop -id "$id" _NET_WM_NAME 2>/dev/null)" || continue
     case "$title" in *'"Hollowmarch Video Settings"'*) continue ;; esac
     echo "$id"
-    return 0
   done
 }
 
-count_game_windows() {
-  xdotool search --onlyvisible --class '^HOLLOWMARCH$' 2>/dev/null | wc -l
-}
+count_game_windows() { game_window_ids | wc -l; }
 
 window_title() {
   xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'

@@ -246,28 +246,22 @@ TEST(PngReader, LeavesEveryOtherFileToTheGeneralReader) {
     deep.depth = 16;
     deep.bytes.resize(deep.bytes.size() * 2, 0x5A);
     cases.push_back({"16 bits a channel", deep});
-    Fixture interlaced = Image(8, 8, 6, 12);
-    interlaced.interlace = 1;
-    cases.push_back({"interlaced", interlaced});
-    Fixture badData = Image(9, 9, 6, 13);
-    badData.damageDataChecksum = true;
-    cases.push_back({"an image data checksum that does not match", badData});
-    Fixture badHeader = Image(9, 9, 6, 14);
-    badHeader.damageHeaderChecksum = true;
-    cases.push_back({"a header checksum that does not match", badHeader});
-    Fixture unknownFilter = Image(9, 9, 6, 15);
-    unknownFilter.unknownFilter = true;
-    cases.push_back({"a row filter of 5", unknownFilter});
-    Fixture short_ = Image(9, 9, 6, 16);
-    short_.lastRowMissing = true;
-    cases.push_back({"a row short", short_});
-    Fixture trailing = Image(9, 9, 6, 17);
-    trailing.bytesAfterStream = true;
-    cases.push_back({"bytes after the compressed stream", trailing});
-    Fixture between = Image(30, 30, 6, 18);
-    between.dataChunks = 3;
-    between.textChunkBetweenData = true;
-    cases.push_back({"a chunk between the image data chunks", between});
+    // An RGBA image of its own seed with one thing changed.
+    auto changed = [&cases](const char* name, uint32_t side, uint32_t seed, void (*change)(Fixture&)) {
+        Fixture f = Image(side, side, 6, seed);
+        change(f);
+        cases.push_back({name, f});
+    };
+    changed("interlaced", 8, 12, [](Fixture& f) { f.interlace = 1; });
+    changed("an image data checksum that does not match", 9, 13, [](Fixture& f) { f.damageDataChecksum = true; });
+    changed("a header checksum that does not match", 9, 14, [](Fixture& f) { f.damageHeaderChecksum = true; });
+    changed("a row filter of 5", 9, 15, [](Fixture& f) { f.unknownFilter = true; });
+    changed("a row short", 9, 16, [](Fixture& f) { f.lastRowMissing = true; });
+    changed("bytes after the compressed stream", 9, 17, [](Fixture& f) { f.bytesAfterStream = true; });
+    changed("a chunk between the image data chunks", 30, 18, [](Fixture& f) {
+        f.dataChunks = 3;
+        f.textChunkBetweenData = true;
+    });
 
     for (const OtherCase& c : cases) {
         SCOPED_TRACE(c.name);
