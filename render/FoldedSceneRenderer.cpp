@@ -1340,21 +1340,46 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
             keptBoxLow = looseLow;
             keptBoxHigh = looseHigh;
         }
+        // The kept volumes are cut to the box their rectangles were made
+        // for: it holds the receivers, so they darken the same pixels as
+        // cut to this frame's, and they stay the same while it stands.
+        if (cut) KeepStagedKeptFor(keptBoxLow, keptBoxHigh);
         for (int s = 0; s < slots && !regions.empty(); ++s)
             for (const ShadowVolume* volume : scene->ShadowVolumes()) {
-                if (!ofSlot(volume, s) || !IsKeptVolume(volume)) continue;
-                if (cut) {
-                    auto at = std::lower_bound(keptVolumeRects.begin(), keptVolumeRects.end(), volume,
-                                               [](const auto& entry, const ShadowVolume* v) { return entry.first < v; });
-                    if (at != keptVolumeRects.end() && at->first == volume && !MeetsRegion(at->second)) continue;
+                if (!ofSlot(volume, s)) continue;
+                const auto kept = std::lower_bound(keptVolumes.begin(), keptVolumes.end(), volume);
+                if (kept == keptVolumes.end() || *kept != volume) continue;
+                if (!cut) {
+                    const size_t mark = volumeStaging.size();
+                    const size_t pieces = volumePieces.size();
+                    stage(volume, s, false);
+                    if (volumePieces.size() > pieces && !MeetsRegion(volumePieces.back().rect)) {
+                        volumeStaging.resize(mark);
+                        volumePieces.pop_back();
+                    }
+                    continue;
                 }
-                const size_t mark = volumeStaging.size();
-                const size_t pieces = volumePieces.size();
-                stage(volume, s, false);
-                if (volumePieces.size() > pieces && !MeetsRegion(volumePieces.back().rect)) {
+                auto loose = std::lower_bound(keptVolumeRects.begin(), keptVolumeRects.end(), volume,
+                                              [](const auto& entry, const ShadowVolume* v) { return entry.first < v; });
+                if (loose != keptVolumeRects.end() && loose->first == volume && !MeetsRegion(loose->second)) continue;
+                // Cut to the same box as before, a kept volume stages the
+                // same corners: they are cut once and copied after.
+                StagedKept& staged = stagedKept[size_t(kept - keptVolumes.begin())];
+                if (staged.first < 0) {
+                    const size_t mark = volumeStaging.size();
+                    staged.rect = StageVolume(*volume, s, true, keptBoxLow, keptBoxHigh);
+                    staged.first = static_cast<int>(stagedKeptCorners.size());
+                    staged.floats = static_cast<int>(volumeStaging.size() - mark);
+                    stagedKeptCorners.insert(stagedKeptCorners.end(), volumeStaging.begin() + long(mark),
+                                             volumeStaging.end());
                     volumeStaging.resize(mark);
-                    volumePieces.pop_back();
                 }
+                const int triangles = staged.floats / 9;
+                if (triangles <= 0 || !MeetsRegion(staged.rect)) continue;
+                const int first = static_cast<int>(volumeStaging.size() / 3);
+                volumeStaging.insert(volumeStaging.end(), stagedKeptCorners.begin() + staged.first,
+                                     stagedKeptCorners.begin() + staged.first + staged.floats);
+                volumePieces.push_back({volume, s, first, triangles, staged.rect, ScreenRect{}});
             }
     } else {
         for (int s = 0; s < slots; ++s) {
@@ -1365,6 +1390,10 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
         }
     }
     if (selection == kKeptVolumes) {
+        // The picture is made again: what was staged of its volumes is not
+        // trusted past it.
+        stagedKeptFor.clear();
+        stagedKept.clear();
         keptVolumeRects.clear();
         for (const VolumePiece& piece : volumePieces) keptVolumeRects.emplace_back(piece.volume, piece.rect);
         sortRects();
@@ -1375,6 +1404,31 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
     if (volumeStaging.empty()) return true;
     return Fill(volumeVertices, volumeStaging.data(), uint32_t(volumeStaging.size()) * 4, 16384 * 12,
                 Usage::WriteOnly | Usage::Dynamic);
+}
+
+void FoldedSceneRenderer::KeepStagedKeptFor(const Vector3& low, const Vector3& high) {
+    LightList* lights = scene->GetLights();
+    bool holds = stagedKeptFor == keptVolumes && stagedKept.size() == keptVolumes.size() && low == stagedKeptLow &&
+                 high == stagedKeptHigh && slots == stagedKeptSlots;
+    Vector3 at[kMaxLights];
+    for (int s = 0; s < slots; ++s) {
+        const PointLight* light = lights ? lights->Light(lightIndex[s]) : nullptr;
+        at[s] = light ? light->Position() : Vector3();
+        holds = holds && at[s] == stagedKeptLights[s] && zPass[s] == stagedKeptZPass[s] &&
+                lightIndex[s] == stagedKeptLightIndex[s];
+    }
+    if (holds) return;
+    stagedKeptFor = keptVolumes;
+    stagedKept.assign(keptVolumes.size(), StagedKept{-1, 0, ScreenRect{}});
+    stagedKeptCorners.clear();
+    stagedKeptLow = low;
+    stagedKeptHigh = high;
+    stagedKeptSlots = slots;
+    for (int s = 0; s < slots; ++s) {
+        stagedKeptLightIndex[s] = lightIndex[s];
+        stagedKeptLights[s] = at[s];
+        stagedKeptZPass[s] = zPass[s];
+    }
 }
 
 // The depth-fail count of one light in one draw: clockwise (front) faces

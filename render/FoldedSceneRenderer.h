@@ -347,6 +347,27 @@ private:
     std::vector<std::pair<const ShadowVolume*, ScreenRect>> keptVolumeRects;
     Vector3 keptBoxLow, keptBoxHigh;
     bool keptBoxKnown = false;
+    // The kept volumes that met a region, as staged for the receiver box
+    // and counting of `stagedKept`: the same corners every frame while the
+    // kept objects, that box and the lights stay, so they are copied
+    // instead of cut again. One entry per kept volume, in keptVolumes'
+    // order; `first` is -1 for one not staged yet.
+    struct StagedKept {
+        int first;  // into stagedKeptCorners
+        int floats;
+        ScreenRect rect;
+    };
+    std::vector<StagedKept> stagedKept;
+    std::vector<float> stagedKeptCorners;
+    std::vector<const ShadowVolume*> stagedKeptFor;
+    Vector3 stagedKeptLow, stagedKeptHigh;
+    Vector3 stagedKeptLights[kMaxLights];
+    int stagedKeptLightIndex[kMaxLights] = {};
+    int stagedKeptSlots = 0;
+    bool stagedKeptZPass[kMaxLights] = {};
+    // Makes the staged kept volumes empty unless they were staged for this
+    // frame's kept volumes, box, lights and counting.
+    void KeepStagedKeptFor(const Vector3& low, const Vector3& high);
 
     // What the kept picture depends on besides the static objects.
     struct PictureKey {

@@ -1133,3 +1133,87 @@ TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfW
     EXPECT_TRUE(renderer.Folded()->Regions().empty());
     EXPECT_EQ(1u, ProgramDraws(still).size());
 }
+
+// A kept object's volume drawn again in a region ends past the receivers
+// as they are, also after one has moved out of the box the volume was cut
+// to before.
+TEST_F(FoldedSceneRendererTest, AKeptVolumeInARegionEndsPastTheReceiversAsTheyMove) {
+    CountBothFacesInOneDraw();
+    FoldScene scene;
+    const Vector3 light(0.5f, 0.5f, 2);
+    scene.AddLight(light, 0x406080);
+    Texture* grey = MakeTexture(0xFF808080);
+    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
+    scene.StaticViews(caster, grey, {});
+    caster->SetCastsShadow(true);
+    RenderMesh* ground = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
+    scene.StaticViews(ground, grey, {});
+    // In the caster's shadow; it casts none, so the region is its own.
+    RenderMesh* lit = scene.AddQuad(0.5f, 11, 0xFF4080C0, true);
+    scene.LitViews(lit, grey);
+    scene.volumes.clear();
+    ShadowVolume* built = caster->BuildShadowVolume(0, light, 50.0f, 0);
+    ASSERT_NE(nullptr, built);
+    scene.volumes.push_back(built);
+    const float margin = 0.01f * scene.GetSceneSize();
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    Frame(renderer);  // the picture is made
+
+    // The farthest corner of the caster's volume as the region draws it.
+    auto farthestDrawn = [&](const std::vector<DeviceCall>& calls) {
+        float farthest = -1.0f;
+        size_t draws = 0;
+        for (const DeviceCall& c : calls) {
+            if (c.kind != DeviceCallKind::DrawPrimitive || c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) != 1)
+                continue;
+            EXPECT_EQ(1u, c.RenderStateAtDraw(RenderState::ScissorTestEnable));
+            ++draws;
+            const StatefulDevice::Stream& stream = c.statesAtDraw->streams[0];
+            uint8_t* bytes = nullptr;
+            if (!stream.buffer || Failed(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly))) return -2.0f;
+            for (size_t k = 0; k < 3 * size_t(c.count); ++k) {
+                float p[3];
+                std::memcpy(p, bytes + stream.offset + (c.value + k) * stream.stride, sizeof p);
+                farthest = std::max(farthest, p[2]);
+            }
+            stream.buffer->Unlock();
+        }
+        EXPECT_EQ(1u, draws);
+        return farthest;
+    };
+    // The farthest corner of the caster's volume cut to the receivers'
+    // box as it stands, grown by the margin.
+    auto farthestCut = [&]() {
+        Vector3 low = scene.objects[0]->BoundsMin(), high = scene.objects[0]->BoundsMax();
+        for (const auto& object : scene.objects) {
+            const Vector3 a = object->BoundsMin(), b = object->BoundsMax();
+            low = Vector3(std::min(low.x, a.x), std::min(low.y, a.y), std::min(low.z, a.z));
+            high = Vector3(std::max(high.x, b.x), std::max(high.y, b.y), std::max(high.z, b.z));
+        }
+        low = low - Vector3(margin, margin, margin);
+        high = high + Vector3(margin, margin, margin);
+        float farthest = -1.0f;
+        for (const Vector3& corner : built->corners)
+            farthest = std::max(farthest, FoldedSceneRenderer::Shortened(corner, light, low, high).z);
+        return farthest;
+    };
+    const Vector3 moves[] = {
+        {0.01f, 0, 0},  // within the box
+        {0.01f, 0, 0},  // again
+        {0, 0, 9},      // the lit quad goes behind the ground: the box grows
+        {0.01f, 0, 0},  // and stays there
+    };
+    float before = 0.0f;
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        lit->Translate(moves[i]);
+        const auto calls = Frame(renderer);
+        ASSERT_TRUE(renderer.DrewFolded()) << i;
+        ASSERT_EQ(1u, renderer.Folded()->Regions().size()) << i;
+        const float expected = farthestCut();
+        EXPECT_NEAR(expected, farthestDrawn(calls), 1e-4f) << i;
+        if (i == 2) EXPECT_GT(expected, before + 1.0f);  // the cut moved with the box
+        before = expected;
+    }
+}
