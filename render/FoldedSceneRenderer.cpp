@@ -36,6 +36,9 @@ constexpr uint32_t kMapStream = kPictureStream + 1;
 constexpr uint32_t kMaskStage = 1 + kLights;
 constexpr uint32_t kStagesUsed = kMaskStage + 2;
 constexpr int kLightsPerMask = 3;
+// What the box of the kept objects is grown by for the pixels a volume can
+// darken of them, in world units.
+constexpr float kKeptBoxHair = 0.05f;
 
 // Every input reads at the offset a view vertex has it: position at 0,
 // colour at 12, coordinates at 16. A lit vertex is read through the same
@@ -1717,7 +1720,12 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         for (size_t m = 0; m < members.size(); ++m)
             if (memberVisible[m]) take(members[m].object);
         for (const KeptLit& kept : pictureLit) take(kept.first);
-        GrowByMargin(keptLow, keptHigh);
+        // Their surfaces lie within their bounds: the receivers' margin,
+        // room for a volume's far cap, is not needed here, only a hair for
+        // the rounding of depths near a volume's faces.
+        const Vector3 hair(kKeptBoxHair, kKeptBoxHair, kKeptBoxHair);
+        keptLow = keptLow - hair;
+        keptHigh = keptHigh + hair;
         onlyIn = nullptr;  // the back buffer was cleared for the picture
     }
     if (onlyIn) {

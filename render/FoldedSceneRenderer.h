@@ -336,7 +336,7 @@ private:
     };
     std::vector<VolumePiece> volumePieces;
     std::vector<Vector3> clipped;  // RectWithinBox's corners
-    // The box of the kept objects, grown by the receiver margin.
+    // The box of the kept objects, grown by a hair: all of them a volume can darken.
     Vector3 keptLow, keptHigh;
     bool keptKnown = false;
     std::vector<ScreenRect> memberRects;  // this frame's, of visible members, while regions are drawn

@@ -1213,7 +1213,9 @@ TEST_F(FoldedSceneRendererTest, AKeptVolumeInARegionEndsPastTheReceiversAsTheyMo
         ASSERT_EQ(1u, renderer.Folded()->Regions().size()) << i;
         const float expected = farthestCut();
         EXPECT_NEAR(expected, farthestDrawn(calls), 1e-4f) << i;
-        if (i == 2) EXPECT_GT(expected, before + 1.0f);  // the cut moved with the box
+        if (i == 2) {
+            EXPECT_GT(expected, before + 1.0f);  // the cut moved with the box
+        }
         before = expected;
     }
 }
