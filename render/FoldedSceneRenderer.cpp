@@ -175,11 +175,16 @@ Texture* TextureOf(const RenderMesh& object, int slot) {
     return view ? view->GetLayerTexture(0) : nullptr;
 }
 
-// The planes of the box low..high that p lies beyond, a bit each (x low,
-// x high, y low, y high, z low, z high); 0 inside or on the box.
-unsigned Outside(const Vector3& p, const Vector3& low, const Vector3& high) {
-    return (p.x < low.x ? 1u : 0u) | (p.x > high.x ? 2u : 0u) | (p.y < low.y ? 4u : 0u) | (p.y > high.y ? 8u : 0u) |
-           (p.z < low.z ? 16u : 0u) | (p.z > high.z ? 32u : 0u);
+// Whether the boxes [aLow, aHigh] and [bLow, bHigh] share a point.
+bool Overlap(const Vector3& aLow, const Vector3& aHigh, const Vector3& bLow, const Vector3& bHigh) {
+    return aLow.x <= bHigh.x && bLow.x <= aHigh.x && aLow.y <= bHigh.y && bLow.y <= aHigh.y && aLow.z <= bHigh.z &&
+           bLow.z <= aHigh.z;
+}
+
+// Whether the box [aLow, aHigh] lies within [bLow, bHigh].
+bool Within(const Vector3& aLow, const Vector3& aHigh, const Vector3& bLow, const Vector3& bHigh) {
+    return aLow.x >= bLow.x && aLow.y >= bLow.y && aLow.z >= bLow.z && aHigh.x <= bHigh.x && aHigh.y <= bHigh.y &&
+           aHigh.z <= bHigh.z;
 }
 
 // Grows the box [low, high] to hold the box [a, b].
@@ -1220,62 +1225,142 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::StageVolume(const ShadowVol
         if (stage && k >= 3 * first) volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
         cornerStaging.push_back(p);
     }
-    if (touch) *touch = keptKnown ? RectWithinBox(cornerStaging, keptLow, keptHigh) : RectOfBox(low, high);
+    if (touch) *touch = keptKnown ? RectWithinKept(cornerStaging) : RectOfBox(low, high);
     return RectOfPoints(cornerStaging.data(), static_cast<int>(cornerStaging.size()));
 }
 
-FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinBox(const std::vector<Vector3>& triangles,
-                                                                   const Vector3& low, const Vector3& high) {
+FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinKept(const std::vector<Vector3>& triangles) {
+    const size_t count = triangles.size() / 3;
+    if (count == 0) return ScreenRect{};
+    triangleBoxes.resize(count);
+    Vector3 shellLow = triangles[0], shellHigh = triangles[0];
+    for (size_t t = 0; t < count; ++t) {
+        const Vector3* corner = &triangles[3 * t];
+        KeptBox& box = triangleBoxes[t];
+        box.low = box.high = corner[0];
+        Enclose(box.low, box.high, corner[1], corner[1]);
+        Enclose(box.low, box.high, corner[2], corner[2]);
+        Enclose(shellLow, shellHigh, box.low, box.high);
+    }
+    // A kept surface lies within its own object's box: the shell's part
+    // within each box it meets (a thin slice of it where it crosses the
+    // ground, not all of it between the ground and the treetops), all in
+    // one rectangle.
     clipped.clear();
+    // The boxes it meets, and the triangles that meet any of them.
+    meetingBoxes.clear();
+    Vector3 meetLow, meetHigh;
+    for (const KeptBox& box : keptBoxes) {
+        if (!Overlap(box.low, box.high, shellLow, shellHigh)) continue;
+        if (meetingBoxes.empty()) meetLow = box.low, meetHigh = box.high;
+        Enclose(meetLow, meetHigh, box.low, box.high);
+        meetingBoxes.push_back(box);
+    }
+    if (meetingBoxes.empty()) return ScreenRect{};
+    nearTriangles.clear();
+    for (size_t t = 0; t < count; ++t)
+        if (Overlap(triangleBoxes[t].low, triangleBoxes[t].high, meetLow, meetHigh))
+            nearTriangles.push_back(uint32_t(t));
+    for (const KeptBox& box : meetingBoxes) {
+        if (ClipWithinBox(triangles, box.low, box.high)) continue;
+        // No face meets the box: either the shell lies outside it or the
+        // box lies inside the shell, as its centre does.
+        const bool holds = Within(box.low, box.high, shellLow, shellHigh) &&
+                           MaybeInside(triangles, (box.low + box.high) * 0.5f);
+        if (!holds) continue;
+        for (int corner = 0; corner < 8; ++corner)
+            clipped.emplace_back(corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
+                                 corner & 4 ? box.high.z : box.low.z);
+    }
+    if (clipped.empty()) return ScreenRect{};
+    return RectOfPoints(clipped.data(), static_cast<int>(clipped.size()));
+}
+
+bool FoldedSceneRenderer::ClipWithinBox(const std::vector<Vector3>& triangles, const Vector3& low,
+                                        const Vector3& high) {
     auto coordinate = [](const Vector3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
-    Vector3 shellLow, shellHigh;
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        const Vector3* corner = &triangles[t];
-        for (int k = 0; k < 3; ++k) {
-            const Vector3& p = corner[k];
-            if (t == 0 && k == 0) shellLow = shellHigh = p;
-            Enclose(shellLow, shellHigh, p, p);
-        }
-        // Which of the box's six planes each corner lies beyond: a triangle
-        // with all three beyond one plane has nothing inside, one with none
-        // beyond any is inside whole.
-        const unsigned beyond0 = Outside(corner[0], low, high), beyond1 = Outside(corner[1], low, high),
-                       beyond2 = Outside(corner[2], low, high);
-        if ((beyond0 & beyond1 & beyond2) != 0) continue;
-        if ((beyond0 | beyond1 | beyond2) == 0) {
+    bool any = false;
+    for (const uint32_t t : nearTriangles) {
+        // A triangle whose box lies beyond one of the box's planes has
+        // nothing inside; one whose box lies within is inside whole.
+        const KeptBox& around = triangleBoxes[t];
+        if (!Overlap(around.low, around.high, low, high)) continue;
+        const Vector3* corner = &triangles[3 * t];
+        if (Within(around.low, around.high, low, high)) {
             clipped.insert(clipped.end(), corner, corner + 3);
+            any = true;
             continue;
         }
         // Cut by the six planes of the box in turn.
-        Vector3 polygon[12], next[12];
+        // Cut by the six planes of the box in turn (a triangle cut by six
+        // planes keeps at most nine corners).
+        Vector3* polygon = clipCorners[0];
+        Vector3* next = clipCorners[1];
         int count = 3;
         for (int k = 0; k < 3; ++k) polygon[k] = corner[k];
         for (int plane = 0; plane < 6 && count > 0; ++plane) {
             const int axis = plane / 2;
             const bool upper = plane % 2 == 1;
             const float bound = coordinate(upper ? high : low, axis);
+            // A plane the whole triangle lies on the inner side of cuts
+            // nothing (the thin box of a flat ground cuts by two).
+            if (upper ? coordinate(around.high, axis) <= bound : coordinate(around.low, axis) >= bound) continue;
             auto distance = [&](const Vector3& p) {
                 return upper ? bound - coordinate(p, axis) : coordinate(p, axis) - bound;
             };
             int made = 0;
+            float da = distance(polygon[count - 1]);
             for (int i = 0; i < count; ++i) {
-                const Vector3& a = polygon[i];
-                const Vector3& b = polygon[(i + 1) % count];
-                const float da = distance(a), db = distance(b);
-                if (da >= 0.0f) next[made++] = a;
-                if ((da >= 0.0f) != (db >= 0.0f) && made < 12) next[made++] = a + (b - a) * (da / (da - db));
+                // The edge from the one before to this one.
+                const Vector3& a = polygon[i == 0 ? count - 1 : i - 1];
+                const Vector3& b = polygon[i];
+                const float db = distance(b);
+                if ((da >= 0.0f) != (db >= 0.0f) && made < kClipCorners) next[made++] = a + (b - a) * (da / (da - db));
+                if (db >= 0.0f && made < kClipCorners) next[made++] = b;
+                da = db;
             }
-            count = std::min(made, 12);
-            for (int i = 0; i < count; ++i) polygon[i] = next[i];
+            count = made;
+            std::swap(polygon, next);
         }
         clipped.insert(clipped.end(), polygon, polygon + count);
+        any = any || count > 0;
     }
-    if (!clipped.empty()) return RectOfPoints(clipped.data(), static_cast<int>(clipped.size()));
-    // No face meets the box: either the shell lies outside it or the box
-    // lies inside the shell.
-    const bool holds = !triangles.empty() && shellLow.x <= low.x && shellLow.y <= low.y && shellLow.z <= low.z &&
-                       shellHigh.x >= high.x && shellHigh.y >= high.y && shellHigh.z >= high.z;
-    return holds ? RectOfBox(low, high) : ScreenRect{};
+    return any;
+}
+
+bool FoldedSceneRenderer::MaybeInside(const std::vector<Vector3>& triangles, const Vector3& point) {
+    // The faces a ray from the point along +x crosses: an odd count inside
+    // a closed shell. A ray that grazes an edge or a corner may count one
+    // face twice or not at all, so that answers "inside" too: a rectangle
+    // too large costs pixels, one too small would lose a shadow.
+    int crossings = 0;
+    const float kEdge = 1e-5f;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const Vector3& a = triangles[t];
+        const Vector3& b = triangles[t + 1];
+        const Vector3& c = triangles[t + 2];
+        if (std::max({a.x, b.x, c.x}) < point.x) continue;
+        // The triangle seen along x: where (y, z) of the point lies in it.
+        const float e1y = b.y - a.y, e1z = b.z - a.z, e2y = c.y - a.y, e2z = c.z - a.z;
+        const float det = e1y * e2z - e1z * e2y;
+        if (std::fabs(det) <= kEdge * (std::fabs(e1y * e2z) + std::fabs(e1z * e2y)) + 1e-20f) {
+            // Edge on to the ray: it crosses none of it unless it lies in
+            // the face's plane, which is not told apart from grazing.
+            if (std::min({a.y, b.y, c.y}) <= point.y && std::max({a.y, b.y, c.y}) >= point.y &&
+                std::min({a.z, b.z, c.z}) <= point.z && std::max({a.z, b.z, c.z}) >= point.z)
+                return true;
+            continue;
+        }
+        const float py = point.y - a.y, pz = point.z - a.z;
+        const float u = (py * e2z - pz * e2y) / det;
+        const float v = (e1y * pz - e1z * py) / det;
+        if (u < -kEdge || v < -kEdge || u + v > 1.0f + kEdge) continue;
+        const float x = a.x + u * (b.x - a.x) + v * (c.x - a.x);
+        if (x < point.x) continue;
+        if (u < kEdge || v < kEdge || u + v > 1.0f - kEdge) return true;  // grazing
+        ++crossings;
+    }
+    return crossings % 2 == 1;
 }
 
 bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
@@ -1707,25 +1792,20 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         PictureMade(key);
         // What the volumes of others can darken in the picture lies within
         // the kept objects' box.
+        // Their surfaces lie within their bounds: the receivers' margin,
+        // room for a volume's far cap, is not needed here, only a hair for
+        // the rounding of depths near a volume's faces.
         keptKnown = false;
+        keptBoxes.clear();
+        const Vector3 hair(kKeptBoxHair, kKeptBoxHair, kKeptBoxHair);
         auto take = [&](const RenderMesh* object) {
-            if (!keptKnown) {
-                keptLow = object->BoundsMin();
-                keptHigh = object->BoundsMax();
-                keptKnown = true;
-                return;
-            }
-            Enclose(keptLow, keptHigh, object->BoundsMin(), object->BoundsMax());
+            if (object->FaceCount() <= 0) return;
+            keptBoxes.push_back({object->BoundsMin() - hair, object->BoundsMax() + hair});
+            keptKnown = true;
         };
         for (size_t m = 0; m < members.size(); ++m)
             if (memberVisible[m]) take(members[m].object);
         for (const KeptLit& kept : pictureLit) take(kept.first);
-        // Their surfaces lie within their bounds: the receivers' margin,
-        // room for a volume's far cap, is not needed here, only a hair for
-        // the rounding of depths near a volume's faces.
-        const Vector3 hair(kKeptBoxHair, kKeptBoxHair, kKeptBoxHair);
-        keptLow = keptLow - hair;
-        keptHigh = keptHigh + hair;
         onlyIn = nullptr;  // the back buffer was cleared for the picture
     }
     if (onlyIn) {

@@ -270,9 +270,13 @@ private:
     // stage false: the rectangle alone.
     ScreenRect StageVolume(const ShadowVolume& volume, int s, bool cut, const Vector3& low, const Vector3& high,
                            ScreenRect* touch = nullptr, bool stage = true);
-    // The pixels of the part of the triangles (corners three by three)
-    // within the box [low, high]: the box's own when they hold it inside.
-    ScreenRect RectWithinBox(const std::vector<Vector3>& triangles, const Vector3& low, const Vector3& high);
+    // Adds to `clipped` the part of the near triangles (corners three by
+    // three, their boxes in triangleBoxes) within the box [low, high];
+    // false when none of them meets it.
+    bool ClipWithinBox(const std::vector<Vector3>& triangles, const Vector3& low, const Vector3& high);
+    // The pixels of the part of the shell (corners three by three) within
+    // any kept object's box, and of the boxes it holds inside.
+    ScreenRect RectWithinKept(const std::vector<Vector3>& triangles);
     // The box of every object of the scene, grown by a small margin: all a
     // shadow volume can fall on. False for a scene without faces.
     bool ReceiverBox(Vector3& low, Vector3& high) const;
@@ -286,6 +290,9 @@ public:
     // ray from the light to where the ray leaves the box [low, high] when
     // it lies beyond that; any other corner unchanged.
     static Vector3 Shortened(const Vector3& corner, const Vector3& light, const Vector3& low, const Vector3& high);
+    // Whether the point may lie inside the closed shell of the triangles
+    // (corners three by three): false only where it surely lies outside.
+    static bool MaybeInside(const std::vector<Vector3>& triangles, const Vector3& point);
 
 private:
     void DrawVolumes(int slot);
@@ -335,9 +342,20 @@ private:
         ScreenRect touch;  // not kept, regions drawn: what it can darken of the kept objects
     };
     std::vector<VolumePiece> volumePieces;
-    std::vector<Vector3> clipped;  // RectWithinBox's corners
-    // The box of the kept objects, grown by a hair: all of them a volume can darken.
-    Vector3 keptLow, keptHigh;
+    std::vector<Vector3> clipped;  // RectWithinKept's corners
+    // The boxes of the kept objects, each grown by a hair: all of them a
+    // volume can darken.
+    struct KeptBox {
+        Vector3 low, high;
+    };
+    std::vector<KeptBox> keptBoxes;
+    // RectWithinKept's: the box of each triangle, the kept boxes the shell
+    // meets and the triangles that meet any of them.
+    std::vector<KeptBox> triangleBoxes;
+    std::vector<KeptBox> meetingBoxes;
+    std::vector<uint32_t> nearTriangles;
+    static constexpr int kClipCorners = 12;
+    Vector3 clipCorners[2][kClipCorners];  // ClipWithinBox's polygon, cut and uncut
     bool keptKnown = false;
     std::vector<ScreenRect> memberRects;  // this frame's, of visible members, while regions are drawn
     std::vector<const ShadowVolume*> keptVolumes;

@@ -499,6 +499,51 @@ TEST(FoldedVolumeCut, ACornerEndsWhereItsRayLeavesTheReceivers) {
     }
 }
 
+// Whether a kept object's box lies inside a moving shadow volume is asked
+// of its centre: false must mean outside, or the region would lose that
+// shadow; a ray along an edge may say "inside" for a point outside.
+TEST(FoldedVolumeCut, APointIsInsideAClosedShellWhereItsRayCrossesAnOddCount) {
+    // The cube [0, 1]^3, each face two triangles split along a diagonal.
+    std::vector<Vector3> cube;
+    auto face = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d) { cube.insert(cube.end(), {a, b, c, a, c, d}); };
+    face({0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1});
+    face({1, 0, 0}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0});
+    face({0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0});
+    face({0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1});
+    face({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0});
+    face({0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 1});
+    struct Case {
+        Vector3 point;
+        bool inside;
+    } cases[] = {
+        {{0.3f, 0.6f, 0.2f}, true},
+        {{0.9f, 0.1f, 0.7f}, true},
+        {{-1.0f, 0.3f, 0.6f}, false},  // before the cube: two faces crossed
+        {{2.0f, 0.3f, 0.6f}, false},   // past it: none
+        {{0.3f, 2.0f, 0.6f}, false},   // beside it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.inside, FoldedSceneRenderer::MaybeInside(cube, c.point))
+            << c.point.x << "," << c.point.y << "," << c.point.z;
+    // A ray along the diagonal of the far face grazes it: inside.
+    EXPECT_TRUE(FoldedSceneRenderer::MaybeInside(cube, {0.5f, 0.5f, 0.5f}));
+    EXPECT_FALSE(FoldedSceneRenderer::MaybeInside({}, {0.5f, 0.5f, 0.5f}));
+
+    // A quad's shadow volume: a point behind the quad, on a ray from the
+    // light, is inside; one beside the ray is not.
+    const Vector3 v[] = {{0, 0, 5}, {0, 1, 5}, {1, 0, 5}, {1, 1, 5}};
+    const int f[] = {0, 1, 2, 2, 1, 3};
+    RenderMesh quad(4, 2, v, f, true);
+    quad.SetCastsShadow(true);
+    const Vector3 light(0.5f, 0.5f, 0);
+    ShadowVolume* volume = quad.BuildShadowVolume(0, light, 50.0f, 0);
+    ASSERT_NE(nullptr, volume);
+    std::vector<Vector3> shell(volume->corners.begin(), volume->corners.begin() + 3 * volume->triangleCount);
+    EXPECT_TRUE(FoldedSceneRenderer::MaybeInside(shell, {0.61f, 0.37f, 10.0f}));
+    EXPECT_FALSE(FoldedSceneRenderer::MaybeInside(shell, {3.1f, 0.37f, 10.0f}));
+    EXPECT_FALSE(FoldedSceneRenderer::MaybeInside(shell, {0.61f, 0.37f, 3.0f}));  // between the light and the quad
+}
+
 // The folded path draws every volume ending just past the receivers (the
 // caster's corners as built, the far ones moved back onto their rays); the
 // reference passes draw the volumes as built.
