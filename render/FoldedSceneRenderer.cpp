@@ -1291,7 +1291,6 @@ bool FoldedSceneRenderer::ClipWithinBox(const std::vector<Vector3>& triangles, c
             any = true;
             continue;
         }
-        // Cut by the six planes of the box in turn.
         // Cut by the six planes of the box in turn (a triangle cut by six
         // planes keeps at most nine corners).
         Vector3* polygon = clipCorners[0];
@@ -1791,10 +1790,10 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         }
         PictureMade(key);
         // What the volumes of others can darken in the picture lies within
-        // the kept objects' box.
-        // Their surfaces lie within their bounds: the receivers' margin,
-        // room for a volume's far cap, is not needed here, only a hair for
-        // the rounding of depths near a volume's faces.
+        // the kept objects' own boxes: their surfaces lie within their
+        // bounds, so the receivers' margin (room for a volume's far cap) is
+        // not needed here, only a hair for the rounding of depths near a
+        // volume's faces.
         keptKnown = false;
         keptBoxes.clear();
         const Vector3 hair(kKeptBoxHair, kKeptBoxHair, kKeptBoxHair);
