@@ -254,7 +254,7 @@ private:
     // What was drawn is kept as tiles of kDrawnTile x kDrawnTile pixels, so
     // that a draw of many small, scattered things (sparkles along a path)
     // marks only what it covers.
-    static constexpr int kDrawnTile = 16;
+    static constexpr int kDrawnTile = 8;
     bool trackingDrawn = false;
     int drawnColumns = 0;
     int drawnRows = 0;

@@ -1637,16 +1637,77 @@ void FoldedSceneRenderer::MergeRegions(std::vector<ScreenRect>& rects, size_t mo
     }
 }
 
-void FoldedSceneRenderer::JoinOverdrawn(std::vector<ScreenRect>& rects, const ScreenRect& whole) {
-    rects.erase(std::remove_if(rects.begin(), rects.end(), [](const ScreenRect& r) { return r.Empty(); }),
-                rects.end());
-    // So many that the pairs below would cost more than the picture.
-    if (rects.size() > 4 * kMaxOverdrawnRects) {
-        rects.assign(1, whole);
-        return;
+void FoldedSceneRenderer::RectCover::Make(const std::vector<ScreenRect>& cover, const std::vector<ScreenRect>& holes,
+                                          const ScreenRect& whole, std::vector<ScreenRect>& out) {
+    // So many that the cells below would cost more than the picture.
+    if (cover.size() <= 4 * kMaxOverdrawnRects) {
+        MakeFrom(cover, holes, out);
+        if (out.size() <= kMaxOverdrawnRects) return;
     }
-    JoinWhile(rects, [](const ScreenRect& a, const ScreenRect& b) { return a.Union(b).Area() <= a.Area() + b.Area(); });
-    if (rects.size() > kMaxOverdrawnRects) rects.assign(1, whole);
+    wholeOnly.assign(1, whole);
+    MakeFrom(wholeOnly, holes, out);
+    // Holes only cut a rectangle into a few; a great many of them could
+    // still leave too many, and then the whole is drawn.
+    if (out.size() > kMaxOverdrawnRects) out.assign(1, whole);
+}
+
+void FoldedSceneRenderer::RectCover::MakeFrom(const std::vector<ScreenRect>& cover,
+                                              const std::vector<ScreenRect>& holes, std::vector<ScreenRect>& out) {
+    out.clear();
+    xs.clear();
+    ys.clear();
+    for (const std::vector<ScreenRect>* list : {&cover, &holes})
+        for (const ScreenRect& r : *list) {
+            if (r.Empty()) continue;
+            xs.insert(xs.end(), {r.left, r.right});
+            ys.insert(ys.end(), {r.top, r.bottom});
+        }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    if (xs.size() < 2 || ys.size() < 2) return;
+    // One cell between each two neighbouring edges each way: shown where a
+    // covering rectangle holds it and no hole does.
+    const size_t columns = xs.size() - 1, rows = ys.size() - 1;
+    cells.assign(columns * rows, 0);
+    auto mark = [&](const ScreenRect& r, uint8_t value) {
+        if (r.Empty()) return;
+        const size_t x0 = size_t(std::lower_bound(xs.begin(), xs.end(), r.left) - xs.begin());
+        const size_t x1 = size_t(std::lower_bound(xs.begin(), xs.end(), r.right) - xs.begin());
+        const size_t y0 = size_t(std::lower_bound(ys.begin(), ys.end(), r.top) - ys.begin());
+        const size_t y1 = size_t(std::lower_bound(ys.begin(), ys.end(), r.bottom) - ys.begin());
+        for (size_t y = y0; y < y1; ++y) std::fill(&cells[y * columns + x0], &cells[y * columns + x1], value);
+    };
+    for (const ScreenRect& r : cover) mark(r, 1);
+    for (const ScreenRect& r : holes) mark(r, 0);
+    // Runs of shown cells row by row; a run grows the rectangle of the row
+    // above that has the same columns and was still open there.
+    open.clear();
+    for (size_t y = 0; y < rows; ++y) {
+        next.clear();
+        const uint8_t* row = &cells[y * columns];
+        for (size_t x = 0; x < columns;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const size_t first = x;
+            while (x < columns && row[x]) ++x;
+            const int left = xs[first], right = xs[x];
+            size_t joined = out.size();
+            for (size_t k : open)
+                if (out[k].left == left && out[k].right == right) joined = k;
+            if (joined < out.size()) {
+                out[joined].bottom = ys[y + 1];
+            } else {
+                out.push_back(ScreenRect{left, ys[y], right, ys[y + 1]});
+                joined = out.size() - 1;
+            }
+            next.push_back(joined);
+        }
+        open.swap(next);
+    }
 }
 
 bool FoldedSceneRenderer::ReadScreenTransform() {
@@ -1807,15 +1868,19 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         for (const KeptLit& kept : pictureLit) take(kept.first);
         onlyIn = nullptr;  // the back buffer was cleared for the picture
     }
-    if (onlyIn) {
-        ShowPictureIn(key, *onlyIn);
-    } else {
-        ShowPicture(key);
-    }
     if (!StageVolumes(kRegionVolumes)) {
         regions.clear();
         device->Clear(everything, key.clearColour, 1.0f, 0);
         return false;
+    }
+    // This frame's regions are cleared and drawn whole below: the picture
+    // is shown again only round them.
+    if (onlyIn) {
+        overdrawnCover.Make(*onlyIn, regions, ScreenRect{0, 0, key.width, key.height}, shownAgain);
+        for (const ScreenRect& r : shownAgain) pixelsOverLast += r.Area();
+        ShowPictureIn(key, shownAgain);
+    } else {
+        ShowPicture(key);
     }
     ++shadowedPictureFrames;
     if (regions.empty()) return true;
@@ -1941,10 +2006,6 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
         const bool overLast = targetsKept && overLastTracked && keptPicturesOn && keyRead && pictureMade &&
                               pictureStands && keptLit == pictureLit && twoSided;
         if (targetsKept && !overLast) renderer->ClearTargets();
-        if (overLast) {
-            JoinOverdrawn(overdrawn, ScreenRect{0, 0, key.width, key.height});
-            for (const ScreenRect& r : overdrawn) pixelsOverLast += r.Area();
-        }
         const int shadowedBefore = shadowedPictureFrames;
         if (!keptPicturesOn || !keyRead ||
             !DrawShadowedThroughPicture(key, pictureStands, maskCount, overLast ? &overdrawn : nullptr)) {
@@ -1969,10 +2030,11 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
                               pictureStands && keptLit == pictureLit;
         if (targetsKept && !overLast) renderer->ClearTargets();
         if (overLast) {
-            JoinOverdrawn(overdrawn, ScreenRect{0, 0, key.width, key.height});
-            for (const ScreenRect& r : overdrawn) pixelsOverLast += r.Area();
+            static const std::vector<ScreenRect> none;
+            overdrawnCover.Make(overdrawn, none, ScreenRect{0, 0, key.width, key.height}, shownAgain);
+            for (const ScreenRect& r : shownAgain) pixelsOverLast += r.Area();
         }
-        if (keptPicturesOn && keyRead && DrawStaticThroughPicture(key, pictureStands, overLast ? &overdrawn : nullptr)) {
+        if (keptPicturesOn && keyRead && DrawStaticThroughPicture(key, pictureStands, overLast ? &shownAgain : nullptr)) {
             if (overLast) ++framesOverLast;
             DrawObjects(kLitPart, false, false, kMovingLit);
             // The next frame may be drawn over this one: the device tracks

@@ -65,13 +65,13 @@
 //   that showed it is drawn over that frame: the picture is shown again
 //   only inside the rectangles the last frame drew over it, the screen
 //   rectangles of its lit objects not kept and what the device tracked
-//   after its scene (TrackDrawnRects), merged down to kMaxOverdrawnRects;
+//   after its scene (TrackDrawnRects), each pixel once (RectCover);
 //   everywhere else the back buffer holds the picture already. With
 //   shadows the same holds for a frame through the same shadowed picture
 //   after one drawn through it: the picture is shown again inside the last
-//   frame's regions and what the device tracked after its scene, and this
-//   frame's regions are drawn as below. Any other frame given targetsKept
-//   clears the back buffer first.
+//   frame's regions and what the device tracked after its scene, less this
+//   frame's regions, which are drawn whole as below. Any other frame given
+//   targetsKept clears the back buffer first.
 // - With shadows (where the device counts both faces of a volume in one
 //   draw) the kept pictures are made the same way through the shadow
 //   passes: the kept objects' depth, the volumes the kept objects own into
@@ -140,9 +140,9 @@ public:
     // a region's draws cost about as much as filling that many pixels.
     static constexpr long long kRegionMergePixels = 8192;
     // A frame drawn over the last shows the picture again inside the
-    // rectangles the last frame drew over it, all in one draw: two are
-    // joined only where their union holds no more pixels than the two do,
-    // and more than this many show the whole picture instead.
+    // rectangles the last frame drew over it, all in one draw, as
+    // rectangles that do not overlap; more than this many show it in the
+    // whole viewport instead (less what is drawn again anyway).
     static constexpr size_t kMaxOverdrawnRects = 256;
 
     // Back-buffer pixels [left, right) x [top, bottom).
@@ -160,10 +160,26 @@ public:
     // are left, the two whose union adds least. Empty rectangles are
     // dropped.
     static void MergeRegions(std::vector<ScreenRect>& rects, size_t most, long long cheap = 0);
-    // Joins rectangles whose union holds no more pixels than they do (one
-    // inside another, or two sides of one rectangle), until none do; empty
-    // ones are dropped. More than kMaxOverdrawnRects left become `whole`.
-    static void JoinOverdrawn(std::vector<ScreenRect>& rects, const ScreenRect& whole);
+    // The pixels of some rectangles less those of others, as rectangles
+    // that do not overlap, so that each pixel is drawn once: the rows
+    // between the rectangles' edges are cut into runs of columns, and a run
+    // joins the one above it where both have the same columns. Where more
+    // than kMaxOverdrawnRects would come out (or more than four times as
+    // many go in), it is `whole` less the holes instead. Its scratch is
+    // kept, so steady frames ask for no memory.
+    class RectCover {
+    public:
+        void Make(const std::vector<ScreenRect>& cover, const std::vector<ScreenRect>& holes, const ScreenRect& whole,
+                  std::vector<ScreenRect>& out);
+
+    private:
+        void MakeFrom(const std::vector<ScreenRect>& cover, const std::vector<ScreenRect>& holes,
+                      std::vector<ScreenRect>& out);
+        std::vector<int> xs, ys;
+        std::vector<uint8_t> cells;
+        std::vector<size_t> open, next;
+        std::vector<ScreenRect> wholeOnly;
+    };
     // The regions the last shadowed frame drew through the kept picture
     // (none when it showed only the picture or drew the whole frame).
     const std::vector<ScreenRect>& Regions() const { return regions; }
@@ -221,6 +237,8 @@ public:
     uint32_t DepthCodeProgram() const { return depthCodeProgram; }
     // The program that writes a light's channel of a shadow mask.
     uint32_t MaskProgram() const { return maskProgram; }
+    // The program that shows the kept picture with its depth.
+    uint32_t PictureProgram() const { return pictureProgram; }
 
 private:
     // A device buffer refilled from memory, made anew and larger when what
@@ -319,6 +337,10 @@ private:
     // them: what the last frame drew of its own over the picture.
     std::vector<ScreenRect> movingRects;
     std::vector<ScreenRect> overdrawn;
+    // What of `overdrawn` is shown again: with shadows, less this frame's
+    // regions, which are drawn whole.
+    std::vector<ScreenRect> shownAgain;
+    RectCover overdrawnCover;
     int framesOverLast = 0;
     long long pixelsOverLast = 0;
     // The world-to-pixel transform of this frame.
@@ -428,7 +450,8 @@ private:
     // A frame with shadows through the kept picture (made again when
     // stale); false, having drawn nothing that stays, when it cannot be used.
     // onlyIn: the back buffer holds the last frame, drawn through this
-    // picture; the picture is shown again only inside these rectangles.
+    // picture; the picture is shown again only inside these rectangles,
+    // less this frame's regions.
     bool DrawShadowedThroughPicture(const PictureKey& key, bool pictureStands, int maskCount,
                                     const std::vector<ScreenRect>* onlyIn = nullptr);
     // The volumes of the kept objects, sorted, for IsKeptVolume.

@@ -705,7 +705,7 @@ TEST(RecordingDevice, TheScissorRectangleIsCheckedAndGoesWithDrawsAndClears) {
 // What a draw may have changed: the rectangle round each primitive's corners
 // (three pixels' room for a point size of 1), the whole viewport where the
 // device cannot tell, all cut to the viewport and the scissor rectangle, as
-// the 16-pixel tiles they meet; nothing while tracking is off.
+// the 8-pixel tiles they meet; nothing while tracking is off.
 TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
     struct Pretransformed {
         float x, y, z, rhw;
@@ -758,7 +758,7 @@ TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
     drawScreen(100, 50, 200, 80);
     drawScreen(120, 60, 130, 70);  // within the same tiles
     drawScreen(630, 470, 700, 500);
-    EXPECT_EQ(rects(), (Rects{{96, 32, 208, 96}, {624, 464, 640, 480}}));
+    EXPECT_EQ(rects(), (Rects{{96, 40, 208, 88}, {624, 464, 640, 480}}));
 
     // One draw of two triangles far apart marks each one's tiles only.
     d->TrackDrawnRects(true);
@@ -774,11 +774,11 @@ TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
         d->SetStreamSource(0, nullptr, 0);
         two->Release();
     }
-    EXPECT_EQ(rects(), (Rects{{16, 16, 48, 48}, {496, 384, 528, 432}}));
+    EXPECT_EQ(rects(), (Rects{{16, 16, 48, 48}, {496, 392, 528, 424}}));
 
     d->TrackDrawnRects(true);
     drawWorld(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f);  // the middle half of 640 x 480, y down
-    EXPECT_EQ(rects(), (Rects{{144, 112, 496, 368}}));
+    EXPECT_EQ(rects(), (Rects{{152, 112, 488, 368}}));
     // w = z - 1: a corner at z below 1 lies behind the camera. A triangle
     // wholly behind it shows nothing; one partly behind may reach any pixel.
     float behind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, -1};
@@ -795,7 +795,7 @@ TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
         float z[3];
         Rects want;
     } behindCases[] = {
-        {"in front (w = 1)", {2, 2, 2}, {{144, 112, 496, 368}}},
+        {"in front (w = 1)", {2, 2, 2}, {{152, 112, 488, 368}}},
         {"wholly behind", {0.5f, 0.25f, 1}, {}},
         {"one corner behind", {2, 2, 0.5f}, {{0, 0, 640, 480}}},
         {"the first corner behind", {0.5f, 2, 2}, {{0, 0, 640, 480}}},
@@ -819,7 +819,7 @@ TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
         ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
         d->SetStreamSource(0, nullptr, 0);
         two->Release();
-        EXPECT_EQ(rects(), (Rects{{144, 112, 496, 368}}));
+        EXPECT_EQ(rects(), (Rects{{152, 112, 488, 368}}));
     }
     float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     d->SetTransform(TransformType::Projection, identity);
@@ -839,7 +839,7 @@ TEST(RecordingDevice, DrawnRectanglesFollowTheDrawsWhileTrackingIsOn) {
     ASSERT_EQ(d->DrawPrimitive(PrimitiveType::TriangleList, 0, 1), Result::Ok);
     d->SetShaderProgram(0);
     d->SetStreamSourceAt(0, nullptr, 0, 0);
-    EXPECT_EQ(rects(), (Rects{{144, 32, 400, 304}}));
+    EXPECT_EQ(rects(), (Rects{{144, 40, 400, 304}}));
     d->SetRenderState(RenderState::ScissorTestEnable, 0);
 
     // A reset ends the tracking.

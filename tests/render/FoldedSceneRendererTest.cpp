@@ -190,6 +190,44 @@ protected:
                 ++n;
         return n;
     }
+    // The pixels the picture program's draws cover: the whole picture (an
+    // empty rectangle) for the screen-wide triangle, else each rectangle of
+    // two triangles drawn, turned back from clip space into pixels.
+    std::vector<SurfaceRect> PictureRects(const std::vector<DeviceCall>& calls, uint32_t pictureProgram) const {
+        std::vector<SurfaceRect> rects;
+        Viewport viewport;
+        EXPECT_EQ(Result::Ok, device->GetViewport(&viewport));
+        for (const DeviceCall& c : ProgramDraws(calls)) {
+            if (c.program != pictureProgram) continue;
+            EXPECT_EQ(0u, c.RenderStateAtDraw(RenderState::ScissorTestEnable)) << "the picture is drawn unscissored";
+            if (c.count == 1) {
+                rects.push_back(SurfaceRect{0, 0, 0, 0});
+                continue;
+            }
+            VertexBuffer* corners = c.statesAtDraw->streams[0].buffer;
+            uint8_t* at = nullptr;
+            EXPECT_EQ(0u, c.count % 2) << "two triangles a rectangle";
+            if (!corners || Failed(corners->Lock(0, 0, &at, 0))) {
+                ADD_FAILURE() << "no corners";
+                continue;
+            }
+            for (uint32_t q = 0; q < c.count / 2; ++q) {
+                float xy[6][3];
+                std::memcpy(xy, at + size_t(q) * sizeof xy, sizeof xy);
+                float low[2] = {xy[0][0], xy[0][1]}, high[2] = {xy[0][0], xy[0][1]};
+                for (const auto& v : xy)
+                    for (int k = 0; k < 2; ++k) {
+                        low[k] = std::min(low[k], v[k]);
+                        high[k] = std::max(high[k], v[k]);
+                    }
+                auto px = [&](float x) { return int(std::lround((x + 1.0f) * 0.5f * float(viewport.width))); };
+                auto py = [&](float y) { return int(std::lround((1.0f - y) * 0.5f * float(viewport.height))); };
+                rects.push_back(SurfaceRect{px(low[0]), py(high[1]), px(high[0]), py(low[1])});
+            }
+            corners->Unlock();
+        }
+        return rects;
+    }
     uint32_t depthCodeProgram = 0;
     static size_t FixedDraws(const std::vector<DeviceCall>& calls) {
         size_t n = 0;
@@ -805,44 +843,6 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBa
             if (c.kind == DeviceCallKind::Clear && (c.state & ClearFlag::Target) && c.rect.right == 0) return true;
         return false;
     };
-    // The pixels the picture pass's draws cover: the whole picture (an empty
-    // rectangle) for the screen-wide triangle, else each rectangle of two
-    // triangles drawn, turned back from clip space into pixels.
-    auto pictureDraws = [this](const std::vector<DeviceCall>& calls) {
-        std::vector<SurfaceRect> rects;
-        Viewport viewport;
-        EXPECT_EQ(Result::Ok, device->GetViewport(&viewport));
-        for (const DeviceCall& c : ProgramDraws(calls)) {
-            if (!c.textures[5]) continue;
-            EXPECT_EQ(0u, c.RenderStateAtDraw(RenderState::ScissorTestEnable)) << "the picture is drawn unscissored";
-            if (c.count == 1) {
-                rects.push_back(SurfaceRect{0, 0, 0, 0});
-                continue;
-            }
-            VertexBuffer* corners = c.statesAtDraw->streams[0].buffer;
-            uint8_t* at = nullptr;
-            EXPECT_EQ(0u, c.count % 2) << "two triangles a rectangle";
-            if (!corners || Failed(corners->Lock(0, 0, &at, 0))) {
-                ADD_FAILURE() << "no corners";
-                continue;
-            }
-            for (uint32_t q = 0; q < c.count / 2; ++q) {
-                float xy[6][3];
-                std::memcpy(xy, at + size_t(q) * sizeof xy, sizeof xy);
-                float low[2] = {xy[0][0], xy[0][1]}, high[2] = {xy[0][0], xy[0][1]};
-                for (const auto& v : xy)
-                    for (int k = 0; k < 2; ++k) {
-                        low[k] = std::min(low[k], v[k]);
-                        high[k] = std::max(high[k], v[k]);
-                    }
-                auto px = [&](float x) { return int(std::lround((x + 1.0f) * 0.5f * float(viewport.width))); };
-                auto py = [&](float y) { return int(std::lround((1.0f - y) * 0.5f * float(viewport.height))); };
-                rects.push_back(SurfaceRect{px(low[0]), py(high[1]), px(high[0]), py(low[1])});
-            }
-            corners->Unlock();
-        }
-        return rects;
-    };
     auto holds = [](const std::vector<SurfaceRect>& rects, const SurfaceRect& r) {
         for (const SurfaceRect& c : rects)
             if (c.left <= r.left && c.top <= r.top && c.right >= r.right && c.bottom >= r.bottom) return true;
@@ -853,7 +853,7 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBa
         device->SetPresentsKeepBackBuffer(kept);
         frame(true);  // makes the picture
         const auto calls = frame(true);
-        const auto shown = pictureDraws(calls);
+        const auto shown = PictureRects(calls, renderer.Folded()->PictureProgram());
         ASSERT_FALSE(shown.empty()) << kept;
         EXPECT_EQ(!kept, targetCleared(calls)) << kept;
         if (!kept) {
@@ -874,8 +874,8 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBa
         // Not allowed by the caller: cleared, the whole picture.
         const auto notAllowed = frame(false);
         EXPECT_TRUE(targetCleared(notAllowed));
-        ASSERT_EQ(1u, pictureDraws(notAllowed).size());
-        EXPECT_EQ(0, pictureDraws(notAllowed)[0].right);
+        ASSERT_EQ(1u, PictureRects(notAllowed, renderer.Folded()->PictureProgram()).size());
+        EXPECT_EQ(0, PictureRects(notAllowed, renderer.Folded()->PictureProgram())[0].right);
         // A reset: the next frame starts cleared too.
         frame(true);
         GetDXRenderer()->Restore();
@@ -1045,39 +1045,59 @@ TEST(FoldedRegions, OverlappingOnesMergeAndTheLimitTakesTheCheapestPair) {
 
 // What a frame drawn over the last shows again: rectangles are joined only
 // where that draws no more pixels, and too many become the whole picture.
-TEST(FoldedRegions, OverdrawnRectanglesJoinOnlyWhereNoPixelIsAdded) {
+TEST(FoldedRegions, TheOverdrawnPixelsLessTheHolesComeOutOnceEach) {
     using Rect = FoldedSceneRenderer::ScreenRect;
     const Rect whole{0, 0, 1024, 768};
-    auto same = [](const Rect& a, const Rect& b) {
-        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-    };
     std::vector<Rect> many, tooMany;
     for (int i = 0; i < int(FoldedSceneRenderer::kMaxOverdrawnRects); ++i) many.push_back({i * 4, 0, i * 4 + 2, 2});
     tooMany = many;
     tooMany.push_back({1020, 700, 1022, 702});
-    std::vector<Rect> farTooMany(5 * FoldedSceneRenderer::kMaxOverdrawnRects, Rect{0, 0, 2, 2});
+    std::vector<Rect> farTooMany;
+    for (int i = 0; i < int(5 * FoldedSceneRenderer::kMaxOverdrawnRects); ++i)
+        farTooMany.push_back({(i % 300) * 3, (i / 300) * 3, (i % 300) * 3 + 2, (i / 300) * 3 + 2});
     struct Case {
         const char* name;
-        std::vector<Rect> in;
-        std::vector<Rect> out;  // in any order
+        std::vector<Rect> cover, holes;
+        size_t rects;      // how many come out
+        bool whole;        // what comes out is the whole viewport less the holes
     } cases[] = {
-        {"apart stay apart", {{0, 0, 16, 16}, {32, 0, 48, 16}}, {{0, 0, 16, 16}, {32, 0, 48, 16}}},
-        {"side by side, the same rows", {{0, 0, 16, 32}, {16, 0, 48, 32}}, {{0, 0, 48, 32}}},
-        {"one inside another", {{0, 0, 64, 64}, {16, 16, 32, 32}}, {{0, 0, 64, 64}}},
-        // Their union would add the two empty corners: drawn as they are.
-        {"crossing stay apart", {{0, 16, 64, 32}, {24, 0, 40, 64}}, {{0, 16, 64, 32}, {24, 0, 40, 64}}},
-        {"empty ones go", {{0, 0, 0, 10}, {5, 5, 5, 5}, {1, 1, 2, 2}}, {{1, 1, 2, 2}}},
-        {"as many as drawn at once", many, many},
-        {"one more is the whole picture", tooMany, {whole}},
-        {"far too many are the whole picture", farTooMany, {whole}},
+        {"apart stay apart", {{0, 0, 16, 16}, {32, 0, 48, 16}}, {}, 2, false},
+        {"side by side, the same rows", {{0, 0, 16, 32}, {16, 0, 48, 32}}, {}, 1, false},
+        {"one inside another", {{0, 0, 64, 64}, {16, 16, 32, 32}}, {}, 1, false},
+        // Three bands: the crossing pixels once.
+        {"crossing", {{0, 16, 64, 32}, {24, 0, 40, 64}}, {}, 3, false},
+        {"overlapping corners", {{0, 0, 40, 40}, {20, 20, 60, 60}}, {}, 3, false},
+        {"empty ones go", {{0, 0, 0, 10}, {5, 5, 5, 5}, {1, 1, 2, 2}}, {}, 1, false},
+        {"a hole inside", {{0, 0, 64, 64}}, {{16, 16, 32, 32}}, 4, false},
+        {"a hole over all of it", {{10, 10, 20, 20}}, {{0, 0, 64, 64}}, 0, false},
+        {"a hole across the edge", {{0, 0, 64, 64}}, {{48, -8, 80, 72}}, 1, false},
+        {"holes in two", {{0, 0, 100, 20}, {0, 40, 100, 60}}, {{30, 0, 40, 60}, {70, 10, 80, 50}}, 8, false},
+        {"as many as drawn at once", many, {}, many.size(), false},
+        {"one more is the whole picture", tooMany, {}, 1, true},
+        {"one more is the whole less the holes", tooMany, {{100, 100, 200, 200}}, 4, true},
+        {"far too many are the whole picture", farTooMany, {}, 1, true},
     };
+    FoldedSceneRenderer::RectCover cover;
+    std::vector<Rect> out;
+    std::vector<uint8_t> drawn, wanted;
     for (const Case& c : cases) {
-        std::vector<Rect> rects = c.in;
-        FoldedSceneRenderer::JoinOverdrawn(rects, whole);
-        ASSERT_EQ(c.out.size(), rects.size()) << c.name;
-        for (const Rect& want : c.out)
-            EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return same(r, want); }))
-                << c.name << ": " << want.left << "," << want.top << "," << want.right << "," << want.bottom;
+        cover.Make(c.cover, c.holes, whole, out);
+        EXPECT_EQ(c.rects, out.size()) << c.name;
+        // Pixel by pixel, within the viewport: each wanted pixel drawn once,
+        // no other drawn at all.
+        auto paint = [&](std::vector<uint8_t>& pixels, const std::vector<Rect>& rects, int value) {
+            for (const Rect& r : rects)
+                for (int y = std::max(r.top, 0); y < std::min(r.bottom, whole.bottom); ++y)
+                    for (int x = std::max(r.left, 0); x < std::min(r.right, whole.right); ++x)
+                        pixels[size_t(y) * 1024 + size_t(x)] = uint8_t(value < 0 ? pixels[size_t(y) * 1024 + size_t(x)] + 1 : value);
+        };
+        wanted.assign(1024 * 768, 0);
+        paint(wanted, c.whole ? std::vector<Rect>{whole} : c.cover, 1);
+        paint(wanted, c.holes, 0);
+        drawn.assign(1024 * 768, 0);
+        paint(drawn, out, -1);
+        EXPECT_TRUE(drawn == wanted) << c.name;
+        for (const Rect& r : out) EXPECT_FALSE(r.Empty()) << c.name;
     }
 }
 
@@ -1177,6 +1197,71 @@ TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfW
     const auto still = Frame(renderer);
     EXPECT_TRUE(renderer.Folded()->Regions().empty());
     EXPECT_EQ(1u, ProgramDraws(still).size());
+}
+
+// With shadows, a frame drawn over the last shows the picture again where
+// the last frame's region was, but not inside this frame's region: that is
+// cleared and drawn whole anyway.
+TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnlyRoundThisFramesRegions) {
+    CountBothFacesInOneDraw();
+    device->SetPresentsKeepBackBuffer(true);
+    FoldScene scene;
+    scene.lights.SetAmbient(0x202020);
+    scene.AddLight({0, 6, 4}, 0x406080);
+    Texture* grey = MakeTexture(0xFF808080);
+    RenderMesh* ground = scene.AddQuad(-6, 14, 0xFFFFFFFF, false);
+    scene.StaticViews(ground, grey, {});
+    RenderMesh* lit = scene.AddQuad(2, 10, 0xFF4080C0, true);
+    scene.LitViews(lit, grey);
+    lit->SetCastsShadow(true);
+    auto buildShadows = [&] {
+        scene.volumes.clear();
+        if (ShadowVolume* v = lit->BuildShadowVolume(0, scene.lights.Light(0)->Position(), 50.0f, 0))
+            scene.volumes.push_back(v);
+    };
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    Renderer* frames = GetRenderer();
+    auto frame = [&] {
+        device->ClearCalls();
+        frames->AllowKeptTargets(true);
+        EXPECT_TRUE(frames->BeginFrame());
+        renderer.Draw();
+        frames->EndFrame();
+        frames->PresentFrame();
+        return device->Calls();
+    };
+    buildShadows();
+    frame();  // the picture is made
+    lit->Translate({0.25f, 0.0f, 0.0f});
+    buildShadows();
+    frame();
+    ASSERT_EQ(1u, renderer.Folded()->Regions().size());
+    const auto last = renderer.Folded()->Regions()[0];
+    lit->Translate({0.25f, 0.0f, 0.0f});
+    buildShadows();
+    const int overBefore = renderer.Folded()->FramesOverLast();
+    const auto shown = PictureRects(frame(), renderer.Folded()->PictureProgram());
+    EXPECT_EQ(overBefore + 1, renderer.Folded()->FramesOverLast());
+    ASSERT_EQ(1u, renderer.Folded()->Regions().size());
+    const auto now = renderer.Folded()->Regions()[0];
+    ASSERT_TRUE(last.Meets(now)) << "the quad moved a little: the regions overlap";
+    ASSERT_FALSE(shown.empty());
+    auto inside = [](const SurfaceRect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+    // Every pixel of the last region outside this one is shown once, none of
+    // this region is.
+    for (int y = std::min(last.top, now.top); y < std::max(last.bottom, now.bottom); ++y)
+        for (int x = std::min(last.left, now.left); x < std::max(last.right, now.right); ++x) {
+            const bool inLast = x >= last.left && x < last.right && y >= last.top && y < last.bottom;
+            const bool inNow = x >= now.left && x < now.right && y >= now.top && y < now.bottom;
+            const auto times = std::count_if(shown.begin(), shown.end(), [&](const SurfaceRect& r) { return inside(r, x, y); });
+            if (inNow) {
+                ASSERT_EQ(0, times) << x << "," << y << " lies in this frame's region";
+            } else if (inLast) {
+                ASSERT_EQ(1, times) << x << "," << y << " lay in the last frame's region";
+            }
+        }
 }
 
 // A kept object's volume drawn again in a region ends past the receivers
