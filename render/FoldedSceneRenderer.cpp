@@ -1165,7 +1165,12 @@ Vector3 FoldedSceneRenderer::Shortened(const Vector3& corner, const Vector3& lig
     // than that (the caster's own) stay where they are, so a corner maps
     // to one place whichever triangles share it and the shell stays closed.
     // Measured as a fraction of the way from the light to the corner, so
-    // no square root is needed.
+    // no square root is needed. A corner inside the box is one of those:
+    // along each axis the bound lies at least as far as the corner, a
+    // fraction of at least 1 (the caster's own corners, most of them).
+    if (corner.x >= low.x && corner.x <= high.x && corner.y >= low.y && corner.y <= high.y && corner.z >= low.z &&
+        corner.z <= high.z)
+        return corner;
     const Vector3 ray = corner - light;
     float leave = 1.0f;
     const float from[3] = {light.x, light.y, light.z};
@@ -1218,13 +1223,16 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::StageVolume(const ShadowVol
     const int first = zPass[s] ? std::clamp(volume.capTriangles, 0, triangles) : 0;
     // Every corner's pixel counts, the caps' too: they lie within the
     // shell, but its rectangle is then the same whichever way it is drawn.
-    cornerStaging.clear();
+    cornerStaging.resize(size_t(3 * triangles));
     for (int k = 0; k < 3 * triangles; ++k) {
         const Vector3& corner = volume.corners[size_t(k)];
-        const Vector3 p = cutThis ? Shortened(corner, from, low, high) : corner;
-        if (stage && k >= 3 * first) volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
-        cornerStaging.push_back(p);
+        cornerStaging[size_t(k)] = cutThis ? Shortened(corner, from, low, high) : corner;
     }
+    if (stage)
+        for (int k = 3 * first; k < 3 * triangles; ++k) {
+            const Vector3& p = cornerStaging[size_t(k)];
+            volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
+        }
     if (touch) *touch = keptKnown ? RectWithinKept(cornerStaging) : RectOfBox(low, high);
     return RectOfPoints(cornerStaging.data(), static_cast<int>(cornerStaging.size()));
 }
