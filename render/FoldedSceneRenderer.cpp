@@ -1269,16 +1269,29 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinKept(const std::v
     for (size_t t = 0; t < count; ++t)
         if (Overlap(triangleBoxes[t].low, triangleBoxes[t].high, meetLow, meetHigh))
             nearTriangles.push_back(uint32_t(t));
+    auto boxCorner = [](const KeptBox& box, int corner) {
+        return Vector3(corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
+                       corner & 4 ? box.high.z : box.low.z);
+    };
     for (const KeptBox& box : meetingBoxes) {
-        if (ClipWithinBox(triangles, box.low, box.high)) continue;
+        if (ClipWithinBox(triangles, box.low, box.high)) {
+            // What of the box lies inside the shell is bounded by the faces'
+            // parts within the box and by the box's own sides: its corners
+            // are those parts' corners and the box's corners inside the
+            // shell (a small object mostly in a shadow, crossed by one
+            // face, is darkened past that face up to its far side).
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3 at = boxCorner(box, corner);
+                if (Within(at, at, shellLow, shellHigh) && MaybeInside(triangles, at)) clipped.push_back(at);
+            }
+            continue;
+        }
         // No face meets the box: either the shell lies outside it or the
         // box lies inside the shell, as its centre does.
         const bool holds = Within(box.low, box.high, shellLow, shellHigh) &&
                            MaybeInside(triangles, (box.low + box.high) * 0.5f);
         if (!holds) continue;
-        for (int corner = 0; corner < 8; ++corner)
-            clipped.emplace_back(corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
-                                 corner & 4 ? box.high.z : box.low.z);
+        for (int corner = 0; corner < 8; ++corner) clipped.push_back(boxCorner(box, corner));
     }
     if (clipped.empty()) return ScreenRect{};
     return RectOfPoints(clipped.data(), static_cast<int>(clipped.size()));

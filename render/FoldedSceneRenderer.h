@@ -79,15 +79,16 @@
 //   the lights (positions, ranges, colours, the ambient) and the number of
 //   masks. A frame shows the pictures, then draws the shadow passes again
 //   only inside regions: the screen rectangles of the lit objects not kept
-//   and of the parts of the volumes not kept that lie in the kept objects'
-//   box (a pixel's margin round each), merged where they overlap or their
-//   union adds fewer than kRegionMergePixels, at most kMaxRegions (the pair
-//   whose union adds least area merged first). Under the scissor of each region the depth and stencil
-//   are cleared and every object and every volume whose rectangle meets it
-//   is drawn through the passes as a whole frame would draw it, so the
-//   pixels there are what a whole frame leaves; outside them nothing that
-//   is not kept reaches a pixel. The rectangle of something partly behind
-//   the camera is the whole viewport.
+//   and of what of each kept object's box lies inside a volume not kept
+//   (the volume's faces within the box and the box's corners inside it; a
+//   pixel's margin round each), merged where they overlap or their union
+//   adds fewer than kRegionMergePixels, at most kMaxRegions (the pair whose
+//   union adds least area merged first). Under the scissor of each region
+//   the depth and stencil are cleared and every object and every volume
+//   whose rectangle meets it is drawn through the passes as a whole frame
+//   would draw it, so the pixels there are what a whole frame leaves;
+//   outside them nothing that is not kept reaches a pixel. The rectangle of
+//   something partly behind the camera is the whole viewport.
 // - Lit objects that have stood still kStillFrames frames (the same world
 //   vertices, normals, texture coordinates, colour and texture under the
 //   same lights as in the frame before) are drawn into the kept pictures

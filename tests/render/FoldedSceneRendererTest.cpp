@@ -1264,6 +1264,73 @@ TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnly
         }
 }
 
+// A moving shadow over most of a small kept object, one of its faces
+// crossing the object: the object is darkened from that face up to its far
+// side, and the regions must hold all of that, not only the face's slice.
+TEST_F(FoldedSceneRendererTest, AShadowOverMostOfAKeptObjectGetsARegionOverAllItDarkens) {
+    CountBothFacesInOneDraw();
+    FoldScene scene;
+    // From the right and in front, through the lit quad onto the kept one:
+    // the shadow on the kept quad's plane spans x from -0.3 to 1.2 and y
+    // from -0.25 to 1.25, so only its left face crosses the quad (x in
+    // [-0.5, 0.5]); the volume ends past it, where it leaves the
+    // receivers' box at z = 12.5.
+    const Vector3 light(6, 0.5f, 3);
+    scene.AddLight(light, 0x406080);
+    Texture* grey = MakeTexture(0xFF808080);
+    RenderMesh* kept = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
+    scene.StaticViews(kept, grey, {});
+    RenderMesh* lit = scene.AddQuad(1.8f, 9, 0xFF4080C0, true);
+    scene.LitViews(lit, grey);
+    lit->SetCastsShadow(true);
+    auto buildShadows = [&] {
+        scene.volumes.clear();
+        if (ShadowVolume* v = lit->BuildShadowVolume(0, light, 50.0f, 0)) scene.volumes.push_back(v);
+    };
+    buildShadows();
+    ASSERT_EQ(1u, scene.volumes.size());
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    Frame(renderer);  // the picture is made
+    lit->Translate({0.001f, 0.0f, 0.0f});
+    buildShadows();
+    Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+    // Where points of the kept quad land on the screen: row vectors through
+    // the device's transforms, as the renderer reads them.
+    float world[16], view[16], projection[16];
+    Viewport viewport;
+    ASSERT_EQ(Result::Ok, device->GetTransform(TransformType::World, world));
+    ASSERT_EQ(Result::Ok, device->GetTransform(TransformType::View, view));
+    ASSERT_EQ(Result::Ok, device->GetTransform(TransformType::Projection, projection));
+    ASSERT_EQ(Result::Ok, device->GetViewport(&viewport));
+    auto pixel = [&](const Vector3& p) {
+        float in[4] = {p.x, p.y, p.z, 1.0f}, a[4] = {}, b[4] = {}, c[4] = {};
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i) a[k] += in[i] * world[i * 4 + k];
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i) b[k] += a[i] * view[i * 4 + k];
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i) c[k] += b[i] * projection[i * 4 + k];
+        return std::pair<float, float>(float(viewport.x) + (c[0] / c[3] + 1.0f) * 0.5f * float(viewport.width),
+                                       float(viewport.y) + (1.0f - c[1] / c[3]) * 0.5f * float(viewport.height));
+    };
+    auto inRegion = [&](const Vector3& p) {
+        const auto [x, y] = pixel(p);
+        for (const auto& r : renderer.Folded()->Regions())
+            if (x >= float(r.left) && x < float(r.right) && y >= float(r.top) && y < float(r.bottom)) return true;
+        return false;
+    };
+    // Shadowed points of the kept quad: next to the crossing face, half
+    // way, at its far side.
+    EXPECT_TRUE(inRegion({-0.25f, 0.5f, 12})) << "by the crossing face";
+    EXPECT_TRUE(inRegion({0.1f, 0.5f, 12})) << "half way";
+    EXPECT_TRUE(inRegion({0.45f, 0.9f, 12})) << "at the far side";
+    // Still the two quads and the shadow, not the screen.
+    EXPECT_LT(renderer.Folded()->RegionPixels(), 640LL * 480 / 8);
+}
+
 // A kept object's volume drawn again in a region ends past the receivers
 // as they are, also after one has moved out of the box the volume was cut
 // to before.
