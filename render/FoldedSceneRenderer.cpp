@@ -206,6 +206,7 @@ FoldedSceneRenderer::FoldedSceneRenderer(DrawableScene* owner, SceneRenderer* pa
     // Room for every tile row's runs of a large back buffer, so that steady
     // play does not grow them.
     overdrawn.reserve(1024);
+    shownAgain.reserve(kMaxOverdrawnRects + 1);
     movingRects.reserve(256);
     quadCorners.reserve(kMaxOverdrawnRects * 18);
 }
@@ -1656,6 +1657,16 @@ void FoldedSceneRenderer::MergeRegions(std::vector<ScreenRect>& rects, size_t mo
         rects[bestJ] = rects.back();
         rects.pop_back();
     }
+}
+
+FoldedSceneRenderer::RectCover::RectCover() {
+    // Room for a frame's usual rectangles, so that play does not grow it.
+    xs.reserve(2 * (kMaxOverdrawnRects + kMaxRegions));
+    ys.reserve(2 * (kMaxOverdrawnRects + kMaxRegions));
+    cells.reserve(256 * 256);
+    open.reserve(kMaxOverdrawnRects);
+    next.reserve(kMaxOverdrawnRects);
+    wholeOnly.reserve(1);
 }
 
 void FoldedSceneRenderer::RectCover::Make(const std::vector<ScreenRect>& cover, const std::vector<ScreenRect>& holes,

@@ -170,6 +170,7 @@ public:
     // kept, so steady frames ask for no memory.
     class RectCover {
     public:
+        RectCover();
         void Make(const std::vector<ScreenRect>& cover, const std::vector<ScreenRect>& holes, const ScreenRect& whole,
                   std::vector<ScreenRect>& out);
 
