@@ -8,7 +8,11 @@ make_game_dir
 start_with_choices Tab Tab Down Tab space Return
 first="$WINDOW_ID"
 first_pid="$GAME_PID"
-wait_until "the client area is 800x600" '[ "$(client_size "$first")" = "800x600" ]'
+# Minimised only once the first frames run, as the full-screen test does:
+# the game shows its window after making it, so a window minimised before
+# that (a loaded machine gets there) comes back by itself.
+trace="$GAME_DIR/trace.txt"
+wait_until "the first frames run" '[ "$(client_size "$first")" = "800x600" ] && grep -q "WM_SETFOCUS" "$trace"'
 xdotool windowminimize --sync "$first" || fail "could not minimise the window"
 wait_until "the window is minimised" 'xwininfo -id "$first" | grep -q "IsUnMapped"'
 
