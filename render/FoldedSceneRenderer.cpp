@@ -987,6 +987,13 @@ void FoldedSceneRenderer::ShowPictureIn(const PictureKey& key, const std::vector
     ShowPictureThrough(key, pictureQuads.buffer, uint32_t(rects.size()) * 2);
 }
 
+const std::vector<FoldedSceneRenderer::ScreenRect>& FoldedSceneRenderer::ShownAgain(
+    const PictureKey& key, const std::vector<ScreenRect>& drawn, const std::vector<ScreenRect>& holes) {
+    overdrawnCover.Make(drawn, holes, ScreenRect{0, 0, key.width, key.height}, shownAgain);
+    for (const ScreenRect& r : shownAgain) pixelsOverLast += r.Area();
+    return shownAgain;
+}
+
 void FoldedSceneRenderer::ShowPictureThrough(const PictureKey& key, VertexBuffer* corners, uint32_t triangles) {
     // The picture with its depth: one pass that writes every pixel's
     // colour and depth, for the lit objects to be tested against.
@@ -1169,9 +1176,7 @@ Vector3 FoldedSceneRenderer::Shortened(const Vector3& corner, const Vector3& lig
     // no square root is needed. A corner inside the box is one of those:
     // along each axis the bound lies at least as far as the corner, a
     // fraction of at least 1 (the caster's own corners, most of them).
-    if (corner.x >= low.x && corner.x <= high.x && corner.y >= low.y && corner.y <= high.y && corner.z >= low.z &&
-        corner.z <= high.z)
-        return corner;
+    if (Within(corner, corner, low, high)) return corner;
     const Vector3 ray = corner - light;
     float leave = 1.0f;
     const float from[3] = {light.x, light.y, light.z};
@@ -1908,9 +1913,7 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
     // This frame's regions are cleared and drawn whole below: the picture
     // is shown again only round them.
     if (onlyIn) {
-        overdrawnCover.Make(*onlyIn, regions, ScreenRect{0, 0, key.width, key.height}, shownAgain);
-        for (const ScreenRect& r : shownAgain) pixelsOverLast += r.Area();
-        ShowPictureIn(key, shownAgain);
+        ShowPictureIn(key, ShownAgain(key, *onlyIn, regions));
     } else {
         ShowPicture(key);
     }
@@ -2061,12 +2064,8 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
         const bool overLast = targetsKept && overLastTracked && keptPicturesOn && keyRead && pictureMade &&
                               pictureStands && keptLit == pictureLit;
         if (targetsKept && !overLast) renderer->ClearTargets();
-        if (overLast) {
-            static const std::vector<ScreenRect> none;
-            overdrawnCover.Make(overdrawn, none, ScreenRect{0, 0, key.width, key.height}, shownAgain);
-            for (const ScreenRect& r : shownAgain) pixelsOverLast += r.Area();
-        }
-        if (keptPicturesOn && keyRead && DrawStaticThroughPicture(key, pictureStands, overLast ? &shownAgain : nullptr)) {
+        if (keptPicturesOn && keyRead &&
+            DrawStaticThroughPicture(key, pictureStands, overLast ? &ShownAgain(key, overdrawn, {}) : nullptr)) {
             if (overLast) ++framesOverLast;
             DrawObjects(kLitPart, false, false, kMovingLit);
             // The next frame may be drawn over this one: the device tracks

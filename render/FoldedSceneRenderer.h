@@ -449,6 +449,11 @@ private:
     // when there are more than kMaxOverdrawnRects of them).
     void ShowPictureIn(const PictureKey& key, const std::vector<ScreenRect>& rects);
     void ShowPictureThrough(const PictureKey& key, platform::VertexBuffer* corners, uint32_t triangles);
+    // What the last frame drew over the picture, less the holes, each pixel
+    // once: the rectangles to show the picture in again (counted in
+    // pixelsOverLast).
+    const std::vector<ScreenRect>& ShownAgain(const PictureKey& key, const std::vector<ScreenRect>& drawn,
+                                              const std::vector<ScreenRect>& holes);
     // A frame with shadows through the kept picture (made again when
     // stale); false, having drawn nothing that stays, when it cannot be used.
     // onlyIn: the back buffer holds the last frame, drawn through this

@@ -87,12 +87,18 @@ public:
         mesh->SetView(kViewTextured, textured);
         textured->Build();
     }
-    void BuildShadows() {
+    // The volumes of the given casters for every light, in place of the last.
+    void BuildShadowsOf(const std::vector<RenderMesh*>& casters) {
         volumes.clear();
-        for (auto& object : objects)
+        for (RenderMesh* caster : casters)
             for (int j = 0; j < lights.Count(); ++j)
-                if (ShadowVolume* v = object->BuildShadowVolume(j, lights.Light(j)->Position(), 50.0f, 0))
+                if (ShadowVolume* v = caster->BuildShadowVolume(j, lights.Light(j)->Position(), 50.0f, 0))
                     volumes.push_back(v);
+    }
+    void BuildShadows() {
+        std::vector<RenderMesh*> all;
+        for (auto& object : objects) all.push_back(object.get());
+        BuildShadowsOf(all);
     }
 
     std::vector<std::unique_ptr<RenderMesh>> objects;
@@ -1121,20 +1127,14 @@ TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfW
     scene.LitViews(lit, grey);
     lit->SetCastsShadow(true);
     // The two casters' volumes of the one light.
-    auto buildShadows = [&] {
-        scene.volumes.clear();
-        for (RenderMesh* mesh : {caster, lit})
-            if (ShadowVolume* v = mesh->BuildShadowVolume(0, scene.lights.Light(0)->Position(), 50.0f, 0))
-                scene.volumes.push_back(v);
-    };
-    buildShadows();
+    scene.BuildShadowsOf({caster, lit});
     ASSERT_EQ(2u, scene.volumes.size());
     SceneRenderer renderer(&scene);
     renderer.SetShadows(true);
     renderer.Prepare();
     Frame(renderer);  // the picture is made
     lit->Translate({0.01f, 0.0f, 0.0f});
-    buildShadows();
+    scene.BuildShadowsOf({caster, lit});
     const auto calls = Frame(renderer);
     ASSERT_TRUE(renderer.DrewFolded());
     const auto& regions = renderer.Folded()->Regions();
@@ -1214,11 +1214,6 @@ TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnly
     RenderMesh* lit = scene.AddQuad(2, 10, 0xFF4080C0, true);
     scene.LitViews(lit, grey);
     lit->SetCastsShadow(true);
-    auto buildShadows = [&] {
-        scene.volumes.clear();
-        if (ShadowVolume* v = lit->BuildShadowVolume(0, scene.lights.Light(0)->Position(), 50.0f, 0))
-            scene.volumes.push_back(v);
-    };
     SceneRenderer renderer(&scene);
     renderer.SetShadows(true);
     renderer.Prepare();
@@ -1232,15 +1227,15 @@ TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnly
         frames->PresentFrame();
         return device->Calls();
     };
-    buildShadows();
+    scene.BuildShadowsOf({lit});
     frame();  // the picture is made
     lit->Translate({0.25f, 0.0f, 0.0f});
-    buildShadows();
+    scene.BuildShadowsOf({lit});
     frame();
     ASSERT_EQ(1u, renderer.Folded()->Regions().size());
     const auto last = renderer.Folded()->Regions()[0];
     lit->Translate({0.25f, 0.0f, 0.0f});
-    buildShadows();
+    scene.BuildShadowsOf({lit});
     const int overBefore = renderer.Folded()->FramesOverLast();
     const auto shown = PictureRects(frame(), renderer.Folded()->PictureProgram());
     EXPECT_EQ(overBefore + 1, renderer.Folded()->FramesOverLast());
@@ -1283,18 +1278,14 @@ TEST_F(FoldedSceneRendererTest, AShadowOverMostOfAKeptObjectGetsARegionOverAllIt
     RenderMesh* lit = scene.AddQuad(1.8f, 9, 0xFF4080C0, true);
     scene.LitViews(lit, grey);
     lit->SetCastsShadow(true);
-    auto buildShadows = [&] {
-        scene.volumes.clear();
-        if (ShadowVolume* v = lit->BuildShadowVolume(0, light, 50.0f, 0)) scene.volumes.push_back(v);
-    };
-    buildShadows();
+    scene.BuildShadowsOf({lit});
     ASSERT_EQ(1u, scene.volumes.size());
     SceneRenderer renderer(&scene);
     renderer.SetShadows(true);
     renderer.Prepare();
     Frame(renderer);  // the picture is made
     lit->Translate({0.001f, 0.0f, 0.0f});
-    buildShadows();
+    scene.BuildShadowsOf({lit});
     Frame(renderer);
     ASSERT_TRUE(renderer.DrewFolded());
     // Where points of the kept quad land on the screen: row vectors through
