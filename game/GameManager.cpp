@@ -284,7 +284,10 @@ void GameManager::Draw() {
     if (state & GM_MENU) GetMenuManager()->DrawMenuText();
     GetHud()->DrawHand();
     renderer->EndFrame();
-    renderer->PresentFrame();
+    // In play the next frame follows at once: its ticks and the staging of
+    // its scene run while the rasteriser still draws this one.
+    if (drawsLevel) renderer->PresentFrameLater();
+    else renderer->PresentFrame();
 }
 
 // Full screen covers the desktop at its own mode, so the window's pointer

@@ -61,12 +61,13 @@ void GlFunctions::Load() {
 }
 
 GlDevice::GlDevice(SDL_Window* window, SDL_GLContext context, const DeviceCaps& caps)
-    : window(window), context(context), caps(caps) {
+    : window(window), windowId(SDL_GetWindowID(window)), context(context), caps(caps) {
     SDL_AddEventWatch(&GlDevice::WatchWindow, this);
 }
 
 GlDevice::~GlDevice() {
     FlushPending();
+    swapLeft = false;  // the window may be gone: nobody sees that frame
     if (SDL_GL_GetCurrentContext() && gl.programs)
         for (auto& entry : glPrograms) gl.DeleteProgram(entry.second.name);
     glPrograms.clear();
@@ -93,6 +94,7 @@ Result GlDevice::TestCooperativeLevel() {
 
 Result GlDevice::Reset(PresentParameters& p) {
     FlushPending();
+    ShowPresented();
     if (CannotDraw()) {
         state = Result::DeviceLost;
         return Result::DeviceLost;
@@ -127,17 +129,39 @@ Result GlDevice::EndScene() {
     return Result::Ok;
 }
 
-Result GlDevice::Present() {
+Result GlDevice::Present() { return PresentNowOrLater(false); }
+
+Result GlDevice::PresentLater() { return PresentNowOrLater(swapsLater); }
+
+Result GlDevice::PresentNowOrLater(bool later) {
     FlushPending();
+    ShowPresented();
     if (CannotDraw()) state = Result::DeviceLost;
     if (state != Result::Ok) return Result::DeviceLost;
     MakeCurrent();
     ComposeWindow();
-    SDL_GL_SwapWindow(window);
+    if (later) {
+        // llvmpipe's flush hands the frame to its threads and returns; its
+        // swap would wait for them here.
+        glFlush();
+        swapLeft = true;
+    } else {
+        SDL_GL_SwapWindow(window);
+    }
     if (offscreen && gl.framebuffers) gl.BindFramebuffer(GL_FRAMEBUFFER, pictureFramebuffer);
     keptSincePresent = offscreen || swapKeepsBackBuffer;
     SDL_GL_GetDrawableSize(window, &keptDrawableWidth, &keptDrawableHeight);
     return Result::Ok;
+}
+
+void GlDevice::ShowPresented() {
+    if (!swapLeft) return;
+    swapLeft = false;
+    // The window may have been destroyed since (the game quits from a tick):
+    // SDL knows its windows by number.
+    if (SDL_GetWindowFromID(windowId) != window) return;
+    MakeCurrent();
+    SDL_GL_SwapWindow(window);
 }
 
 bool GlDevice::BackBufferKept() const {
@@ -311,6 +335,7 @@ Result GlDevice::GetDeviceCaps(DeviceCaps* out) {
 bool GlDevice::ReadPixels(int x, int y, int w, int h, std::vector<uint32_t>& out) {
     if (w <= 0 || h <= 0) return false;
     FlushPending();
+    ShowPresented();
     MakeCurrent();
     const int dh = targetHeight;
     std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
@@ -327,6 +352,7 @@ bool GlDevice::ReadPixels(int x, int y, int w, int h, std::vector<uint32_t>& out
 bool GlDevice::ReadStencilValues(int x, int y, int w, int h, std::vector<uint8_t>& out) {
     if (w <= 0 || h <= 0 || stencilBits == 0) return false;
     FlushPending();
+    ShowPresented();
     MakeCurrent();
     const int dh = targetHeight;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h);
@@ -383,8 +409,9 @@ void GlDevice::Adopt(const PresentParameters& p) {
     {
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         const char* video = SDL_GetCurrentVideoDriver();
-        swapKeepsBackBuffer = renderer && video && std::strcmp(video, "x11") == 0 &&
-                              (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+        const bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+        swapKeepsBackBuffer = software && video && std::strcmp(video, "x11") == 0;
+        swapsLater = software;
     }
     if (gl.loaded) gl.LoadPrograms();
     caps.shaderVersion = gl.programs ? 120 : 0;

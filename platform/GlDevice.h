@@ -62,6 +62,13 @@
 //   A state change, a texture lock, a clear, a read-back, Present, a scene
 //   boundary or a reset draws what is queued first. IssuedDrawCalls counts
 //   the GL draws made.
+// - PresentLater, where the driver rasterises on the processor (llvmpipe,
+//   softpipe): the frame is composed and flushed, so the rasteriser's
+//   threads draw it, and the swap, which would wait for them, is left to
+//   the next clear, draw, back-buffer copy, read-back, present or reset, or
+//   to ShowPresented. The back buffer is not touched before that swap. A
+//   frame left when the window is destroyed, or when the device is
+//   released, is dropped. Elsewhere PresentLater is Present.
 // - Vertical sync: the device asks the driver for adaptive sync (a late
 //   frame is shown at once instead of waiting a whole refresh), then for
 //   plain sync, and swaps unsynchronised where the driver offers neither;

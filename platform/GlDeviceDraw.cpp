@@ -29,6 +29,7 @@ Result GlDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stenci
     NoteClear();
     if (state != Result::Ok) return Result::Ok;
     FlushPending();
+    ShowPresented();
     MakeCurrent();
     // A frame's first clear comes before its scene begins: the target for
     // the window's size is chosen here too.
@@ -195,6 +196,7 @@ void GlDevice::FlushPending() {
     const uint32_t count = queued;
     queued = 0;
     if (state != Result::Ok || !gl.loaded) return;
+    ShowPresented();
     MakeCurrent();
     const DeviceStateSet& s = Current();
     const uint32_t fvf = s.fvf;

@@ -92,6 +92,8 @@ public:
     Result EndScene() override;
     Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
     Result Present() override;
+    Result PresentLater() override;
+    void ShowPresented() override;
 
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
     Result DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) override;
@@ -166,6 +168,8 @@ private:
     // Shows the frame in the window: the picture framebuffer scaled into the
     // letterbox, or the bars beside a picture drawn in place made black.
     void ComposeWindow();
+    // Present, swapping now or leaving the swap to ShowPresented.
+    Result PresentNowOrLater(bool later);
 
     // GL window rectangle of a back-buffer rectangle (y down), scaled when
     // the window's drawable differs from the back buffer.
@@ -200,6 +204,7 @@ private:
     void SetCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t stage);
 
     SDL_Window* window;
+    Uint32 windowId;
     SDL_GLContext context;
     DeviceCaps caps;
     Result state = Result::Ok;
@@ -223,6 +228,11 @@ private:
     // Whether a swap leaves the window's back buffer as it was (see
     // BackBufferKept), and what the last present left.
     bool swapKeepsBackBuffer = false;
+    // Whether the driver draws on the processor, so that PresentLater leaves
+    // the swap (which would wait for that drawing) to ShowPresented, and
+    // whether a swap is left.
+    bool swapsLater = false;
+    bool swapLeft = false;
     bool keptSincePresent = false;
     int keptDrawableWidth = 0;
     int keptDrawableHeight = 0;

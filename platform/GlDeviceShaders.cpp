@@ -266,6 +266,7 @@ Result GlDevice::DrawWithProgram(PrimitiveType type, uint32_t startVertex, uint3
         case PrimitiveType::PointList: mode = GL_POINTS; break;
         default: break;
     }
+    ShowPresented();
     if (firstIndex == kNotIndexed) {
         glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     } else {
@@ -298,6 +299,7 @@ Result GlDevice::CopyBackBufferRectToTexture(DeviceTexture* texture, const Surfa
     const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
     if (right <= left || bottom <= top) return Result::Ok;
     FlushPending();
+    ShowPresented();
     MakeCurrent();
     gl.ActiveTexture(GL_TEXTURE0);
     target->Bind();

@@ -126,6 +126,14 @@ public:
     // flags: ClearFlag bits; colour ARGB; z 0..1; stencil 0..255.
     virtual Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
     virtual Result Present() = 0;
+    // Present with the swap itself left to the device's next draw, clear,
+    // copy, read, present or reset, or to ShowPresented: where the swap
+    // would wait on the calling thread for a rasteriser that runs on the
+    // processor, the frame is drawn while the caller goes on with the next
+    // one. A caller that may then wait or stop drawing calls ShowPresented
+    // first. Where nothing is gained this is Present.
+    virtual Result PresentLater() { return Present(); }
+    virtual void ShowPresented() {}
 
     // States
     virtual Result SetRenderState(RenderState state, uint32_t value) = 0;

@@ -187,10 +187,14 @@ LResult DefWindowProcedure(WindowHandle window, unsigned message, WParam, LParam
     return 0;
 }
 
-void WaitForNextTick() {
+void WaitForNextTick(void (*beforeWaiting)()) {
     static Uint32 last = 0;
     Uint32 now = SDL_GetTicks();
     Uint32 passed = now - last;
+    if (passed < 10 && beforeWaiting) {
+        beforeWaiting();
+        passed = SDL_GetTicks() - last;
+    }
     if (passed < 10) SDL_WaitEventTimeout(nullptr, static_cast<int>(10 - passed));
     last = SDL_GetTicks();
 }

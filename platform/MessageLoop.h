@@ -13,7 +13,8 @@
 // - DefWindowProcedure gives the default handling: WM_CLOSE destroys the
 //   window (which sends WM_DESTROY); everything else returns 0.
 // - WaitForNextTick blocks until a message is queued or 10 ms have passed
-//   since the previous wait returned.
+//   since the previous wait returned; beforeWaiting, when given, runs first
+//   if it is going to block.
 // - Requests from a second copy of the game (platform/SingleInstance.h) are
 //   handled inside PeekMessage by bringing the main window to the front.
 #pragma once
@@ -29,6 +30,6 @@ LResult SendMessage(WindowHandle window, unsigned message, WParam wParam, LParam
 bool PostMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
 void PostQuitMessage(int exitCode);
 LResult DefWindowProcedure(WindowHandle window, unsigned message, WParam wParam, LParam lParam);
-void WaitForNextTick();
+void WaitForNextTick(void (*beforeWaiting)() = nullptr);
 
 }  // namespace platform

@@ -133,6 +133,12 @@ public:
     // Shows the frame (true even when the device was lost on the way); false
     // when the device is unusable, and then nothing is shown.
     virtual bool PresentFrame() { return false; }
+    // The same for a caller that goes on at once with the next frame: the
+    // device may leave the swap itself to the next frame's drawing or to
+    // ShowPresentedFrame (GraphicsDevice::PresentLater), which the caller
+    // runs before it waits or stops drawing.
+    virtual bool PresentFrameLater() { return PresentFrame(); }
+    virtual void ShowPresentedFrame() {}
     // Draws the statistics when asked and ends the scene; false when the device is unusable.
     virtual bool EndFrame() { return false; }
     // Resets a device that asks for it, clears, begins the scene and applies

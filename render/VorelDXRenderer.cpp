@@ -401,7 +401,11 @@ bool VorelDXRenderer::EndFrame() {
     return true;
 }
 
-bool VorelDXRenderer::PresentFrame() {
+void VorelDXRenderer::ShowPresentedFrame() {
+    if (device) device->ShowPresented();
+}
+
+bool VorelDXRenderer::Present(bool later) {
     statistics.frameNumber += 1;
     if (!device || Failed(device->TestCooperativeLevel())) {
         Trace(0, "Failed to update window");
@@ -419,7 +423,7 @@ bool VorelDXRenderer::PresentFrame() {
     const bool screenshot = screenshotRequested;
     screenshotRequested = false;
     if (screenshot) CaptureNextPresent(device);
-    Result presented = device->Present();
+    Result presented = later ? device->PresentLater() : device->Present();
     if (Failed(presented)) {
         Trace(0, "Failed to present");
         if (presented == Result::DeviceLost) ResetDevice();

@@ -48,7 +48,9 @@ public:
     void Restore() override;
     void OnResize() override;
     void UpdateWindowOrigin() override;
-    bool PresentFrame() override;
+    bool PresentFrame() override { return Present(false); }
+    bool PresentFrameLater() override { return Present(true); }
+    void ShowPresentedFrame() override;
     bool SetFullScreen(bool on) override;
     bool EndFrame() override;
     bool BeginFrame() override;
@@ -111,6 +113,8 @@ public:
     Matrix4 PerspectiveMatrix(int bias) const;
 
 private:
+    // PresentFrame and PresentFrameLater.
+    bool Present(bool later);
     bool ResetDevice();
     void ApplyDeviceDefaults();
     void ApplyViewport();

@@ -12,6 +12,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/SingleInstance.h"
 #include "platform/Timing.h"
+#include "render/Renderer.h"
 #include "render/SceneRenderer.h"
 #include "shell/FatalError.h"
 #include "shell/Resources.h"
@@ -59,6 +60,10 @@ int HandleCommandLine(int argc, char** argv) {
     return 2;
 }
 
+// A frame the level's drawing presented with its swap left to the next
+// frame is shown before the loop waits.
+void ShowPresentedFrame() { GetRenderer()->ShowPresentedFrame(); }
+
 int RunMessageLoop() {
     ShellState& shell = GetShellState();
     while (true) {
@@ -74,10 +79,12 @@ int RunMessageLoop() {
         } else if (shell.active) {
             FrameTick();
         }
-        if (!shell.active)
+        if (!shell.active) {
+            ShowPresentedFrame();
             platform::Sleep(10);
-        else if (!gotMessage)
-            platform::WaitForNextTick();
+        } else if (!gotMessage) {
+            platform::WaitForNextTick(ShowPresentedFrame);
+        }
     }
 }
 

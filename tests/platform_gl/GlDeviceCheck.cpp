@@ -15,6 +15,10 @@
 
 using namespace platform;
 
+// What the window shows at (x, y), as the X server has it: the frame the
+// last swap put there, whatever the back buffer holds since (ShownPixel.cpp).
+uint32_t ShownPixel(SDL_Window* window, int x, int y);
+
 namespace {
 
 int failures = 0;
@@ -547,6 +551,46 @@ int main() {
     Check(d->BackBufferKept(), "the software rasteriser keeps the back buffer across a present");
     Check(Pixel(d, kWidth / 2, kHeight / 2 + 10) == beforePresent, "the kept back buffer holds the last frame",
           Hex(Pixel(d, kWidth / 2, kHeight / 2 + 10)) + " " + Hex(beforePresent));
+
+    // A present that leaves its swap: the software rasteriser draws the
+    // frame while the caller goes on, and the window shows it at the next
+    // frame's first clear or draw, or when asked, never later and never
+    // with the next frame's pixels.
+    {
+        auto frame = [&](uint32_t colour) {
+            d->BeginScene();
+            d->Clear(ClearFlag::Target, colour, 1.0f, 0);
+            d->EndScene();
+        };
+        const int sx = kWidth / 2, sy = kHeight / 2;
+        frame(0xFFFF0000u);
+        Check(d->Present() == Result::Ok && ShownPixel(window, sx, sy) == 0xFF0000, "a present shows the frame",
+              Hex(ShownPixel(window, sx, sy)));
+        frame(0xFF00FF00u);
+        Check(d->PresentLater() == Result::Ok, "present later");
+        Check(ShownPixel(window, sx, sy) == 0xFF0000, "a late present leaves the swap",
+              Hex(ShownPixel(window, sx, sy)));
+        Check(d->BackBufferKept() && (Pixel(d, sx, sy) & 0xFFFFFF) == 0x00FF00,
+              "after a late present the kept back buffer holds its frame", Hex(Pixel(d, sx, sy)));
+        Check(ShownPixel(window, sx, sy) == 0x00FF00, "a read-back shows the frame left first",
+              Hex(ShownPixel(window, sx, sy)));
+        frame(0xFF0000FFu);
+        d->PresentLater();
+        d->BeginScene();
+        Check(ShownPixel(window, sx, sy) == 0x00FF00, "a scene's beginning does not show it yet",
+              Hex(ShownPixel(window, sx, sy)));
+        d->Clear(ClearFlag::Target, 0xFFFFFF00u, 1.0f, 0);
+        Check(ShownPixel(window, sx, sy) == 0x0000FF, "the next clear shows the frame before it clears",
+              Hex(ShownPixel(window, sx, sy)));
+        d->EndScene();
+        d->PresentLater();
+        d->ShowPresented();
+        Check(ShownPixel(window, sx, sy) == 0xFFFF00, "ShowPresented shows the frame left",
+              Hex(ShownPixel(window, sx, sy)));
+        d->ShowPresented();
+        Check(ShownPixel(window, sx, sy) == 0xFFFF00, "a second ShowPresented swaps nothing",
+              Hex(ShownPixel(window, sx, sy)));
+    }
 
     // Device loss: minimised -> lost; restored -> needs reset; reset -> usable.
     SDL_MinimizeWindow(window);
