@@ -2033,6 +2033,12 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
         }
     renderer->SetMipFilter(0, true);
     renderer->SetDepthBias(0);
+    // What followed the last scene (the sprites) may have left depth writes
+    // off: the kept picture is shown with its depth, the objects drawn
+    // opaque.
+    renderer->SetZWrite(true);
+    renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
+    renderer->EndStencilShadows(false);
 
     if (maskCount > 0) {
         // Over the last frame where it was drawn through the same picture:
@@ -2055,9 +2061,6 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
             renderer->KeepTargetsForNextFrame();
         }
     } else {
-        renderer->SetZWrite(true);
-        renderer->SetBlend(false, BlendFactor::Zero, BlendFactor::Zero);
-        renderer->EndStencilShadows(false);
         // Over the last frame where it showed the same picture: everything
         // else there is that picture, so it is shown again only where the
         // last frame drew over it.

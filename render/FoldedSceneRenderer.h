@@ -71,7 +71,9 @@
 //   after one drawn through it: the picture is shown again inside the last
 //   frame's regions and what the device tracked after its scene, less this
 //   frame's regions, which are drawn whole as below. Any other frame given
-//   targetsKept clears the back buffer first.
+//   targetsKept clears the back buffer first. The picture is always shown
+//   with its depth, opaque, whatever states what followed the last scene
+//   left.
 // - With shadows (where the device counts both faces of a volume in one
 //   draw) the kept pictures are made the same way through the shadow
 //   passes: the kept objects' depth, the volumes the kept objects own into

@@ -206,6 +206,9 @@ protected:
         for (const DeviceCall& c : ProgramDraws(calls)) {
             if (c.program != pictureProgram) continue;
             EXPECT_EQ(0u, c.RenderStateAtDraw(RenderState::ScissorTestEnable)) << "the picture is drawn unscissored";
+            EXPECT_EQ(1u, c.RenderStateAtDraw(RenderState::ZWriteEnable)) << "the picture is shown with its depth";
+            EXPECT_EQ(0u, c.RenderStateAtDraw(RenderState::AlphaBlendEnable)) << "the picture is shown opaque";
+            EXPECT_EQ(0u, c.RenderStateAtDraw(RenderState::StencilEnable)) << "the picture is shown everywhere";
             if (c.count == 1) {
                 rects.push_back(SurfaceRect{0, 0, 0, 0});
                 continue;
@@ -1223,6 +1226,10 @@ TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnly
         frames->AllowKeptTargets(true);
         EXPECT_TRUE(frames->BeginFrame());
         renderer.Draw();
+        // What follows the scene leaves depth writes off and blends, as the
+        // sprites do.
+        frames->SetZWrite(false);
+        frames->SetBlend(true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
         frames->EndFrame();
         frames->PresentFrame();
         return device->Calls();
