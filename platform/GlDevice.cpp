@@ -154,6 +154,13 @@ Result GlDevice::PresentNowOrLater(bool later) {
     return Result::Ok;
 }
 
+void GlDevice::Flush() {
+    FlushPending();
+    if (state != Result::Ok) return;
+    MakeCurrent();
+    glFlush();
+}
+
 void GlDevice::ShowPresented() {
     if (!swapLeft) return;
     swapLeft = false;

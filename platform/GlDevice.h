@@ -69,6 +69,9 @@
 //   to ShowPresented. The back buffer is not touched before that swap. A
 //   frame left when the window is destroyed, or when the device is
 //   released, is dropped. Elsewhere PresentLater is Present.
+// - Flush hands the queued draws and what GL holds to the driver (glFlush):
+//   llvmpipe's threads start on them at once, where they would otherwise
+//   wait for the next copy, read-back or swap.
 // - Vertical sync: the device asks the driver for adaptive sync (a late
 //   frame is shown at once instead of waiting a whole refresh), then for
 //   plain sync, and swaps unsynchronised where the driver offers neither;

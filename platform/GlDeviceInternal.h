@@ -94,6 +94,7 @@ public:
     Result Present() override;
     Result PresentLater() override;
     void ShowPresented() override;
+    void Flush() override;
 
     Result DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
     Result DrawIndexedPrimitive(PrimitiveType type, uint32_t firstIndex, uint32_t primitiveCount) override;

@@ -134,6 +134,10 @@ public:
     // first. Where nothing is gained this is Present.
     virtual Result PresentLater() { return Present(); }
     virtual void ShowPresented() {}
+    // Hands what was drawn so far to the rasteriser and returns without
+    // waiting for it: a rasteriser on the processor then draws it while the
+    // caller goes on preparing what follows. Nothing drawn changes.
+    virtual void Flush() {}
 
     // States
     virtual Result SetRenderState(RenderState state, uint32_t value) = 0;

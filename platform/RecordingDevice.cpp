@@ -290,6 +290,8 @@ Result RecordingDevice::Present() {
     return r;
 }
 
+void RecordingDevice::Flush() { RecordState(DeviceCallKind::Flush, Result::Ok); }
+
 Result RecordingDevice::SetRenderState(RenderState state, uint32_t value) {
     Result r = Injected(DeviceCallKind::SetRenderState);
     bool block = RecordingStateBlock();

@@ -87,6 +87,7 @@ enum class DeviceCallKind {
     CopyBackBufferToTexture,
     CopyBackBufferRectToTexture,
     DrawIndexedPrimitive,
+    Flush,
     // system
     GetAdapterDisplayMode,
     CheckDepthStencilMatch,
@@ -191,6 +192,7 @@ public:
     Result EndScene() override;
     Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
     Result Present() override;
+    void Flush() override;
 
     Result SetRenderState(RenderState state, uint32_t value) override;
     Result GetRenderState(RenderState state, uint32_t* value) override;

@@ -1911,12 +1911,14 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
         return false;
     }
     // This frame's regions are cleared and drawn whole below: the picture
-    // is shown again only round them.
+    // is shown again only round them. Handed to the rasteriser at once, it
+    // is drawn while the regions are staged, not after.
     if (onlyIn) {
         ShowPictureIn(key, ShownAgain(key, *onlyIn, regions));
     } else {
         ShowPicture(key);
     }
+    device->Flush();
     ++shadowedPictureFrames;
     if (regions.empty()) return true;
     memberRects.resize(members.size());
@@ -2070,6 +2072,9 @@ bool FoldedSceneRenderer::Draw(const std::vector<uint8_t>& marks, bool shadows, 
         if (keptPicturesOn && keyRead &&
             DrawStaticThroughPicture(key, pictureStands, overLast ? &ShownAgain(key, overdrawn, {}) : nullptr)) {
             if (overLast) ++framesOverLast;
+            // The rasteriser draws the picture while the moving objects are
+            // handed over.
+            device->Flush();
             DrawObjects(kLitPart, false, false, kMovingLit);
             // The next frame may be drawn over this one: the device tracks
             // what follows the scene, and the moving lit objects' rectangles

@@ -189,6 +189,22 @@ protected:
                 out.push_back(c);
         return out;
     }
+    // Whether the picture, once shown, is handed to the rasteriser before
+    // anything else is drawn: a rasteriser on the processor draws it while
+    // the rest of the frame is handed over.
+    bool FlushedAfterThePicture(const std::vector<DeviceCall>& calls, uint32_t pictureProgram) const {
+        size_t last = calls.size();
+        for (size_t i = 0; i < calls.size(); ++i)
+            if ((calls[i].kind == DeviceCallKind::DrawPrimitive || calls[i].kind == DeviceCallKind::DrawIndexedPrimitive) &&
+                calls[i].program == pictureProgram && Succeeded(calls[i].result))
+                last = i;
+        for (size_t i = last + 1; i < calls.size(); ++i) {
+            if (calls[i].kind == DeviceCallKind::Flush) return true;
+            if (calls[i].kind == DeviceCallKind::DrawPrimitive || calls[i].kind == DeviceCallKind::DrawIndexedPrimitive)
+                return false;
+        }
+        return false;
+    }
     size_t DepthCodeDraws(const std::vector<DeviceCall>& calls) const {
         size_t n = 0;
         for (const DeviceCall& c : calls)
@@ -864,6 +880,7 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBa
         const auto calls = frame(true);
         const auto shown = PictureRects(calls, renderer.Folded()->PictureProgram());
         ASSERT_FALSE(shown.empty()) << kept;
+        EXPECT_TRUE(FlushedAfterThePicture(calls, renderer.Folded()->PictureProgram())) << kept;
         EXPECT_EQ(!kept, targetCleared(calls)) << kept;
         if (!kept) {
             EXPECT_EQ(1u, shown.size());
@@ -1244,7 +1261,9 @@ TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnly
     lit->Translate({0.25f, 0.0f, 0.0f});
     scene.BuildShadowsOf({lit});
     const int overBefore = renderer.Folded()->FramesOverLast();
-    const auto shown = PictureRects(frame(), renderer.Folded()->PictureProgram());
+    const auto calls = frame();
+    const auto shown = PictureRects(calls, renderer.Folded()->PictureProgram());
+    EXPECT_TRUE(FlushedAfterThePicture(calls, renderer.Folded()->PictureProgram()));
     EXPECT_EQ(overBefore + 1, renderer.Folded()->FramesOverLast());
     ASSERT_EQ(1u, renderer.Folded()->Regions().size());
     const auto now = renderer.Folded()->Regions()[0];
