@@ -1961,6 +1961,9 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
     region = nullptr;
     device->SetRenderState(RenderState::ScissorTestEnable, 0);
     device->SetScissorRect(SurfaceRect{0, 0, key.width, key.height});
+    // The rasteriser shades the regions while what follows the scene is
+    // handed over.
+    device->Flush();
     return true;
 }
 

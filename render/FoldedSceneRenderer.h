@@ -74,8 +74,9 @@
 //   targetsKept clears the back buffer first. The picture is always shown
 //   with its depth, opaque, whatever states what followed the last scene
 //   left, and the device is flushed once it is shown (GraphicsDevice::
-//   Flush): a rasteriser on the processor draws it while the rest of the
-//   frame is handed over.
+//   Flush), and with shadows again once the regions are drawn: a rasteriser
+//   on the processor draws what came before while the rest of the frame is
+//   handed over.
 // - With shadows (where the device counts both faces of a volume in one
 //   draw) the kept pictures are made the same way through the shadow
 //   passes: the kept objects' depth, the volumes the kept objects own into

@@ -191,17 +191,19 @@ protected:
     }
     // Whether the picture, once shown, is handed to the rasteriser before
     // anything else is drawn: a rasteriser on the processor draws it while
-    // the rest of the frame is handed over.
-    bool FlushedAfterThePicture(const std::vector<DeviceCall>& calls, uint32_t pictureProgram) const {
+    // the rest of the frame is handed over. program 0: after the last
+    // program draw, before anything else is drawn or presented.
+    bool FlushedAfterTheLastDrawOf(const std::vector<DeviceCall>& calls, uint32_t program) const {
+        auto isDraw = [](const DeviceCall& c) {
+            return c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive;
+        };
         size_t last = calls.size();
         for (size_t i = 0; i < calls.size(); ++i)
-            if ((calls[i].kind == DeviceCallKind::DrawPrimitive || calls[i].kind == DeviceCallKind::DrawIndexedPrimitive) &&
-                calls[i].program == pictureProgram && Succeeded(calls[i].result))
+            if (isDraw(calls[i]) && Succeeded(calls[i].result) && (program ? calls[i].program == program : calls[i].program != 0))
                 last = i;
         for (size_t i = last + 1; i < calls.size(); ++i) {
             if (calls[i].kind == DeviceCallKind::Flush) return true;
-            if (calls[i].kind == DeviceCallKind::DrawPrimitive || calls[i].kind == DeviceCallKind::DrawIndexedPrimitive)
-                return false;
+            if (isDraw(calls[i]) || calls[i].kind == DeviceCallKind::Present) return false;
         }
         return false;
     }
@@ -880,7 +882,7 @@ TEST_F(FoldedSceneRendererTest, WithoutShadowsAFrameIsDrawnOverTheLastWhereTheBa
         const auto calls = frame(true);
         const auto shown = PictureRects(calls, renderer.Folded()->PictureProgram());
         ASSERT_FALSE(shown.empty()) << kept;
-        EXPECT_TRUE(FlushedAfterThePicture(calls, renderer.Folded()->PictureProgram())) << kept;
+        EXPECT_TRUE(FlushedAfterTheLastDrawOf(calls, renderer.Folded()->PictureProgram())) << kept;
         EXPECT_EQ(!kept, targetCleared(calls)) << kept;
         if (!kept) {
             EXPECT_EQ(1u, shown.size());
@@ -1263,7 +1265,8 @@ TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnly
     const int overBefore = renderer.Folded()->FramesOverLast();
     const auto calls = frame();
     const auto shown = PictureRects(calls, renderer.Folded()->PictureProgram());
-    EXPECT_TRUE(FlushedAfterThePicture(calls, renderer.Folded()->PictureProgram()));
+    EXPECT_TRUE(FlushedAfterTheLastDrawOf(calls, renderer.Folded()->PictureProgram()));
+    EXPECT_TRUE(FlushedAfterTheLastDrawOf(calls, 0)) << "the regions are handed over before the frame goes on";
     EXPECT_EQ(overBefore + 1, renderer.Folded()->FramesOverLast());
     ASSERT_EQ(1u, renderer.Folded()->Regions().size());
     const auto now = renderer.Folded()->Regions()[0];
