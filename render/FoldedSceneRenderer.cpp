@@ -1912,7 +1912,7 @@ bool FoldedSceneRenderer::DrawShadowedThroughPicture(const PictureKey& key, bool
     }
     // This frame's regions are cleared and drawn whole below: the picture
     // is shown again only round them. Handed to the rasteriser at once, it
-    // is drawn while the regions are staged, not after.
+    // is drawn while the regions are handed over, not after them.
     if (onlyIn) {
         ShowPictureIn(key, ShownAgain(key, *onlyIn, regions));
     } else {
