@@ -181,29 +181,28 @@ protected:
     }
     // The program draws, without those that write the static objects' depth
     // codes for the kept picture (counted apart by DepthCodeDraws).
+    static bool IsDraw(const DeviceCall& c) {
+        return c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive;
+    }
     std::vector<DeviceCall> ProgramDraws(const std::vector<DeviceCall>& calls) const {
         std::vector<DeviceCall> out;
         for (const DeviceCall& c : calls)
-            if ((c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive) &&
-                c.program != 0 && Succeeded(c.result) && c.program != depthCodeProgram)
-                out.push_back(c);
+            if (IsDraw(c) && c.program != 0 && Succeeded(c.result) && c.program != depthCodeProgram) out.push_back(c);
         return out;
     }
-    // Whether the picture, once shown, is handed to the rasteriser before
-    // anything else is drawn: a rasteriser on the processor draws it while
-    // the rest of the frame is handed over. program 0: after the last
-    // program draw, before anything else is drawn or presented.
+    // Whether the last draw of `program` (of any program for 0) is handed to
+    // the rasteriser before anything else is drawn or presented: a
+    // rasteriser on the processor draws it while the rest of the frame is
+    // handed over.
     bool FlushedAfterTheLastDrawOf(const std::vector<DeviceCall>& calls, uint32_t program) const {
-        auto isDraw = [](const DeviceCall& c) {
-            return c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive;
-        };
         size_t last = calls.size();
         for (size_t i = 0; i < calls.size(); ++i)
-            if (isDraw(calls[i]) && Succeeded(calls[i].result) && (program ? calls[i].program == program : calls[i].program != 0))
+            if (IsDraw(calls[i]) && Succeeded(calls[i].result) &&
+                (program ? calls[i].program == program : calls[i].program != 0))
                 last = i;
         for (size_t i = last + 1; i < calls.size(); ++i) {
             if (calls[i].kind == DeviceCallKind::Flush) return true;
-            if (isDraw(calls[i]) || calls[i].kind == DeviceCallKind::Present) return false;
+            if (IsDraw(calls[i]) || calls[i].kind == DeviceCallKind::Present) return false;
         }
         return false;
     }
