@@ -179,11 +179,11 @@ protected:
         if (scene.Folded()) depthCodeProgram = scene.Folded()->DepthCodeProgram();
         return device->Calls();
     }
-    // The program draws, without those that write the static objects' depth
-    // codes for the kept picture (counted apart by DepthCodeDraws).
     static bool IsDraw(const DeviceCall& c) {
         return c.kind == DeviceCallKind::DrawPrimitive || c.kind == DeviceCallKind::DrawIndexedPrimitive;
     }
+    // The program draws, without those that write the static objects' depth
+    // codes for the kept picture (counted apart by DepthCodeDraws).
     std::vector<DeviceCall> ProgramDraws(const std::vector<DeviceCall>& calls) const {
         std::vector<DeviceCall> out;
         for (const DeviceCall& c : calls)
