@@ -1354,6 +1354,19 @@ bool FoldedSceneRenderer::ClipWithinBox(const std::vector<Vector3>& triangles, c
     return any;
 }
 
+namespace {
+
+// Whether (px, py) lies within `reach` of the segment from (ax, ay) to (bx, by).
+bool NearSegment(float ax, float ay, float bx, float by, float px, float py, float reach) {
+    const float dx = bx - ax, dy = by - ay;
+    const float length = dx * dx + dy * dy;
+    const float t = length > 0.0f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    const float ex = ax + t * dx - px, ey = ay + t * dy - py;
+    return ex * ex + ey * ey <= reach * reach;
+}
+
+}  // namespace
+
 bool FoldedSceneRenderer::MaybeInside(const std::vector<Vector3>& triangles, const Vector3& point) {
     // The faces a ray from the point along +x crosses: an odd count inside
     // a closed shell. A ray that grazes an edge or a corner may count one
@@ -1370,10 +1383,16 @@ bool FoldedSceneRenderer::MaybeInside(const std::vector<Vector3>& triangles, con
         const float e1y = b.y - a.y, e1z = b.z - a.z, e2y = c.y - a.y, e2z = c.z - a.z;
         const float det = e1y * e2z - e1z * e2y;
         if (std::fabs(det) <= kEdge * (std::fabs(e1y * e2z) + std::fabs(e1z * e2y)) + 1e-20f) {
-            // Edge on to the ray: it crosses none of it unless it lies in
-            // the face's plane, which is not told apart from grazing.
-            if (std::min({a.y, b.y, c.y}) <= point.y && std::max({a.y, b.y, c.y}) >= point.y &&
-                std::min({a.z, b.z, c.z}) <= point.z && std::max({a.z, b.z, c.z}) >= point.z)
+            // Edge on to the ray: seen along x the face is a segment, or a
+            // sliver along one. The ray crosses none of it unless it passes
+            // that close, which is not told apart from grazing. (The box of
+            // the segment is no test: a long sliver slanting across y and z,
+            // as a thin caster's volume has, would hold half the scene.)
+            const float scale = std::max({std::fabs(e1y), std::fabs(e1z), std::fabs(e2y), std::fabs(e2z)});
+            const float near = 1e-4f * (scale + std::fabs(point.y) + std::fabs(point.z)) + 1e-6f;
+            if (NearSegment(a.y, a.z, b.y, b.z, point.y, point.z, near) ||
+                NearSegment(b.y, b.z, c.y, c.z, point.y, point.z, near) ||
+                NearSegment(c.y, c.z, a.y, a.z, point.y, point.z, near))
                 return true;
             continue;
         }

@@ -606,6 +606,22 @@ TEST(FoldedVolumeCut, APointIsInsideAClosedShellWhereItsRayCrossesAnOddCount) {
     EXPECT_TRUE(FoldedSceneRenderer::MaybeInside(shell, {0.61f, 0.37f, 10.0f}));
     EXPECT_FALSE(FoldedSceneRenderer::MaybeInside(shell, {3.1f, 0.37f, 10.0f}));
     EXPECT_FALSE(FoldedSceneRenderer::MaybeInside(shell, {0.61f, 0.37f, 3.0f}));  // between the light and the quad
+
+    // A silhouette edge of no length (two corners of the caster at one
+    // place) extrudes to a face of no area, a segment slanting across y and
+    // z. It adds nothing to the count: a point well beside it, outside the
+    // volume, stays outside (within the segment's box it once counted as
+    // grazing, and a thin caster's region took in half the ground).
+    const Vector3 near(0, 1, 5);
+    const Vector3 far = light + (near - light) * 10.0f;  // (-4.5, 5.5, 50)
+    std::vector<Vector3> withSegment = shell;
+    withSegment.insert(withSegment.end(), {near, near, far});
+    EXPECT_FALSE(FoldedSceneRenderer::MaybeInside(withSegment, {-10.0f, 3.0f, 40.0f}));
+    EXPECT_TRUE(FoldedSceneRenderer::MaybeInside(withSegment, {0.61f, 0.37f, 10.0f}));
+    // A face edge on to the ray, slanting the same way: the same.
+    std::vector<Vector3> withEdgeOn = shell;
+    withEdgeOn.insert(withEdgeOn.end(), {near, near + Vector3(1.0f, 0.0f, 0.0f), far});
+    EXPECT_FALSE(FoldedSceneRenderer::MaybeInside(withEdgeOn, {-10.0f, 3.0f, 40.0f}));
 }
 
 // The folded path draws every volume ending just past the receivers (the
