@@ -38,6 +38,8 @@
 // ends on.
 //
 // Printed: create_ms (the level's own "END - Creating Level" figure), fps,
+// frame_ms_p50, frame_ms_p99 and frame_ms_max (the measured frames' wall
+// times), frames_over_50ms,
 // thread_cpu_ms_per_frame (the game's thread), process_cpu_ms_per_frame
 // (with Mesa's threads), draw_calls and triangles (the last frame),
 // allocations_per_frame, live_particles, particle_update_us_per_frame (one
@@ -543,6 +545,10 @@ int main(int argc, char** argv) {
     }
 
     Renderer* renderer = GetRenderer();
+    // Each measured frame's wall time, the particles' extra update left out:
+    // the spread shows the long frames a mean hides.
+    std::vector<double> frameSeconds;
+    frameSeconds.reserve(size_t(options.frames));
     const long allocationsBefore = allocations.load();
     const uint64_t glDrawsBefore = platform::IssuedDrawCalls(GetDXRenderer()->GetDevice());
     double wall = WallSeconds();
@@ -558,8 +564,10 @@ int main(int argc, char** argv) {
     const int overBefore = foldedOf() ? foldedOf()->FramesOverLast() : 0;
     const long long overPixelsBefore = foldedOf() ? foldedOf()->PixelsOverLast() : 0;
     for (int frame = 0; frame < options.frames; ++frame) {
+        const double frameStart = WallSeconds();
         effects(options.warmup + frame);
         session.Frame();
+        frameSeconds.push_back(WallSeconds() - frameStart);
         if (const FoldedSceneRenderer* f = foldedOf()) {
             regionCount += double(f->Regions().size());
             regionPixels += double(f->RegionPixels());
@@ -601,6 +609,17 @@ int main(int argc, char** argv) {
     std::printf("renderer %s\n", level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded() ? "folded" : "reference");
     std::printf("create_ms %d\n", LastCreationMilliseconds());
     std::printf("fps %.1f\n", frames / wall);
+    std::sort(frameSeconds.begin(), frameSeconds.end());
+    auto frameMs = [&](double fraction) {
+        if (frameSeconds.empty()) return 0.0;
+        const size_t at = std::min(frameSeconds.size() - 1, size_t(fraction * double(frameSeconds.size())));
+        return frameSeconds[at] * 1000.0;
+    };
+    std::printf("frame_ms_p50 %.1f\n", frameMs(0.50));
+    std::printf("frame_ms_p99 %.1f\n", frameMs(0.99));
+    std::printf("frame_ms_max %.1f\n", frameSeconds.empty() ? 0.0 : frameSeconds.back() * 1000.0);
+    std::printf("frames_over_50ms %ld\n",
+                long(std::count_if(frameSeconds.begin(), frameSeconds.end(), [](double s) { return s > 0.050; })));
     std::printf("thread_cpu_ms_per_frame %.3f\n", cpu * 1000.0 / frames);
     std::printf("process_cpu_ms_per_frame %.3f\n", processCpu * 1000.0 / frames);
     std::printf("draw_calls %d\n", statistics.drawCalls);
