@@ -425,11 +425,12 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
     // them go into the kept picture: those it holds, while they all still
     // stand and are seen; when it cannot hold them, or enough others have
     // stood still long enough to be worth making it again, those that have
-    // stood kStillFrames frames.
+    // stood kStillFrames frames (with shadows kStillFramesShadowed).
     litSame.assign(litOrder.size(), 0);
     litKept.assign(litOrder.size(), 0);
     litMemoAt.resize(litOrder.size());
     int pictureHeld = 0, standing = 0;
+    const int stillEnough = shadowed ? kStillFramesShadowed : kStillFrames;
     for (size_t k = 0; k < litOrder.size(); ++k) {
         RenderMesh* object = scene->Object(litOrder[k].second);
         const TextureLayer* layer = LayerOf(*object);
@@ -441,7 +442,7 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
         const KeptLit entry{object, litPictures[size_t(litOrder[k].first)]};
         const bool inPicture = std::find(pictureLit.begin(), pictureLit.end(), entry) != pictureLit.end();
         if (inPicture && same) ++pictureHeld;
-        if (!inPicture && memo.stillFrames >= kStillFrames) standing += object->VertexCount();
+        if (!inPicture && memo.stillFrames >= stillEnough) standing += object->VertexCount();
     }
     const bool worthMaking = standing >= kStillVerticesToRemake ||
                              (shadowed && standing > 0 && litFrame - pictureFrame >= kStillFrames);
@@ -450,7 +451,7 @@ bool FoldedSceneRenderer::StageLitObjects(const std::vector<uint8_t>& marks, boo
     for (size_t k = 0; keepStill && k < litOrder.size(); ++k) {
         const KeptLit entry{scene->Object(litOrder[k].second), litPictures[size_t(litOrder[k].first)]};
         const bool kept = pictureHolds ? std::find(pictureLit.begin(), pictureLit.end(), entry) != pictureLit.end()
-                                       : litMemoAt[k]->stillFrames >= kStillFrames;
+                                       : litMemoAt[k]->stillFrames >= stillEnough;
         litKept[k] = kept;
         if (kept) keptLit.push_back(entry);
     }

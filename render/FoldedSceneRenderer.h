@@ -94,9 +94,10 @@
 //   would draw it, so the pixels there are what a whole frame leaves;
 //   outside them nothing that is not kept reaches a pixel. The rectangle of
 //   something partly behind the camera is the whole viewport.
-// - Lit objects that have stood still kStillFrames frames (the same world
-//   vertices, normals, texture coordinates, colour and texture under the
-//   same lights as in the frame before) are drawn into the kept pictures
+// - Lit objects that have stood still kStillFrames frames, with shadows
+//   kStillFramesShadowed (the same world vertices, normals, texture
+//   coordinates, colour and texture under the same lights as in the frame
+//   before), are drawn into the kept pictures
 //   when they are made, and shown from them while they stand so; the
 //   pictures are made again when one of them changes or leaves sight, or
 //   when lit objects with kStillVerticesToRemake vertices have stood still
@@ -141,6 +142,10 @@ public:
     // such objects once kStillVerticesToRemake of their vertices wait
     // outside it.
     static constexpr int kStillFrames = 120;
+    // With shadows sooner: one left outside costs the shadow passes over
+    // its region every frame. The picture is still made again for such
+    // objects at most once in kStillFrames frames.
+    static constexpr int kStillFramesShadowed = 30;
     static constexpr size_t kMaxRegions = 8;
     // Two regions whose union adds fewer pixels than this are drawn as one:
     // a region's draws cost about as much as filling that many pixels.
@@ -263,7 +268,7 @@ private:
     // keepStill: objects standing still may go into the kept picture;
     // pictureStands: the kept picture holds for the static objects;
     // shadowed: the frame has shadows. Then any object that has stood
-    // still kStillFrames frames outside the picture is worth making it again
+    // still kStillFramesShadowed frames outside the picture is worth making it again
     // for, at most once in kStillFrames frames (one outside costs the shadow
     // passes over its region every frame), and the kept objects' vertices
     // are staged for the regions; without shadows they are staged only

@@ -1224,16 +1224,31 @@ TEST_F(FoldedSceneRendererTest, WithShadowsLaterFramesDrawAgainOnlyTheRegionsOfW
     EXPECT_GE(shadedInRegion, 1u);  // the lit quad, and the ground behind it
     EXPECT_EQ(0u, RenderState(RenderState::ScissorTestEnable));
 
-    // Having stood still kStillFrames frames it goes into the picture, one
-    // quad as it is (its region costs the shadow passes every frame); then
-    // a frame is the picture alone.
-    for (int f = 0; f < FoldedSceneRenderer::kStillFrames - 1; ++f) Frame(renderer);
+    // Standing still it goes into the picture, one quad as it is (its
+    // region costs the shadow passes every frame), as soon as the picture
+    // may be made again: kStillFrames frames after it was made, later than
+    // it has stood kStillFramesShadowed. Then a frame is the picture alone.
+    static_assert(FoldedSceneRenderer::kStillFramesShadowed < FoldedSceneRenderer::kStillFrames);
+    for (int f = 0; f < FoldedSceneRenderer::kStillFrames - 2; ++f) Frame(renderer);
     EXPECT_EQ(0, renderer.Folded()->KeptLitObjects());
     Frame(renderer);
     EXPECT_EQ(1, renderer.Folded()->KeptLitObjects());
     const auto still = Frame(renderer);
     EXPECT_TRUE(renderer.Folded()->Regions().empty());
     EXPECT_EQ(1u, ProgramDraws(still).size());
+
+    // Moving longer than that and then standing, it goes in once it has
+    // stood kStillFramesShadowed frames.
+    for (int f = 0; f < FoldedSceneRenderer::kStillFrames + 10; ++f) {
+        lit->Translate({0.001f, 0.0f, 0.0f});
+        scene.BuildShadowsOf({caster, lit});
+        Frame(renderer);
+    }
+    EXPECT_EQ(0, renderer.Folded()->KeptLitObjects());
+    for (int f = 0; f < FoldedSceneRenderer::kStillFramesShadowed - 1; ++f) Frame(renderer);
+    EXPECT_EQ(0, renderer.Folded()->KeptLitObjects());
+    Frame(renderer);
+    EXPECT_EQ(1, renderer.Folded()->KeptLitObjects());
 }
 
 // With shadows, a frame drawn over the last shows the picture again where
