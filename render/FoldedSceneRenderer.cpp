@@ -1138,23 +1138,122 @@ void FoldedSceneRenderer::MaskChannels(int maskCount, bool copy) {
     }
 }
 
-bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) const {
-    bool any = false;
+namespace {
+
+// Whether a ray from `from` can pass through the sphere (a, radiusA) and
+// then through the sphere (b, radiusB) no nearer `from` than the first
+// one's near side: whether a shadow volume thrown from within the first can
+// hold any point of the second.
+bool ShadowCanReach(const Vector3& from, const Vector3& a, float radiusA, const Vector3& b, float radiusB) {
+    const Vector3 toA = a - from, toB = b - from;
+    const float lengthA = std::sqrt(toA.x * toA.x + toA.y * toA.y + toA.z * toA.z);
+    const float lengthB = std::sqrt(toB.x * toB.x + toB.y * toB.y + toB.z * toB.z);
+    if (lengthA <= radiusA || lengthB <= radiusB) return true;
+    if (lengthB + radiusB < lengthA - radiusA) return false;
+    const float cosine = (toA.x * toB.x + toA.y * toB.y + toA.z * toB.z) / (lengthA * lengthB);
+    const float between = std::acos(std::clamp(cosine, -1.0f, 1.0f));
+    const float spread = std::asin(std::min(radiusA / lengthA, 1.0f)) + std::asin(std::min(radiusB / lengthB, 1.0f));
+    return between <= spread + 1e-3f;
+}
+
+}  // namespace
+
+bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) {
+    ownBoxes.clear();
     const int count = scene->ObjectCount();
+    // A lit object drawn outside the picture that lies outside the box of
+    // the others (a knocked ant blinking far below the ground, a stone
+    // thrown high) only counts where another caster's volume can reach it;
+    // else it would lengthen every volume of the scene for nothing. Its own
+    // volumes still end past it, for its own shadow on itself.
+    receiverMoving.assign(size_t(count), 0);
+    for (size_t k = 0; k < litOrder.size() && k < litKept.size(); ++k)
+        if (!litKept[k] && litOrder[k].second >= 0 && litOrder[k].second < count)
+            receiverMoving[size_t(litOrder[k].second)] = 1;
+    bool any = false;
+    auto take = [&](const RenderMesh* object) {
+        if (!any) {
+            low = object->BoundsMin();
+            high = object->BoundsMax();
+            any = true;
+            return;
+        }
+        Enclose(low, high, object->BoundsMin(), object->BoundsMax());
+    };
     for (int i = 0; i < count; ++i) {
         const RenderMesh* object = scene->Object(i);
-        if (!object || object->FaceCount() <= 0) continue;
-        const Vector3& a = object->BoundsMin();
-        const Vector3& b = object->BoundsMax();
-        if (!any) {
-            low = a;
-            high = b;
-            any = true;
-            continue;
-        }
-        Enclose(low, high, a, b);
+        if (object && object->FaceCount() > 0 && !receiverMoving[size_t(i)]) take(object);
     }
-    if (!any) return false;
+    // Those within the box of the others change nothing; of the rest, the
+    // ones another caster's volume can reach count, found over and over as
+    // long as one found so can in turn reach another.
+    const Vector3 fixedLow = low, fixedHigh = high;
+    const bool anyFixed = any;
+    for (int i = 0; i < count; ++i) {
+        const RenderMesh* object = scene->Object(i);
+        if (!object || object->FaceCount() <= 0 || !receiverMoving[size_t(i)]) continue;
+        if (anyFixed && Within(object->BoundsMin(), object->BoundsMax(), fixedLow, fixedHigh)) {
+            receiverMoving[size_t(i)] = 0;
+            take(object);
+        }
+    }
+    LightList* lights = scene->GetLights();
+    auto sphereOf = [](const RenderMesh* object, Vector3& centre) {
+        centre = (object->BoundsMin() + object->BoundsMax()) * 0.5f;
+        const Vector3 half = (object->BoundsMax() - object->BoundsMin()) * 0.5f;
+        return std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z);
+    };
+    bool found = true;
+    while (found) {
+        found = false;
+        for (int i = 0; i < count; ++i) {
+            const RenderMesh* object = scene->Object(i);
+            if (!object || object->FaceCount() <= 0 || !receiverMoving[size_t(i)]) continue;
+            Vector3 centre;
+            const float radius = sphereOf(object, centre);
+            bool reached = !lights;
+            for (int c = 0; c < count && !reached; ++c) {
+                const RenderMesh* caster = scene->Object(c);
+                if (c == i || !caster || caster->ShadowVolumes().empty() || receiverMoving[size_t(c)]) continue;
+                Vector3 casterCentre;
+                const float casterRadius = sphereOf(caster, casterCentre);
+                for (int s = 0; s < slots && !reached; ++s) {
+                    const PointLight* light = lights->Light(lightIndex[s]);
+                    reached = !light || ShadowCanReach(light->Position(), casterCentre, casterRadius, centre, radius);
+                }
+            }
+            if (!reached) continue;
+            receiverMoving[size_t(i)] = 0;
+            take(object);
+            found = true;
+        }
+    }
+    // What is left reaches no other receiver's volume, but their own
+    // volumes may reach each other and everything else.
+    bool anyLeft = false;
+    Vector3 leftLow, leftHigh;
+    for (int i = 0; i < count; ++i) {
+        const RenderMesh* object = scene->Object(i);
+        if (!object || object->FaceCount() <= 0 || !receiverMoving[size_t(i)]) continue;
+        if (!anyLeft) leftLow = object->BoundsMin(), leftHigh = object->BoundsMax();
+        Enclose(leftLow, leftHigh, object->BoundsMin(), object->BoundsMax());
+        anyLeft = true;
+        for (const ShadowVolume* volume : object->ShadowVolumes()) ownBoxes.push_back({volume, leftLow, leftHigh});
+    }
+    for (OwnBox& own : ownBoxes) own.low = leftLow, own.high = leftHigh;
+    if (!any) {
+        ownBoxes.clear();
+        // Nothing else to hold them: the box holds them all.
+        for (int i = 0; i < count; ++i) {
+            const RenderMesh* object = scene->Object(i);
+            if (object && object->FaceCount() > 0) take(object);
+        }
+        if (!any) return false;
+    }
+    for (OwnBox& own : ownBoxes) {
+        Enclose(own.low, own.high, low, high);
+        GrowByMargin(own.low, own.high);
+    }
     GrowByMargin(low, high);
     return true;
 }
@@ -1429,7 +1528,11 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
     auto stage = [&](const ShadowVolume* volume, int s, bool withTouch) {
         const int first = static_cast<int>(volumeStaging.size() / 3);
         ScreenRect touch;
-        const ScreenRect rect = StageVolume(*volume, s, cut, low, high, withTouch ? &touch : nullptr);
+        const Vector3* cutLow = &low;
+        const Vector3* cutHigh = &high;
+        for (const OwnBox& own : ownBoxes)
+            if (own.volume == volume) cutLow = &own.low, cutHigh = &own.high;
+        const ScreenRect rect = StageVolume(*volume, s, cut, *cutLow, *cutHigh, withTouch ? &touch : nullptr);
         const int triangles = (static_cast<int>(volumeStaging.size() / 3) - first) / 3;
         if (triangles > 0) volumePieces.push_back({volume, s, first, triangles, rect, touch});
     };

@@ -308,8 +308,17 @@ private:
     // any kept object's box, and of the boxes it holds inside.
     ScreenRect RectWithinKept(const std::vector<Vector3>& triangles);
     // The box of every object of the scene, grown by a small margin: all a
-    // shadow volume can fall on. False for a scene without faces.
-    bool ReceiverBox(Vector3& low, Vector3& high) const;
+    // shadow volume can fall on. A lit object drawn outside the kept
+    // picture that lies outside the box of the others and that no other
+    // caster's volume can reach is left out; its own volumes get the box
+    // with it in ownBoxes. False for a scene without faces.
+    bool ReceiverBox(Vector3& low, Vector3& high);
+    struct OwnBox {
+        const ShadowVolume* volume;
+        Vector3 low, high;
+    };
+    std::vector<OwnBox> ownBoxes;
+    std::vector<uint8_t> receiverMoving;  // ReceiverBox's, by object
     // Grows a box by the room left past the receivers.
     void GrowByMargin(Vector3& low, Vector3& high) const;
     // Whether the segment a-b meets the box of any object grown by `grow`.

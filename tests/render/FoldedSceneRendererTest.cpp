@@ -1381,6 +1381,68 @@ TEST_F(FoldedSceneRendererTest, AShadowOverMostOfAKeptObjectGetsARegionOverAllIt
     EXPECT_LT(renderer.Folded()->RegionPixels(), 640LL * 480 / 8);
 }
 
+// A lit object outside the box of the other receivers that no other
+// caster's volume can reach (as a knocked ant blinking far below the
+// ground) does not lengthen the other volumes: they end past the ground,
+// while its own volume ends past itself. Moved into the caster's shadow it
+// lengthens them again.
+TEST_F(FoldedSceneRendererTest, AReceiverNoOtherVolumeCanReachLeavesTheOtherVolumesShort) {
+    CountBothFacesInOneDraw();
+    FoldScene scene;
+    const Vector3 light(0.5f, 0.5f, 2);
+    scene.AddLight(light, 0x406080);
+    Texture* grey = MakeTexture(0xFF808080);
+    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
+    scene.StaticViews(caster, grey, {});
+    caster->SetCastsShadow(true);
+    RenderMesh* ground = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
+    scene.StaticViews(ground, grey, {});
+    // Far behind the ground and to the side of the caster's shadow, which at
+    // z = 30 spans x from -1.8 to 2.8.
+    RenderMesh* far = scene.AddQuad(6, 30, 0xFF4080C0, true);
+    scene.LitViews(far, grey);
+    far->SetCastsShadow(true);
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    scene.BuildShadowsOf({caster, far});
+    Frame(renderer);
+    ASSERT_NE(nullptr, renderer.Folded());
+    renderer.Folded()->SetKeptPictures(false);  // then every volume in one draw
+    // The farthest corner along z of the drawn volumes, left and right of
+    // x = 5: the caster's and the far quad's.
+    auto farthest = [&](const std::vector<DeviceCall>& calls) {
+        std::pair<float, float> out(-1.0f, -1.0f);
+        for (const DeviceCall& c : calls) {
+            if (c.kind != DeviceCallKind::DrawPrimitive || c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) != 1)
+                continue;
+            const StatefulDevice::Stream& stream = c.statesAtDraw->streams[0];
+            uint8_t* bytes = nullptr;
+            if (!stream.buffer || Failed(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly))) continue;
+            for (size_t k = 0; k < 3 * size_t(c.count); ++k) {
+                float p[3];
+                std::memcpy(p, bytes + stream.offset + (c.value + k) * stream.stride, sizeof p);
+                float& side = p[0] < 5.0f ? out.first : out.second;
+                side = std::max(side, p[2]);
+            }
+            stream.buffer->Unlock();
+        }
+        return out;
+    };
+    const float margin = 0.01f * scene.GetSceneSize();
+    scene.BuildShadowsOf({caster, far});
+    auto [casterEnd, farEnd] = farthest(Frame(renderer));
+    ASSERT_TRUE(renderer.DrewFolded());
+    EXPECT_NEAR(12.0f + margin, casterEnd, 0.05f) << "the caster's volume ends past the ground";
+    EXPECT_NEAR(30.0f + margin, farEnd, 0.05f) << "the far quad's own volume ends past it";
+
+    // In the caster's shadow: the far quad is a receiver like the others.
+    far->Translate({-6.0f, 0.0f, 0.0f});
+    scene.BuildShadowsOf({caster, far});
+    std::tie(casterEnd, farEnd) = farthest(Frame(renderer));
+    EXPECT_NEAR(30.0f + margin, casterEnd, 0.05f) << "the caster's volume reaches past the far quad";
+}
+
 // A kept object's volume drawn again in a region ends past the receivers
 // as they are, also after one has moved out of the box the volume was cut
 // to before.
