@@ -547,8 +547,8 @@ int main(int argc, char** argv) {
     Renderer* renderer = GetRenderer();
     // Each measured frame's wall time, the particles' extra update left out:
     // the spread shows the long frames a mean hides.
-    std::vector<double> frameSeconds;
-    frameSeconds.reserve(size_t(options.frames));
+    std::vector<int64_t> frameNanoseconds;
+    frameNanoseconds.reserve(size_t(options.frames));
     const long allocationsBefore = allocations.load();
     const uint64_t glDrawsBefore = platform::IssuedDrawCalls(GetDXRenderer()->GetDevice());
     double wall = WallSeconds();
@@ -567,7 +567,7 @@ int main(int argc, char** argv) {
         const double frameStart = WallSeconds();
         effects(options.warmup + frame);
         session.Frame();
-        frameSeconds.push_back(WallSeconds() - frameStart);
+        frameNanoseconds.push_back(int64_t((WallSeconds() - frameStart) * 1e9));
         if (const FoldedSceneRenderer* f = foldedOf()) {
             regionCount += double(f->Regions().size());
             regionPixels += double(f->RegionPixels());
@@ -609,17 +609,15 @@ int main(int argc, char** argv) {
     std::printf("renderer %s\n", level->GetScene() && level->GetScene()->GetSceneRenderer()->DrewFolded() ? "folded" : "reference");
     std::printf("create_ms %d\n", LastCreationMilliseconds());
     std::printf("fps %.1f\n", frames / wall);
-    std::sort(frameSeconds.begin(), frameSeconds.end());
-    auto frameMs = [&](double fraction) {
-        if (frameSeconds.empty()) return 0.0;
-        const size_t at = std::min(frameSeconds.size() - 1, size_t(fraction * double(frameSeconds.size())));
-        return frameSeconds[at] * 1000.0;
-    };
-    std::printf("frame_ms_p50 %.1f\n", frameMs(0.50));
-    std::printf("frame_ms_p99 %.1f\n", frameMs(0.99));
-    std::printf("frame_ms_max %.1f\n", frameSeconds.empty() ? 0.0 : frameSeconds.back() * 1000.0);
-    std::printf("frames_over_50ms %ld\n",
-                long(std::count_if(frameSeconds.begin(), frameSeconds.end(), [](double s) { return s > 0.050; })));
+    double frameMedianUs = 0.0, frameP99Us = 0.0;
+    TickPercentiles(frameNanoseconds, frameMedianUs, frameP99Us);
+    const int64_t longestFrame =
+        frameNanoseconds.empty() ? 0 : *std::max_element(frameNanoseconds.begin(), frameNanoseconds.end());
+    std::printf("frame_ms_p50 %.1f\n", frameMedianUs / 1000.0);
+    std::printf("frame_ms_p99 %.1f\n", frameP99Us / 1000.0);
+    std::printf("frame_ms_max %.1f\n", double(longestFrame) / 1e6);
+    std::printf("frames_over_50ms %ld\n", long(std::count_if(frameNanoseconds.begin(), frameNanoseconds.end(),
+                                                              [](int64_t ns) { return ns > 50'000'000; })));
     std::printf("thread_cpu_ms_per_frame %.3f\n", cpu * 1000.0 / frames);
     std::printf("process_cpu_ms_per_frame %.3f\n", processCpu * 1000.0 / frames);
     std::printf("draw_calls %d\n", statistics.drawCalls);

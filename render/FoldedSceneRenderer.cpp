@@ -1159,7 +1159,7 @@ bool ShadowCanReach(const Vector3& from, const Vector3& a, float radiusA, const 
 }  // namespace
 
 bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) {
-    ownBoxes.clear();
+    ownBoxVolumes.clear();
     const int count = scene->ObjectCount();
     // A lit object drawn outside the picture that lies outside the box of
     // the others (a knocked ant blinking far below the ground, a stone
@@ -1231,18 +1231,16 @@ bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) {
     // What is left reaches no other receiver's volume, but their own
     // volumes may reach each other and everything else.
     bool anyLeft = false;
-    Vector3 leftLow, leftHigh;
     for (int i = 0; i < count; ++i) {
         const RenderMesh* object = scene->Object(i);
         if (!object || object->FaceCount() <= 0 || !receiverMoving[size_t(i)]) continue;
-        if (!anyLeft) leftLow = object->BoundsMin(), leftHigh = object->BoundsMax();
-        Enclose(leftLow, leftHigh, object->BoundsMin(), object->BoundsMax());
+        if (!anyLeft) ownBoxLow = object->BoundsMin(), ownBoxHigh = object->BoundsMax();
+        Enclose(ownBoxLow, ownBoxHigh, object->BoundsMin(), object->BoundsMax());
         anyLeft = true;
-        for (const ShadowVolume* volume : object->ShadowVolumes()) ownBoxes.push_back({volume, leftLow, leftHigh});
+        ownBoxVolumes.insert(ownBoxVolumes.end(), object->ShadowVolumes().begin(), object->ShadowVolumes().end());
     }
-    for (OwnBox& own : ownBoxes) own.low = leftLow, own.high = leftHigh;
     if (!any) {
-        ownBoxes.clear();
+        ownBoxVolumes.clear();
         // Nothing else to hold them: the box holds them all.
         for (int i = 0; i < count; ++i) {
             const RenderMesh* object = scene->Object(i);
@@ -1250,9 +1248,9 @@ bool FoldedSceneRenderer::ReceiverBox(Vector3& low, Vector3& high) {
         }
         if (!any) return false;
     }
-    for (OwnBox& own : ownBoxes) {
-        Enclose(own.low, own.high, low, high);
-        GrowByMargin(own.low, own.high);
+    if (anyLeft) {
+        Enclose(ownBoxLow, ownBoxHigh, low, high);
+        GrowByMargin(ownBoxLow, ownBoxHigh);
     }
     GrowByMargin(low, high);
     return true;
@@ -1528,11 +1526,9 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
     auto stage = [&](const ShadowVolume* volume, int s, bool withTouch) {
         const int first = static_cast<int>(volumeStaging.size() / 3);
         ScreenRect touch;
-        const Vector3* cutLow = &low;
-        const Vector3* cutHigh = &high;
-        for (const OwnBox& own : ownBoxes)
-            if (own.volume == volume) cutLow = &own.low, cutHigh = &own.high;
-        const ScreenRect rect = StageVolume(*volume, s, cut, *cutLow, *cutHigh, withTouch ? &touch : nullptr);
+        const bool own = std::find(ownBoxVolumes.begin(), ownBoxVolumes.end(), volume) != ownBoxVolumes.end();
+        const ScreenRect rect = StageVolume(*volume, s, cut, own ? ownBoxLow : low, own ? ownBoxHigh : high,
+                                            withTouch ? &touch : nullptr);
         const int triangles = (static_cast<int>(volumeStaging.size() / 3) - first) / 3;
         if (triangles > 0) volumePieces.push_back({volume, s, first, triangles, rect, touch});
     };

@@ -310,14 +310,12 @@ private:
     // The box of every object of the scene, grown by a small margin: all a
     // shadow volume can fall on. A lit object drawn outside the kept
     // picture that lies outside the box of the others and that no other
-    // caster's volume can reach is left out; its own volumes get the box
-    // with it in ownBoxes. False for a scene without faces.
+    // caster's volume can reach is left out; the volumes of all such
+    // objects (ownBoxVolumes) end past the box with them in, ownBoxLow to
+    // ownBoxHigh. False for a scene without faces.
     bool ReceiverBox(Vector3& low, Vector3& high);
-    struct OwnBox {
-        const ShadowVolume* volume;
-        Vector3 low, high;
-    };
-    std::vector<OwnBox> ownBoxes;
+    std::vector<const ShadowVolume*> ownBoxVolumes;
+    Vector3 ownBoxLow, ownBoxHigh;
     std::vector<uint8_t> receiverMoving;  // ReceiverBox's, by object
     // Grows a box by the room left past the receivers.
     void GrowByMargin(Vector3& low, Vector3& high) const;

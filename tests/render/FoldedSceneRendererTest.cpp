@@ -62,6 +62,15 @@ public:
     }
     // lightmaps[j] non-null: light j comes from a lightmap view instead of
     // a single-light view.
+    // A static quad at z = 8 that casts shadows onto a static ground quad at
+    // z = 12, both with the picture; the caster.
+    RenderMesh* AddCasterOverGround(Texture* picture) {
+        RenderMesh* caster = AddQuad(0, 8, 0xFFFFFFFF, false);
+        StaticViews(caster, picture, {});
+        caster->SetCastsShadow(true);
+        StaticViews(AddQuad(-0.5f, 12, 0xFFFFFFFF, false), picture, {});
+        return caster;
+    }
     void StaticViews(RenderMesh* mesh, Texture* picture, const std::vector<Texture*>& lightmaps) {
         const uint32_t own = mesh->colour;
         RenderView* ambientView = CreateView(0, true);
@@ -118,6 +127,22 @@ std::vector<uint32_t> StreamColours(const StatefulDevice::Stream& stream, uint32
         uint32_t c = 0;
         std::memcpy(&c, bytes + stream.offset + size_t(first + i) * stream.stride + 12, 4);
         out.push_back(c);
+    }
+    stream.buffer->Unlock();
+    return out;
+}
+
+// The corners a draw of volumes hands over (three floats at the start of
+// each vertex of stream 0), as drawn; empty when the stream cannot be read.
+std::vector<Vector3> DrawnCorners(const DeviceCall& draw) {
+    std::vector<Vector3> out;
+    const StatefulDevice::Stream& stream = draw.statesAtDraw->streams[0];
+    uint8_t* bytes = nullptr;
+    if (!stream.buffer || Failed(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly))) return out;
+    for (size_t k = 0; k < 3 * size_t(draw.count); ++k) {
+        float p[3];
+        std::memcpy(p, bytes + stream.offset + (draw.value + k) * stream.stride, sizeof p);
+        out.emplace_back(p[0], p[1], p[2]);
     }
     stream.buffer->Unlock();
     return out;
@@ -657,28 +682,23 @@ TEST_F(FoldedSceneRendererTest, FoldedVolumesEndPastTheReceiversAndTheReferenceK
             draw = &c;
     ASSERT_NE(nullptr, draw);
     ASSERT_EQ(uint32_t(built.triangleCount), draw->count);
-    const StatefulDevice::Stream& stream = draw->statesAtDraw->streams[0];
-    ASSERT_NE(nullptr, stream.buffer);
-    uint8_t* bytes = nullptr;
-    ASSERT_TRUE(Succeeded(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly)));
+    const std::vector<Vector3> staged = DrawnCorners(*draw);
+    ASSERT_EQ(corners, staged.size());
     size_t moved = 0;
     for (size_t k = 0; k < corners; ++k) {
-        float p[3];
-        std::memcpy(p, bytes + stream.offset + (draw->value + k) * stream.stride, sizeof p);
+        const Vector3& cut = staged[k];
         const Vector3& was = built.corners[k];
         if (was.z <= farthest) {
-            EXPECT_EQ(was.x, p[0]);
-            EXPECT_EQ(was.y, p[1]);
-            EXPECT_EQ(was.z, p[2]);
+            EXPECT_EQ(was.x, cut.x);
+            EXPECT_EQ(was.y, cut.y);
+            EXPECT_EQ(was.z, cut.z);
             continue;
         }
         ++moved;
-        EXPECT_NEAR(farthest, p[2], 1e-3f) << k;
+        EXPECT_NEAR(farthest, cut.z, 1e-3f) << k;
         // Still on the ray from the light through the corner as built.
-        const Vector3 cut(p[0], p[1], p[2]);
         EXPECT_NEAR(1.0f, CosAngle(was - light, cut - light), 1e-5f) << k;
     }
-    stream.buffer->Unlock();
     EXPECT_EQ(corners / 2, moved);  // the back cap and the far side of each side quad
 
     SetReferenceScenePasses(true);
@@ -1392,11 +1412,7 @@ TEST_F(FoldedSceneRendererTest, AReceiverNoOtherVolumeCanReachLeavesTheOtherVolu
     const Vector3 light(0.5f, 0.5f, 2);
     scene.AddLight(light, 0x406080);
     Texture* grey = MakeTexture(0xFF808080);
-    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
-    scene.StaticViews(caster, grey, {});
-    caster->SetCastsShadow(true);
-    RenderMesh* ground = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
-    scene.StaticViews(ground, grey, {});
+    RenderMesh* caster = scene.AddCasterOverGround(grey);
     // Far behind the ground and to the side of the caster's shadow, which at
     // z = 30 spans x from -1.8 to 2.8.
     RenderMesh* far = scene.AddQuad(6, 30, 0xFF4080C0, true);
@@ -1416,16 +1432,10 @@ TEST_F(FoldedSceneRendererTest, AReceiverNoOtherVolumeCanReachLeavesTheOtherVolu
         for (const DeviceCall& c : calls) {
             if (c.kind != DeviceCallKind::DrawPrimitive || c.RenderStateAtDraw(RenderState::TwoSidedStencilMode) != 1)
                 continue;
-            const StatefulDevice::Stream& stream = c.statesAtDraw->streams[0];
-            uint8_t* bytes = nullptr;
-            if (!stream.buffer || Failed(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly))) continue;
-            for (size_t k = 0; k < 3 * size_t(c.count); ++k) {
-                float p[3];
-                std::memcpy(p, bytes + stream.offset + (c.value + k) * stream.stride, sizeof p);
-                float& side = p[0] < 5.0f ? out.first : out.second;
-                side = std::max(side, p[2]);
+            for (const Vector3& p : DrawnCorners(c)) {
+                float& side = p.x < 5.0f ? out.first : out.second;
+                side = std::max(side, p.z);
             }
-            stream.buffer->Unlock();
         }
         return out;
     };
@@ -1452,11 +1462,7 @@ TEST_F(FoldedSceneRendererTest, AKeptVolumeInARegionEndsPastTheReceiversAsTheyMo
     const Vector3 light(0.5f, 0.5f, 2);
     scene.AddLight(light, 0x406080);
     Texture* grey = MakeTexture(0xFF808080);
-    RenderMesh* caster = scene.AddQuad(0, 8, 0xFFFFFFFF, false);
-    scene.StaticViews(caster, grey, {});
-    caster->SetCastsShadow(true);
-    RenderMesh* ground = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
-    scene.StaticViews(ground, grey, {});
+    RenderMesh* caster = scene.AddCasterOverGround(grey);
     // In the caster's shadow; it casts none, so the region is its own.
     RenderMesh* lit = scene.AddQuad(0.5f, 11, 0xFF4080C0, true);
     scene.LitViews(lit, grey);
@@ -1479,15 +1485,9 @@ TEST_F(FoldedSceneRendererTest, AKeptVolumeInARegionEndsPastTheReceiversAsTheyMo
                 continue;
             EXPECT_EQ(1u, c.RenderStateAtDraw(RenderState::ScissorTestEnable));
             ++draws;
-            const StatefulDevice::Stream& stream = c.statesAtDraw->streams[0];
-            uint8_t* bytes = nullptr;
-            if (!stream.buffer || Failed(stream.buffer->Lock(0, 0, &bytes, LockFlag::ReadOnly))) return -2.0f;
-            for (size_t k = 0; k < 3 * size_t(c.count); ++k) {
-                float p[3];
-                std::memcpy(p, bytes + stream.offset + (c.value + k) * stream.stride, sizeof p);
-                farthest = std::max(farthest, p[2]);
-            }
-            stream.buffer->Unlock();
+            const std::vector<Vector3> corners = DrawnCorners(c);
+            if (corners.empty()) return -2.0f;
+            for (const Vector3& p : corners) farthest = std::max(farthest, p.z);
         }
         EXPECT_EQ(1u, draws);
         return farthest;
