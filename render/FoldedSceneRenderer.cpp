@@ -1337,11 +1337,14 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::StageVolume(const ShadowVol
             const Vector3& p = cornerStaging[size_t(k)];
             volumeStaging.insert(volumeStaging.end(), {p.x, p.y, p.z});
         }
-    if (touch) *touch = keptKnown ? RectWithinKept(cornerStaging) : RectOfBox(low, high);
+    if (touch)
+        *touch = keptKnown ? RectWithinKept(cornerStaging, std::clamp(volume.capTriangles, 0, triangles))
+                           : RectOfBox(low, high);
     return RectOfPoints(cornerStaging.data(), static_cast<int>(cornerStaging.size()));
 }
 
-FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinKept(const std::vector<Vector3>& triangles) {
+FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinKept(const std::vector<Vector3>& triangles,
+                                                                     int firstSide) {
     const size_t count = triangles.size() / 3;
     if (count == 0) return ScreenRect{};
     triangleBoxes.resize(count);
@@ -1369,16 +1372,34 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinKept(const std::v
         meetingBoxes.push_back(box);
     }
     if (meetingBoxes.empty()) return ScreenRect{};
-    nearTriangles.clear();
-    for (size_t t = 0; t < count; ++t)
-        if (Overlap(triangleBoxes[t].low, triangleBoxes[t].high, meetLow, meetHigh))
-            nearTriangles.push_back(uint32_t(t));
+    // The two halves of a side of the shell (corners a b c, then a d b,
+    // from firstSide on) lie in one plane through the light and make one
+    // convex quad, b c a d: cut as one, its part within a box has the same
+    // corners' rectangle as the halves' parts, for about half the work.
+    nearFaces.clear();
+    for (size_t t = 0; t < count; ++t) {
+        const Vector3* corner = &triangles[3 * t];
+        KeptBox around = triangleBoxes[t];
+        const bool halves =
+            t >= size_t(firstSide) && t + 1 < count && corner[3] == corner[0] && corner[5] == corner[1];
+        if (halves) Enclose(around.low, around.high, triangleBoxes[t + 1].low, triangleBoxes[t + 1].high);
+        if (Overlap(around.low, around.high, meetLow, meetHigh)) {
+            NearFace& face = nearFaces.emplace_back();
+            face.box = around;
+            face.count = halves ? 4 : 3;
+            face.corners[0] = corner[halves ? 1 : 0];
+            face.corners[1] = corner[halves ? 2 : 1];
+            face.corners[2] = corner[halves ? 0 : 2];
+            face.corners[3] = corner[4];
+        }
+        if (halves) ++t;
+    }
     auto boxCorner = [](const KeptBox& box, int corner) {
         return Vector3(corner & 1 ? box.high.x : box.low.x, corner & 2 ? box.high.y : box.low.y,
                        corner & 4 ? box.high.z : box.low.z);
     };
     for (const KeptBox& box : meetingBoxes) {
-        if (ClipWithinBox(triangles, box.low, box.high)) {
+        if (ClipWithinBox(box.low, box.high)) {
             // What of the box lies inside the shell is bounded by the faces'
             // parts within the box and by the box's own sides: its corners
             // are those parts' corners and the box's corners inside the
@@ -1386,14 +1407,14 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinKept(const std::v
             // face, is darkened past that face up to its far side).
             for (int corner = 0; corner < 8; ++corner) {
                 const Vector3 at = boxCorner(box, corner);
-                if (Within(at, at, shellLow, shellHigh) && MaybeInside(triangles, at)) clipped.push_back(at);
+                if (Within(at, at, shellLow, shellHigh) && MaybeInsideShell(triangles, at)) clipped.push_back(at);
             }
             continue;
         }
         // No face meets the box: either the shell lies outside it or the
         // box lies inside the shell, as its centre does.
         const bool holds = Within(box.low, box.high, shellLow, shellHigh) &&
-                           MaybeInside(triangles, (box.low + box.high) * 0.5f);
+                           MaybeInsideShell(triangles, (box.low + box.high) * 0.5f);
         if (!holds) continue;
         for (int corner = 0; corner < 8; ++corner) clipped.push_back(boxCorner(box, corner));
     }
@@ -1401,27 +1422,25 @@ FoldedSceneRenderer::ScreenRect FoldedSceneRenderer::RectWithinKept(const std::v
     return RectOfPoints(clipped.data(), static_cast<int>(clipped.size()));
 }
 
-bool FoldedSceneRenderer::ClipWithinBox(const std::vector<Vector3>& triangles, const Vector3& low,
-                                        const Vector3& high) {
+bool FoldedSceneRenderer::ClipWithinBox(const Vector3& low, const Vector3& high) {
     auto coordinate = [](const Vector3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
     bool any = false;
-    for (const uint32_t t : nearTriangles) {
-        // A triangle whose box lies beyond one of the box's planes has
-        // nothing inside; one whose box lies within is inside whole.
-        const KeptBox& around = triangleBoxes[t];
+    for (const NearFace& face : nearFaces) {
+        // A face whose box lies beyond one of the box's planes has nothing
+        // inside; one whose box lies within is inside whole.
+        const KeptBox& around = face.box;
         if (!Overlap(around.low, around.high, low, high)) continue;
-        const Vector3* corner = &triangles[3 * t];
         if (Within(around.low, around.high, low, high)) {
-            clipped.insert(clipped.end(), corner, corner + 3);
+            clipped.insert(clipped.end(), face.corners, face.corners + face.count);
             any = true;
             continue;
         }
-        // Cut by the six planes of the box in turn (a triangle cut by six
-        // planes keeps at most nine corners).
+        // Cut by the six planes of the box in turn (a quad cut by six
+        // planes keeps at most ten corners).
         Vector3* polygon = clipCorners[0];
         Vector3* next = clipCorners[1];
-        int count = 3;
-        for (int k = 0; k < 3; ++k) polygon[k] = corner[k];
+        int count = face.count;
+        for (int k = 0; k < count; ++k) polygon[k] = face.corners[k];
         for (int plane = 0; plane < 6 && count > 0; ++plane) {
             const int axis = plane / 2;
             const bool upper = plane % 2 == 1;
@@ -1465,43 +1484,71 @@ bool NearSegment(float ax, float ay, float bx, float by, float px, float py, flo
 
 }  // namespace
 
+FoldedSceneRenderer::RayMeets FoldedSceneRenderer::RayAlongXMeets(const Vector3* corners, const Vector3& point) {
+    const float kEdge = 1e-5f;
+    const Vector3& a = corners[0];
+    const Vector3& b = corners[1];
+    const Vector3& c = corners[2];
+    if (std::max({a.x, b.x, c.x}) < point.x) return kRayMisses;
+    // The triangle seen along x: where (y, z) of the point lies in it.
+    const float e1y = b.y - a.y, e1z = b.z - a.z, e2y = c.y - a.y, e2z = c.z - a.z;
+    const float det = e1y * e2z - e1z * e2y;
+    if (std::fabs(det) <= kEdge * (std::fabs(e1y * e2z) + std::fabs(e1z * e2y)) + 1e-20f) {
+        // Edge on to the ray: seen along x the face is a segment, or a
+        // sliver along one. The ray crosses none of it unless it passes
+        // that close, which is not told apart from grazing. (The box of
+        // the segment is no test: a long sliver slanting across y and z,
+        // as a thin caster's volume has, would hold half the scene.)
+        const float scale = std::max({std::fabs(e1y), std::fabs(e1z), std::fabs(e2y), std::fabs(e2z)});
+        const float near = 1e-4f * (scale + std::fabs(point.y) + std::fabs(point.z)) + 1e-6f;
+        if (NearSegment(a.y, a.z, b.y, b.z, point.y, point.z, near) ||
+            NearSegment(b.y, b.z, c.y, c.z, point.y, point.z, near) ||
+            NearSegment(c.y, c.z, a.y, a.z, point.y, point.z, near))
+            return kRayGrazes;
+        return kRayMisses;
+    }
+    const float py = point.y - a.y, pz = point.z - a.z;
+    const float u = (py * e2z - pz * e2y) / det;
+    const float v = (e1y * pz - e1z * py) / det;
+    if (u < -kEdge || v < -kEdge || u + v > 1.0f + kEdge) return kRayMisses;
+    const float x = a.x + u * (b.x - a.x) + v * (c.x - a.x);
+    if (x < point.x) return kRayMisses;
+    if (u < kEdge || v < kEdge || u + v > 1.0f - kEdge) return kRayGrazes;
+    return kRayCrosses;
+}
+
 bool FoldedSceneRenderer::MaybeInside(const std::vector<Vector3>& triangles, const Vector3& point) {
     // The faces a ray from the point along +x crosses: an odd count inside
     // a closed shell. A ray that grazes an edge or a corner may count one
     // face twice or not at all, so that answers "inside" too: a rectangle
     // too large costs pixels, one too small would lose a shadow.
     int crossings = 0;
-    const float kEdge = 1e-5f;
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        const Vector3& a = triangles[t];
-        const Vector3& b = triangles[t + 1];
-        const Vector3& c = triangles[t + 2];
-        if (std::max({a.x, b.x, c.x}) < point.x) continue;
-        // The triangle seen along x: where (y, z) of the point lies in it.
-        const float e1y = b.y - a.y, e1z = b.z - a.z, e2y = c.y - a.y, e2z = c.z - a.z;
-        const float det = e1y * e2z - e1z * e2y;
-        if (std::fabs(det) <= kEdge * (std::fabs(e1y * e2z) + std::fabs(e1z * e2y)) + 1e-20f) {
-            // Edge on to the ray: seen along x the face is a segment, or a
-            // sliver along one. The ray crosses none of it unless it passes
-            // that close, which is not told apart from grazing. (The box of
-            // the segment is no test: a long sliver slanting across y and z,
-            // as a thin caster's volume has, would hold half the scene.)
-            const float scale = std::max({std::fabs(e1y), std::fabs(e1z), std::fabs(e2y), std::fabs(e2z)});
-            const float near = 1e-4f * (scale + std::fabs(point.y) + std::fabs(point.z)) + 1e-6f;
-            if (NearSegment(a.y, a.z, b.y, b.z, point.y, point.z, near) ||
-                NearSegment(b.y, b.z, c.y, c.z, point.y, point.z, near) ||
-                NearSegment(c.y, c.z, a.y, a.z, point.y, point.z, near))
-                return true;
+        const RayMeets meets = RayAlongXMeets(&triangles[t], point);
+        if (meets == kRayGrazes) return true;
+        if (meets == kRayCrosses) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+bool FoldedSceneRenderer::MaybeInsideShell(const std::vector<Vector3>& triangles, const Vector3& point) const {
+    // As MaybeInside, with the triangles' boxes (triangleBoxes) turning away
+    // those the ray passes wide of. The boxes are grown past the reach of
+    // RayAlongXMeets' tolerances: a ray that grazes a face is never turned
+    // away.
+    int crossings = 0;
+    const float reach = std::fabs(point.y) + std::fabs(point.z);
+    for (size_t t = 0; t < triangleBoxes.size() && 3 * t + 2 < triangles.size(); ++t) {
+        const KeptBox& box = triangleBoxes[t];
+        if (box.high.x < point.x) continue;
+        const float size = std::max(box.high.y - box.low.y, box.high.z - box.low.z);
+        const float pad = 2e-4f * (size + reach) + 2e-6f;
+        if (point.y < box.low.y - pad || point.y > box.high.y + pad || point.z < box.low.z - pad ||
+            point.z > box.high.z + pad)
             continue;
-        }
-        const float py = point.y - a.y, pz = point.z - a.z;
-        const float u = (py * e2z - pz * e2y) / det;
-        const float v = (e1y * pz - e1z * py) / det;
-        if (u < -kEdge || v < -kEdge || u + v > 1.0f + kEdge) continue;
-        const float x = a.x + u * (b.x - a.x) + v * (c.x - a.x);
-        if (x < point.x) continue;
-        if (u < kEdge || v < kEdge || u + v > 1.0f - kEdge) return true;  // grazing
-        ++crossings;
+        const RayMeets meets = RayAlongXMeets(&triangles[3 * t], point);
+        if (meets == kRayGrazes) return true;
+        if (meets == kRayCrosses) ++crossings;
     }
     return crossings % 2 == 1;
 }
@@ -1561,7 +1608,20 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
                               keptBoxHigh.z >= high.z;
         if (!boxHolds && cut) {
             Vector3 looseLow = low, looseHigh = high;
-            if (keptBoxKnown) Enclose(looseLow, looseHigh, keptBoxLow, keptBoxHigh);
+            if (keptBoxKnown) {
+                // Grown past the receiver that left it, on that side only.
+                const float room = kKeptBoxRoom * scene->GetSceneSize();
+                const float lows[3] = {low.x, low.y, low.z}, highs[3] = {high.x, high.y, high.z};
+                const float keptLows[3] = {keptBoxLow.x, keptBoxLow.y, keptBoxLow.z};
+                const float keptHighs[3] = {keptBoxHigh.x, keptBoxHigh.y, keptBoxHigh.z};
+                float grownLow[3], grownHigh[3];
+                for (int axis = 0; axis < 3; ++axis) {
+                    grownLow[axis] = lows[axis] < keptLows[axis] ? lows[axis] - room : keptLows[axis];
+                    grownHigh[axis] = highs[axis] > keptHighs[axis] ? highs[axis] + room : keptHighs[axis];
+                }
+                looseLow = Vector3(grownLow[0], grownLow[1], grownLow[2]);
+                looseHigh = Vector3(grownHigh[0], grownHigh[1], grownHigh[2]);
+            }
             keptVolumeRects.clear();
             for (int s = 0; s < slots; ++s)
                 for (const ShadowVolume* volume : scene->ShadowVolumes())

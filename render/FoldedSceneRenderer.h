@@ -146,6 +146,11 @@ public:
     // its region every frame. The picture is still made again for such
     // objects at most once in kStillFrames frames.
     static constexpr int kStillFramesShadowed = 30;
+    // When a receiver leaves the box the kept volumes were cut to, the box
+    // grows past it by this fraction of the scene's size: a receiver that
+    // leaves it a little more every frame (an ant walking off the field)
+    // would otherwise have every kept volume cut again every frame.
+    static constexpr float kKeptBoxRoom = 0.05f;
     static constexpr size_t kMaxRegions = 8;
     // Two regions whose union adds fewer pixels than this are drawn as one:
     // a region's draws cost about as much as filling that many pixels.
@@ -300,13 +305,13 @@ private:
     // stage false: the rectangle alone.
     ScreenRect StageVolume(const ShadowVolume& volume, int s, bool cut, const Vector3& low, const Vector3& high,
                            ScreenRect* touch = nullptr, bool stage = true);
-    // Adds to `clipped` the part of the near triangles (corners three by
-    // three, their boxes in triangleBoxes) within the box [low, high];
-    // false when none of them meets it.
-    bool ClipWithinBox(const std::vector<Vector3>& triangles, const Vector3& low, const Vector3& high);
-    // The pixels of the part of the shell (corners three by three) within
-    // any kept object's box, and of the boxes it holds inside.
-    ScreenRect RectWithinKept(const std::vector<Vector3>& triangles);
+    // Adds to `clipped` the part of the near faces (nearFaces) within the
+    // box [low, high]; false when none of them meets it.
+    bool ClipWithinBox(const Vector3& low, const Vector3& high);
+    // The pixels of the part of the shell (corners three by three, its
+    // sides' triangles from firstSide on) within any kept object's box, and
+    // of the boxes it holds inside.
+    ScreenRect RectWithinKept(const std::vector<Vector3>& triangles, int firstSide);
     // The box of every object of the scene, grown by a small margin: all a
     // shadow volume can fall on. A lit object drawn outside the kept
     // picture that lies outside the box of the others and that no other
@@ -332,6 +337,13 @@ public:
     static bool MaybeInside(const std::vector<Vector3>& triangles, const Vector3& point);
 
 private:
+    // What the ray from the point along +x does with one triangle (three
+    // corners): passes it, crosses it, or passes too close to tell.
+    enum RayMeets { kRayMisses, kRayCrosses, kRayGrazes };
+    static RayMeets RayAlongXMeets(const Vector3* corners, const Vector3& point);
+    // MaybeInside for the shell RectWithinKept is working on, whose
+    // triangles' boxes are in triangleBoxes.
+    bool MaybeInsideShell(const std::vector<Vector3>& triangles, const Vector3& point) const;
     void DrawVolumes(int slot);
     void MakeMasks(int maskCount);
     // The shading program of one kind of object (made at its first use): key
@@ -391,10 +403,16 @@ private:
     };
     std::vector<KeptBox> keptBoxes;
     // RectWithinKept's: the box of each triangle, the kept boxes the shell
-    // meets and the triangles that meet any of them.
+    // meets and the faces that meet any of them (a triangle, or the two
+    // halves of a side of the shell as one quad), with their boxes.
     std::vector<KeptBox> triangleBoxes;
     std::vector<KeptBox> meetingBoxes;
-    std::vector<uint32_t> nearTriangles;
+    struct NearFace {
+        KeptBox box;
+        Vector3 corners[4];
+        int count;
+    };
+    std::vector<NearFace> nearFaces;
     static constexpr int kClipCorners = 12;
     Vector3 clipCorners[2][kClipCorners];  // ClipWithinBox's polygon, cut and uncut
     bool keptKnown = false;

@@ -1401,6 +1401,56 @@ TEST_F(FoldedSceneRendererTest, AShadowOverMostOfAKeptObjectGetsARegionOverAllIt
     EXPECT_LT(renderer.Folded()->RegionPixels(), 640LL * 480 / 8);
 }
 
+// What a moving volume can darken of the kept objects is worked out with
+// the two halves of each side of its shell cut as one quad: the regions are
+// the same as with every triangle cut on its own (as where the halves come
+// in the other order, which does not make a quad).
+TEST_F(FoldedSceneRendererTest, AVolumesSidesCutAsQuadsGiveTheRegionsTheirHalvesGive) {
+    CountBothFacesInOneDraw();
+    FoldScene scene;
+    scene.AddLight({6, 0.5f, 3}, 0x406080);
+    Texture* grey = MakeTexture(0xFF808080);
+    RenderMesh* kept = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
+    scene.StaticViews(kept, grey, {});
+    RenderMesh* lit = scene.AddQuad(1.8f, 9, 0xFF4080C0, true);
+    scene.LitViews(lit, grey);
+    lit->SetCastsShadow(true);
+    scene.BuildShadowsOf({lit});
+    ASSERT_EQ(1u, scene.volumes.size());
+    SceneRenderer renderer(&scene);
+    renderer.SetShadows(true);
+    renderer.Prepare();
+    Frame(renderer);  // the picture is made
+    lit->Translate({0.001f, 0.0f, 0.0f});
+    scene.BuildShadowsOf({lit});
+    Frame(renderer);
+    ASSERT_TRUE(renderer.DrewFolded());
+    const auto asQuads = renderer.Folded()->Regions();
+    ASSERT_FALSE(asQuads.empty());
+
+    ShadowVolume& volume = *scene.volumes[0];
+    ASSERT_GT(volume.triangleCount, volume.capTriangles);
+    int swapped = 0;
+    for (int t = volume.capTriangles; t + 1 < volume.triangleCount; t += 2) {
+        Vector3* first = &volume.corners[size_t(3 * t)];
+        ASSERT_EQ(first[0], first[3]) << "halves of one side share their first corner";
+        std::swap_ranges(first, first + 3, first + 3);
+        ++swapped;
+    }
+    ASSERT_GT(swapped, 0);
+    Frame(renderer);  // the same shell, every triangle cut on its own
+    ASSERT_TRUE(renderer.DrewFolded());
+    const auto asHalves = renderer.Folded()->Regions();
+    ASSERT_EQ(asHalves.size(), asQuads.size());
+    for (size_t i = 0; i < asQuads.size(); ++i) {
+        EXPECT_EQ(asHalves[i].left, asQuads[i].left) << i;
+        EXPECT_EQ(asHalves[i].top, asQuads[i].top) << i;
+        EXPECT_EQ(asHalves[i].right, asQuads[i].right) << i;
+        EXPECT_EQ(asHalves[i].bottom, asQuads[i].bottom) << i;
+    }
+    EXPECT_LT(renderer.Folded()->RegionPixels(), 640LL * 480 / 8);
+}
+
 // A lit object outside the box of the other receivers that no other
 // caster's volume can reach (as a knocked ant blinking far below the
 // ground) does not lengthen the other volumes: they end past the ground,
@@ -1455,7 +1505,8 @@ TEST_F(FoldedSceneRendererTest, AReceiverNoOtherVolumeCanReachLeavesTheOtherVolu
 
 // A kept object's volume drawn again in a region ends past the receivers
 // as they are, also after one has moved out of the box the volume was cut
-// to before.
+// to before: then past it by the room the box grows by, and a receiver
+// moving on within that room leaves the volume as it was cut.
 TEST_F(FoldedSceneRendererTest, AKeptVolumeInARegionEndsPastTheReceiversAsTheyMove) {
     CountBothFacesInOneDraw();
     FoldScene scene;
@@ -1508,23 +1559,46 @@ TEST_F(FoldedSceneRendererTest, AKeptVolumeInARegionEndsPastTheReceiversAsTheyMo
             farthest = std::max(farthest, FoldedSceneRenderer::Shortened(corner, light, low, high).z);
         return farthest;
     };
-    const Vector3 moves[] = {
-        {0.01f, 0, 0},  // within the box
-        {0.01f, 0, 0},  // again
-        {0, 0, 9},      // the lit quad goes behind the ground: the box grows
-        {0.01f, 0, 0},  // and stays there
+    const float room = FoldedSceneRenderer::kKeptBoxRoom * scene.GetSceneSize();
+    ASSERT_GT(room, 0.5f);
+    enum Box { kHolds, kGrows, kHoldsWithRoom };
+    struct Move {
+        Vector3 by;
+        Box box;
     };
-    float before = 0.0f;
+    // Seen from the light the volume leaves the receivers' box through its
+    // sides in y: the lit quad moving out in y lengthens it.
+    const Move moves[] = {
+        {{0.01f, 0, 0}, kHolds},             // within the box
+        {{0.01f, 0, 0}, kHolds},             // again
+        {{0, 0, 9}, kGrows},                 // the lit quad goes behind the ground
+        {{0, 0.25f, 0}, kGrows},             // and out of the box in y
+        {{0, 0.25f, 0}, kHoldsWithRoom},     // on in y, within the room
+        {{0, 0, 1.5f * room}, kGrows},       // out of the room in z
+    };
+    float before = 0.0f, exactBefore = 0.0f;
     for (size_t i = 0; i < std::size(moves); ++i) {
-        lit->Translate(moves[i]);
+        lit->Translate(moves[i].by);
         const auto calls = Frame(renderer);
         ASSERT_TRUE(renderer.DrewFolded()) << i;
         ASSERT_EQ(1u, renderer.Folded()->Regions().size()) << i;
-        const float expected = farthestCut();
-        EXPECT_NEAR(expected, farthestDrawn(calls), 1e-4f) << i;
-        if (i == 2) {
-            EXPECT_GT(expected, before + 1.0f);  // the cut moved with the box
+        const float drawn = farthestDrawn(calls);
+        const float exact = farthestCut();
+        switch (moves[i].box) {
+            case kHolds:
+                EXPECT_NEAR(exact, drawn, 1e-4f) << i;
+                break;
+            case kGrows:
+                EXPECT_GE(drawn, exact - 1e-4f) << i << ": past the receivers";
+                EXPECT_GT(drawn, before + 0.5f) << i << ": the cut moved with the box";
+                break;
+            case kHoldsWithRoom:
+                EXPECT_GT(exact, exactBefore + 0.5f) << i << ": the receivers moved on";
+                EXPECT_GE(drawn, exact - 1e-4f) << i << ": past them";
+                EXPECT_EQ(before, drawn) << i << ": cut as before";
+                break;
         }
-        before = expected;
+        before = drawn;
+        exactBefore = exact;
     }
 }
