@@ -85,10 +85,12 @@ Vector3 Camera::ToView(const Vector3& p) const {
 }
 
 bool Camera::BoxVisible(const Vector3& boxMin, const Vector3& boxMax, float far) const {
-    float cx = 1.0f / std::tan(fovX * 0.5f);
-    float cy = 1.0f / std::tan(fovY * 0.5f);
+    const float cx = slopeX;
+    const float cy = slopeY;
     int bits = 0;
-    for (int corner = 0; corner < 8; ++corner) {
+    // Visible when every side of the frustum has a corner on its inner
+    // side: a box whose first corners show that needs no more.
+    for (int corner = 0; corner < 8 && bits != 63; ++corner) {
         Vector3 p = ToView({corner & 1 ? boxMax.x : boxMin.x, corner & 2 ? boxMax.y : boxMin.y,
                             corner & 4 ? boxMax.z : boxMin.z});
         if (p.x * cx < p.z) bits |= 1;

@@ -13,6 +13,8 @@
 //   it near a frustum corner.
 #pragma once
 
+#include <cmath>
+
 #include "scene/Matrix4.h"
 #include "scene/Quaternion.h"
 #include "scene/Vector3.h"
@@ -34,6 +36,8 @@ public:
     void SetFov(float horizontal, float vertical) {
         fovX = horizontal;
         fovY = vertical;
+        slopeX = Slope(fovX);
+        slopeY = Slope(fovY);
     }
 
     void SetPosition(float x, float y, float z);
@@ -54,8 +58,14 @@ private:
     void UpdateTranslation();
     void SetAxes(const Vector3& right, const Vector3& up, const Vector3& look);
 
+    // 1 / tan(fov / 2): how far ahead a point one unit off the axis lies on
+    // the frustum's side. Kept with the angle, as every box asks for it.
+    static float Slope(float fov) { return 1.0f / std::tan(fov * 0.5f); }
+
     Vector3 position;
     Matrix4 view;
     float fovX = 1.57f;
     float fovY = 1.57f;
+    float slopeX = Slope(1.57f);
+    float slopeY = Slope(1.57f);
 };
