@@ -1611,16 +1611,11 @@ bool FoldedSceneRenderer::StageVolumes(VolumeSelection selection) {
             if (keptBoxKnown) {
                 // Grown past the receiver that left it, on that side only.
                 const float room = kKeptBoxRoom * scene->GetSceneSize();
-                const float lows[3] = {low.x, low.y, low.z}, highs[3] = {high.x, high.y, high.z};
-                const float keptLows[3] = {keptBoxLow.x, keptBoxLow.y, keptBoxLow.z};
-                const float keptHighs[3] = {keptBoxHigh.x, keptBoxHigh.y, keptBoxHigh.z};
-                float grownLow[3], grownHigh[3];
-                for (int axis = 0; axis < 3; ++axis) {
-                    grownLow[axis] = lows[axis] < keptLows[axis] ? lows[axis] - room : keptLows[axis];
-                    grownHigh[axis] = highs[axis] > keptHighs[axis] ? highs[axis] + room : keptHighs[axis];
-                }
-                looseLow = Vector3(grownLow[0], grownLow[1], grownLow[2]);
-                looseHigh = Vector3(grownHigh[0], grownHigh[1], grownHigh[2]);
+                auto lower = [room](float now, float kept) { return now < kept ? now - room : kept; };
+                auto upper = [room](float now, float kept) { return now > kept ? now + room : kept; };
+                looseLow = Vector3(lower(low.x, keptBoxLow.x), lower(low.y, keptBoxLow.y), lower(low.z, keptBoxLow.z));
+                looseHigh =
+                    Vector3(upper(high.x, keptBoxHigh.x), upper(high.y, keptBoxHigh.y), upper(high.z, keptBoxHigh.z));
             }
             keptVolumeRects.clear();
             for (int s = 0; s < slots; ++s)

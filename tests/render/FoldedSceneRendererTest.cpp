@@ -71,6 +71,20 @@ public:
         StaticViews(AddQuad(-0.5f, 12, 0xFFFFFFFF, false), picture, {});
         return caster;
     }
+    // From the right and in front, a light at (6, 0.5, 3) through a lit
+    // quad at x 1.8-2.8, z = 9 onto a static quad at x -0.5-0.5, z = 12: the
+    // shadow on the static quad's plane spans x from -0.3 to 1.2 and y from
+    // -0.25 to 1.25, so only its left face crosses that quad. The lit
+    // quad's volume is built; the lit quad.
+    RenderMesh* AddLitCasterOverKept(Texture* picture) {
+        AddLight({6, 0.5f, 3}, 0x406080);
+        StaticViews(AddQuad(-0.5f, 12, 0xFFFFFFFF, false), picture, {});
+        RenderMesh* lit = AddQuad(1.8f, 9, 0xFF4080C0, true);
+        LitViews(lit, picture);
+        lit->SetCastsShadow(true);
+        BuildShadowsOf({lit});
+        return lit;
+    }
     void StaticViews(RenderMesh* mesh, Texture* picture, const std::vector<Texture*>& lightmaps) {
         const uint32_t own = mesh->colour;
         RenderView* ambientView = CreateView(0, true);
@@ -185,6 +199,14 @@ protected:
         // The renderer's options outlive a test; some tests change the
         // clear colour, and the kept picture depends on it.
         GetRenderer()->GetOptions().clearColour = 0;
+    }
+    // The frame that makes the kept picture, then one after the lit caster
+    // moved a hair and its volume was built again.
+    void FrameAfterTheCasterMoved(SceneRenderer& renderer, FoldScene& scene, RenderMesh* caster) {
+        Frame(renderer);  // the picture is made
+        caster->Translate({0.001f, 0.0f, 0.0f});
+        scene.BuildShadowsOf({caster});
+        Frame(renderer);
     }
     // The device counts both faces of a volume in one draw.
     void CountBothFacesInOneDraw() {
@@ -1344,28 +1366,15 @@ TEST_F(FoldedSceneRendererTest, WithShadowsOverTheLastThePictureIsShownAgainOnly
 TEST_F(FoldedSceneRendererTest, AShadowOverMostOfAKeptObjectGetsARegionOverAllItDarkens) {
     CountBothFacesInOneDraw();
     FoldScene scene;
-    // From the right and in front, through the lit quad onto the kept one:
-    // the shadow on the kept quad's plane spans x from -0.3 to 1.2 and y
-    // from -0.25 to 1.25, so only its left face crosses the quad (x in
-    // [-0.5, 0.5]); the volume ends past it, where it leaves the
-    // receivers' box at z = 12.5.
-    const Vector3 light(6, 0.5f, 3);
-    scene.AddLight(light, 0x406080);
-    Texture* grey = MakeTexture(0xFF808080);
-    RenderMesh* kept = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
-    scene.StaticViews(kept, grey, {});
-    RenderMesh* lit = scene.AddQuad(1.8f, 9, 0xFF4080C0, true);
-    scene.LitViews(lit, grey);
-    lit->SetCastsShadow(true);
-    scene.BuildShadowsOf({lit});
+    // Only the shadow's left face crosses the kept quad (x in [-0.5, 0.5]);
+    // the volume ends past it, where it leaves the receivers' box at
+    // z = 12.5.
+    RenderMesh* lit = scene.AddLitCasterOverKept(MakeTexture(0xFF808080));
     ASSERT_EQ(1u, scene.volumes.size());
     SceneRenderer renderer(&scene);
     renderer.SetShadows(true);
     renderer.Prepare();
-    Frame(renderer);  // the picture is made
-    lit->Translate({0.001f, 0.0f, 0.0f});
-    scene.BuildShadowsOf({lit});
-    Frame(renderer);
+    FrameAfterTheCasterMoved(renderer, scene, lit);
     ASSERT_TRUE(renderer.DrewFolded());
     // Where points of the kept quad land on the screen: row vectors through
     // the device's transforms, as the renderer reads them.
@@ -1408,22 +1417,12 @@ TEST_F(FoldedSceneRendererTest, AShadowOverMostOfAKeptObjectGetsARegionOverAllIt
 TEST_F(FoldedSceneRendererTest, AVolumesSidesCutAsQuadsGiveTheRegionsTheirHalvesGive) {
     CountBothFacesInOneDraw();
     FoldScene scene;
-    scene.AddLight({6, 0.5f, 3}, 0x406080);
-    Texture* grey = MakeTexture(0xFF808080);
-    RenderMesh* kept = scene.AddQuad(-0.5f, 12, 0xFFFFFFFF, false);
-    scene.StaticViews(kept, grey, {});
-    RenderMesh* lit = scene.AddQuad(1.8f, 9, 0xFF4080C0, true);
-    scene.LitViews(lit, grey);
-    lit->SetCastsShadow(true);
-    scene.BuildShadowsOf({lit});
+    RenderMesh* lit = scene.AddLitCasterOverKept(MakeTexture(0xFF808080));
     ASSERT_EQ(1u, scene.volumes.size());
     SceneRenderer renderer(&scene);
     renderer.SetShadows(true);
     renderer.Prepare();
-    Frame(renderer);  // the picture is made
-    lit->Translate({0.001f, 0.0f, 0.0f});
-    scene.BuildShadowsOf({lit});
-    Frame(renderer);
+    FrameAfterTheCasterMoved(renderer, scene, lit);
     ASSERT_TRUE(renderer.DrewFolded());
     const auto asQuads = renderer.Folded()->Regions();
     ASSERT_FALSE(asQuads.empty());
